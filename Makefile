@@ -1,0 +1,37 @@
+# make run   -- install what is missing, build, generate the data, start the game
+# make test  -- the same set-up, then every test
+# make bench -- build and run the benchmarks
+BUILD ?= build/release
+JOBS  ?= $(shell nproc)
+
+.PHONY: all setup configure build run test bench sanitize clean
+
+all: build
+
+setup:
+	@bash tools/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@cd $(BUILD) && ./cirrovex $(ARGS)
+
+test: build
+	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+bench: build
+	@$(BUILD)/bench/bench_cirrovex
+
+# The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: setup
+	@cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCIRROVEX_SANITIZE=ON -DCIRROVEX_BENCH=OFF >/dev/null
+	@cmake --build build/sanitize -j $(JOBS)
+	@cd build/sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest -j $(JOBS) --output-on-failure --timeout 600
+
+clean:
+	rm -rf build

@@ -1,0 +1,59 @@
+/// @file The game clock: `now` (never stops) and `gameTime` (stops while paused, held
+/// back by the network lag offset), frame times taken once per main-loop pass, and the
+/// step timer of effects and animations.
+#pragma once
+
+#include <cstdint>
+
+/// Calibrates the clock on a whole wall-clock second; once at start-up.
+void initFullTime();
+
+/// Seconds since 1996-12-31 00:00 UTC, to the millisecond, pauses included.
+double now();
+
+/// Game seconds: pauses excluded, minus the lag offset; the pause start while paused.
+double gameTime();
+
+bool isPaused();
+int pauseClock();  ///< answers the new depth
+int resumeClock(); ///< answers the new depth (0 when it was not paused)
+void resetPausedTime();
+
+/// Once per main-loop pass: the frame's now and game time, delta and counter.
+void updateFrameClock();
+
+void sleepMs(int ms);
+
+/// Milliseconds subtracted from the game time only (set by the lag code).
+extern int lagOffsetMs;
+
+// Frame values, written only by updateFrameClock.
+extern double frameNow;
+extern double frameGameTime;
+extern double prevFrameGameTime;
+extern double frameDelta;
+extern int frameCount;
+
+/// The zoom factor of the view snapshot that the main loop copies each frame.
+extern float viewSnapshotZoom;
+
+/// A game-clock step timer in tenths of a second.
+struct StepTimer
+{
+    double last = 0.0;
+    double accumulated = 0.0;
+    float delta = 0.0f;       ///< tenths of a second since the last update
+    float scaledDelta = 0.0f; ///< delta times the view zoom
+
+    void reset();
+    void update();
+    /// Advances at most maximum tenths; answers 0 when the timer fell behind.
+    int updateClamped(float maximum);
+};
+
+/// Replaces the millisecond tick source and the calendar-seconds source (tests).
+/// Null restores the real ones.
+void setClockSources(uint64_t (*ticksMs)(), int64_t (*wallSeconds)());
+
+/// Calibrates without waiting for the second to turn (tests).
+void calibrateClockNow();

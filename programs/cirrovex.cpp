@@ -1,0 +1,7 @@
+/// @file The game program.
+int main(int argc, char** argv)
+{
+    (void)argc;
+    (void)argv;
+    return 0;
+}
