@@ -10,6 +10,7 @@ constexpr int64_t kEpochOffset = 851990400; ///< 1996-12-31 00:00:00 UTC as Unix
 
 uint64_t (*tickSource)() = platformTicksMs;
 int64_t (*wallSource)() = platformWallSeconds;
+void (*sleepSource)(int) = platformSleepMs;
 
 uint64_t baseTick = 0;
 int64_t baseSeconds = 0;
@@ -48,6 +49,11 @@ void setClockSources(uint64_t (*ticksMs)(), int64_t (*wallSeconds)())
 {
     tickSource = ticksMs ? ticksMs : platformTicksMs;
     wallSource = wallSeconds ? wallSeconds : platformWallSeconds;
+}
+
+void setSleepSource(void (*sleeper)(int ms))
+{
+    sleepSource = sleeper ? sleeper : platformSleepMs;
 }
 
 void calibrateClockNow()
@@ -121,7 +127,7 @@ void updateFrameClock()
 
 void sleepMs(int ms)
 {
-    platformSleepMs(ms);
+    sleepSource(ms);
 }
 
 void StepTimer::reset()

@@ -55,5 +55,8 @@ struct StepTimer
 /// Null restores the real ones.
 void setClockSources(uint64_t (*ticksMs)(), int64_t (*wallSeconds)());
 
+/// Replaces what sleepMs does (tests pair it with a tick source); null restores it.
+void setSleepSource(void (*sleeper)(int ms));
+
 /// Calibrates without waiting for the second to turn (tests).
 void calibrateClockNow();

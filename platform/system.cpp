@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
@@ -41,6 +42,11 @@ void platformSleepMs(int ms)
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR)
     {
     }
+}
+
+void platformYield()
+{
+    sched_yield();
 }
 
 bool platformDebuggerAttached()

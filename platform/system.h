@@ -17,6 +17,9 @@ int64_t platformWallMs();
 /// Sleeps the calling thread.
 void platformSleepMs(int ms);
 
+/// Gives the rest of the time slice to other threads.
+void platformYield();
+
 /// True when a debugger traces this process (TracerPid in /proc/self/status).
 bool platformDebuggerAttached();
 

@@ -1,0 +1,4 @@
+/// @file Computer players: none play yet.
+#include "ai/ai.h"
+
+void runComputerPlayers() {}

@@ -1,0 +1,5 @@
+/// @file Packet registration: no packet types yet.
+#include "net/packets.h"
+
+void initPacketTables() {}
+void registerPackets() {}

@@ -1,0 +1,269 @@
+/// @file The SDL2 window: one streaming texture fed from a 32-bit copy of the 8-bit
+/// picture, converted through the palette rectangle by rectangle.
+#include "platform/sdl_keymap.h"
+#include "platform/system.h"
+#include "platform/window_base.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+/// Video stays initialised for the process once a window was made: SDL keeps the
+/// driver state global, and a second window (tests) reuses it.
+bool initVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+class SdlWindow final : public WindowBase
+{
+public:
+    SdlWindow(int width, int height) : WindowBase(width, height), shadow_(static_cast<size_t>(width) * height) {}
+
+    ~SdlWindow() override
+    {
+        if (texture_)
+            SDL_DestroyTexture(texture_);
+        if (renderer_)
+            SDL_DestroyRenderer(renderer_);
+        if (window_)
+            SDL_DestroyWindow(window_);
+    }
+
+    bool open()
+    {
+        Uint32 flags = SDL_WINDOW_SHOWN;
+        int dw = 0, dh = 0;
+        // A desktop of exactly the game's size gets a window without a frame.
+        if (platformDesktopSize(dw, dh) && dw == width_ && dh == height_)
+            flags |= SDL_WINDOW_BORDERLESS;
+        window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width_, height_, flags);
+        if (!window_)
+            return false;
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_)
+        {
+            SDL_RenderSetLogicalSize(renderer_, width_, height_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         width_, height_);
+        }
+        return true;
+    }
+
+    bool isNull() const override { return false; }
+
+    void setTitle(const char* title) override
+    {
+        WindowBase::setTitle(title);
+        SDL_SetWindowTitle(window_, cp1251ToUtf8(title_.c_str()).c_str());
+    }
+
+    void present(const uint8_t* pixels, int pitch, const PixelRect* rects, int count) override
+    {
+        ++presents_;
+        if (!pixels || pitch < width_)
+            return;
+        PixelRect all{0, 0, width_, height_};
+        if (paletteChanged_ || !rects || count <= 0)
+        {
+            rects = &all;
+            count = 1;
+        }
+        Uint32 lut[256];
+        for (int i = 0; i < 256; ++i)
+            lut[i] = 0xFF000000u | (Uint32(palette_[i].r) << 16) | (Uint32(palette_[i].g) << 8) | palette_[i].b;
+        PixelRect bounds{width_, height_, 0, 0};
+        for (int k = 0; k < count; ++k)
+        {
+            PixelRect r = clip(rects[k]);
+            if (r.left >= r.right || r.top >= r.bottom)
+                continue;
+            convert(pixels, pitch, r, lut);
+            bounds.left = std::min(bounds.left, r.left);
+            bounds.top = std::min(bounds.top, r.top);
+            bounds.right = std::max(bounds.right, r.right);
+            bounds.bottom = std::max(bounds.bottom, r.bottom);
+        }
+        paletteChanged_ = false;
+        if (!texture_ || bounds.left >= bounds.right)
+            return;
+        upload(bounds);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    bool pollEvent(PlatformEvent& event) override
+    {
+        if (takeInjected(event))
+            return true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+        {
+            if (translate(e))
+                return takeInjected(event);
+        }
+        return false;
+    }
+
+    void restore() override { SDL_RestoreWindow(window_); }
+    void minimize() override { SDL_MinimizeWindow(window_); }
+
+private:
+    PixelRect clip(const PixelRect& r) const
+    {
+        return PixelRect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width_),
+                         std::min(r.bottom, height_)};
+    }
+
+    void convert(const uint8_t* pixels, int pitch, const PixelRect& r, const Uint32* lut)
+    {
+        for (int y = r.top; y < r.bottom; ++y)
+        {
+            const uint8_t* src = pixels + static_cast<size_t>(y) * pitch;
+            Uint32* dst = shadow_.data() + static_cast<size_t>(y) * width_;
+            for (int x = r.left; x < r.right; ++x)
+                dst[x] = lut[src[x]];
+        }
+    }
+
+    void upload(const PixelRect& r)
+    {
+        SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        void* target = nullptr;
+        int targetPitch = 0;
+        if (SDL_LockTexture(texture_, &area, &target, &targetPitch) != 0)
+            return;
+        for (int y = 0; y < area.h; ++y)
+        {
+            const Uint32* src = shadow_.data() + static_cast<size_t>(r.top + y) * width_ + r.left;
+            std::copy(src, src + area.w, reinterpret_cast<Uint32*>(static_cast<uint8_t*>(target) + y * targetPitch));
+        }
+        SDL_UnlockTexture(texture_);
+    }
+
+    /// Queues the platform events of one SDL event; true when it produced any.
+    bool translate(const SDL_Event& e)
+    {
+        PlatformEvent p;
+        switch (e.type)
+        {
+        case SDL_QUIT:
+            p.kind = PlatformEventKind::Quit;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event)
+            {
+            case SDL_WINDOWEVENT_CLOSE:
+                p.kind = PlatformEventKind::Close;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                p.kind = PlatformEventKind::Activate;
+                p.active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                paletteChanged_ = true; // the whole picture goes out again
+                p.kind = PlatformEventKind::Paint;
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                p.kind = PlatformEventKind::Size;
+                p.x = e.window.data1;
+                p.y = e.window.data2;
+                break;
+            default:
+                return false;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            p.kind = e.type == SDL_KEYDOWN ? PlatformEventKind::KeyDown : PlatformEventKind::KeyUp;
+            p.key = virtualKeyFromSdl(e.key.keysym.sym);
+            p.modifiers = modifiersFromSdl(e.key.keysym.mod);
+            p.repeat = e.key.repeat != 0;
+            if (p.key == 0)
+                return false;
+            break;
+        case SDL_TEXTINPUT:
+        {
+            std::string text = utf8ToCp1251(e.text.text);
+            int mods = modifiersFromSdl(SDL_GetModState());
+            for (char c : text)
+            {
+                PlatformEvent ch;
+                ch.kind = PlatformEventKind::Char;
+                ch.key = static_cast<uint8_t>(c);
+                ch.modifiers = mods;
+                injected_.push_back(ch);
+            }
+            return !text.empty();
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            p.kind = e.type == SDL_MOUSEBUTTONDOWN ? PlatformEventKind::MouseDown : PlatformEventKind::MouseUp;
+            p.button = e.button.button == SDL_BUTTON_LEFT    ? 1
+                       : e.button.button == SDL_BUTTON_RIGHT ? 2
+                       : e.button.button == SDL_BUTTON_MIDDLE ? 3
+                                                              : 0;
+            if (p.button == 0)
+                return false;
+            p.x = e.button.x;
+            p.y = e.button.y;
+            p.modifiers = modifiersFromSdl(SDL_GetModState());
+            break;
+        case SDL_MOUSEMOTION:
+            p.kind = PlatformEventKind::MouseMove;
+            p.x = e.motion.x;
+            p.y = e.motion.y;
+            p.modifiers = modifiersFromSdl(SDL_GetModState());
+            break;
+        case SDL_MOUSEWHEEL:
+            p.kind = PlatformEventKind::MouseWheel;
+            p.y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            p.modifiers = modifiersFromSdl(SDL_GetModState());
+            break;
+        default:
+            return false;
+        }
+        injected_.push_back(p);
+        return true;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<Uint32> shadow_;
+};
+
+} // namespace
+
+bool platformDesktopSize(int& width, int& height)
+{
+    if (!initVideo())
+        return false;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return false;
+    width = mode.w;
+    height = mode.h;
+    return true;
+}
+
+std::unique_ptr<PlatformWindow> createPlatformWindow(int width, int height)
+{
+    if (initVideo())
+    {
+        auto window = std::make_unique<SdlWindow>(width, height);
+        if (window->open())
+            return window;
+    }
+    return createNullWindow(width, height);
+}

@@ -1,0 +1,155 @@
+/// @file The game clock on an injected tick source: pauses, lag, frame values, step
+/// timers, and a tick count far beyond 32 bits.
+#include "core/clock.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+uint64_t fakeTicks = 0;
+int64_t fakeWall = 0;
+uint64_t ticks()
+{
+    return fakeTicks;
+}
+int64_t wall()
+{
+    return fakeWall;
+}
+
+constexpr int64_t kEpoch = 851990400; // 1996-12-31 00:00 UTC
+
+class ClockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { start(5000, kEpoch + 1000); }
+    void TearDown() override
+    {
+        while (resumeClock() > 0)
+        {
+        }
+        resetPausedTime();
+        lagOffsetMs = 0;
+        viewSnapshotZoom = 1.0f;
+        setClockSources(nullptr, nullptr);
+    }
+    void start(uint64_t tick, int64_t wallSeconds)
+    {
+        fakeTicks = tick;
+        fakeWall = wallSeconds;
+        setClockSources(ticks, wall);
+        calibrateClockNow();
+    }
+    void advanceMs(uint64_t ms) { fakeTicks += ms; }
+};
+
+TEST_F(ClockTest, NowIsWallClockSecondsPlusTicks)
+{
+    EXPECT_DOUBLE_EQ(now(), 1000.0);
+    advanceMs(2345);
+    EXPECT_DOUBLE_EQ(now(), 1002.345);
+    EXPECT_DOUBLE_EQ(gameTime(), 1002.345);
+}
+
+TEST_F(ClockTest, NestedPausesHoldGameTimeAtTheFirstPause)
+{
+    EXPECT_EQ(resumeClock(), 0) << "resume without a pause changes nothing";
+    EXPECT_FALSE(isPaused());
+
+    advanceMs(1000);
+    EXPECT_EQ(pauseClock(), 1);
+    double held = gameTime();
+    advanceMs(2000);
+    EXPECT_EQ(pauseClock(), 2);
+    advanceMs(1000);
+    EXPECT_DOUBLE_EQ(gameTime(), held);
+    EXPECT_EQ(resumeClock(), 1);
+    EXPECT_TRUE(isPaused());
+    advanceMs(2000);
+    EXPECT_DOUBLE_EQ(gameTime(), held);
+    EXPECT_EQ(resumeClock(), 0);
+    EXPECT_FALSE(isPaused());
+
+    // 5 s of pauses: game time continues from where it stood, now does not stop.
+    EXPECT_DOUBLE_EQ(gameTime(), held);
+    advanceMs(500);
+    EXPECT_DOUBLE_EQ(gameTime(), held + 0.5);
+    EXPECT_DOUBLE_EQ(now() - gameTime(), 5.0);
+
+    resetPausedTime();
+    EXPECT_DOUBLE_EQ(gameTime(), now());
+}
+
+TEST_F(ClockTest, LagOffsetHoldsBackGameTimeOnly)
+{
+    advanceMs(1000);
+    double before = now();
+    lagOffsetMs = 150;
+    EXPECT_DOUBLE_EQ(now(), before);
+    EXPECT_NEAR(gameTime(), before - 0.15, 1e-9);
+}
+
+TEST_F(ClockTest, FrameValuesAreTakenOncePerPass)
+{
+    int frames = frameCount;
+    advanceMs(40);
+    updateFrameClock();
+    double frame = frameGameTime;
+    advanceMs(25);
+    EXPECT_DOUBLE_EQ(frameGameTime, frame) << "the frame time stands still within a frame";
+    updateFrameClock();
+    EXPECT_EQ(frameCount, frames + 2);
+    EXPECT_NEAR(frameDelta, 0.025, 1e-9);
+    EXPECT_DOUBLE_EQ(prevFrameGameTime, frame);
+    EXPECT_DOUBLE_EQ(frameNow, now());
+}
+
+TEST_F(ClockTest, StepTimerCountsTenthsScaledByZoom)
+{
+    updateFrameClock();
+    StepTimer timer;
+    timer.reset();
+    viewSnapshotZoom = 2.0f;
+    advanceMs(300);
+    updateFrameClock();
+    timer.update();
+    EXPECT_FLOAT_EQ(timer.delta, 3.0f);
+    EXPECT_FLOAT_EQ(timer.scaledDelta, 6.0f);
+    advanceMs(100);
+    updateFrameClock();
+    timer.update();
+    EXPECT_DOUBLE_EQ(timer.accumulated, 4.0);
+}
+
+TEST_F(ClockTest, ClampedStepTimerFallsBehindAfterAGap)
+{
+    updateFrameClock();
+    StepTimer timer;
+    timer.reset();
+    double last = timer.last;
+    advanceMs(1000);
+    updateFrameClock();
+    EXPECT_EQ(timer.updateClamped(2.0f), 0);
+    EXPECT_NEAR(timer.last, last + 0.2, 1e-6);
+    EXPECT_FLOAT_EQ(timer.delta, 2.0f);
+
+    timer.last = frameGameTime - 0.1;
+    EXPECT_EQ(timer.updateClamped(2.0f), 1);
+    EXPECT_DOUBLE_EQ(timer.last, frameGameTime);
+    EXPECT_NEAR(timer.delta, 1.0f, 1e-5);
+}
+
+TEST_F(ClockTest, TicksBeyondThirtyTwoBitsDoNotWrap)
+{
+    // A monotonic count that passed 2^32 ms before calibration and again after it.
+    start((uint64_t(1) << 32) - 500, kEpoch + 2000);
+    double before = now();
+    advanceMs(1000);
+    EXPECT_DOUBLE_EQ(now(), before + 1.0);
+    advanceMs(uint64_t(1) << 32);
+    EXPECT_DOUBLE_EQ(now(), before + 1.0 + 4294967.296);
+    EXPECT_GT(gameTime(), before);
+}
+
+} // namespace

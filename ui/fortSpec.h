@@ -1,0 +1,9 @@
+/// @file Fort names: the current and pending fort and the archived forts.
+#pragma once
+
+/// Allocates the texts of the current and the pending fort name; once at start-up.
+void initFortNames();
+/// Hands every archived fort file to the fort loader; once at start-up.
+void loadArchiveForts();
+/// The current fort name ("" before one is set).
+const char* curFortName();

@@ -1,0 +1,4 @@
+/// @file The minimap: not shown until the interface lands.
+#include "ui/minimap.h"
+
+void updateMinimap() {}

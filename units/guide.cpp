@@ -1,0 +1,5 @@
+/// @file The guide: no missions yet.
+#include "units/guide.h"
+
+void initGuide() {}
+void updateGuide() {}

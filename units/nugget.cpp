@@ -1,0 +1,4 @@
+/// @file Geysers: none spawn yet.
+#include "units/nugget.h"
+
+void updateGeysers() {}
