@@ -1,5 +1,4 @@
 /// @file Packet registration: no packet types yet.
 #include "net/packets.h"
 
-void initPacketTables() {}
 void registerPackets() {}
