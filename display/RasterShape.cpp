@@ -1,0 +1,243 @@
+/// @file Plain and translated shape draws, with a no-clip fast path, and shape extents.
+#include "display/Raster.h"
+#include "display/RasterClip.h"
+#include "display/ShapeTable.h"
+
+#include <cstring>
+
+namespace
+{
+
+uint8_t translationTable[256] = {};
+
+struct IdentityInit
+{
+    IdentityInit()
+    {
+        for (int i = 0; i < 256; ++i)
+            translationTable[i] = uint8_t(i);
+    }
+} identityInit;
+
+/// Writes count pixels of a run or a literal, through the table when one is given.
+template <bool Translate>
+inline void putRun(uint8_t* dst, uint8_t colour, int64_t count, const uint8_t* table)
+{
+    std::memset(dst, Translate ? table[colour] : colour, size_t(count));
+}
+
+template <bool Translate>
+inline void putLiteral(uint8_t* dst, const uint8_t* src, int64_t count, const uint8_t* table)
+{
+    if constexpr (Translate)
+    {
+        for (int64_t i = 0; i < count; ++i)
+            dst[i] = table[src[i]];
+    }
+    else
+    {
+        std::memcpy(dst, src, size_t(count));
+    }
+}
+
+/// Moves past one encoded row without drawing it.
+const uint8_t* skipRow(const uint8_t* p)
+{
+    for (;;)
+    {
+        const uint8_t b = *p++;
+        if (b == SHAPE_END_OF_ROW)
+            return p;
+        if (b == SHAPE_SKIP)
+            ++p;
+        else
+            p += (b & 1) ? (b >> 1) : 1;
+    }
+}
+
+template <bool Translate>
+void drawFast(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t by, int64_t rows,
+              const uint8_t* table)
+{
+    for (int64_t r = 0; r < rows; ++r)
+    {
+        uint8_t* dst = pane.at(bx, by + r);
+        for (;;)
+        {
+            const uint8_t b = *p++;
+            if (b == SHAPE_END_OF_ROW)
+                break;
+            if (b == SHAPE_SKIP)
+            {
+                dst += *p++;
+                continue;
+            }
+            const int count = b >> 1;
+            if (b & 1)
+            {
+                putLiteral<Translate>(dst, p, count, table);
+                p += count;
+            }
+            else
+            {
+                putRun<Translate>(dst, *p++, count, table);
+            }
+            dst += count;
+        }
+    }
+}
+
+template <bool Translate>
+void drawClipped(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t by, int64_t rows,
+                 const uint8_t* table)
+{
+    for (int64_t r = 0; r < rows; ++r)
+    {
+        const int64_t y = by + r;
+        if (y > pane.bottom)
+            return;
+        if (y < pane.top)
+        {
+            p = skipRow(p);
+            continue;
+        }
+        uint8_t* line = pane.at(0, y);
+        int64_t x = bx;
+        for (;;)
+        {
+            if (x > pane.right)
+            {
+                p = skipRow(p);
+                break;
+            }
+            const uint8_t b = *p++;
+            if (b == SHAPE_END_OF_ROW)
+                break;
+            if (b == SHAPE_SKIP)
+            {
+                x += *p++;
+                continue;
+            }
+            const int count = b >> 1;
+            const int64_t lo = x < pane.left ? pane.left : x;
+            const int64_t hi = x + count - 1 > pane.right ? pane.right : x + count - 1;
+            if (b & 1)
+            {
+                if (lo <= hi)
+                    putLiteral<Translate>(line + lo, p + (lo - x), hi - lo + 1, table);
+                p += count;
+            }
+            else
+            {
+                if (lo <= hi)
+                    putRun<Translate>(line + lo, *p, hi - lo + 1, table);
+                ++p;
+            }
+            x += count;
+        }
+    }
+}
+
+int drawShapeAt(const RasterPane* pane, const void* table, int n, int x, int y, bool translate)
+{
+    ClampedPane clamped;
+    if (int result = clampPane(pane, clamped); result != RASTER_DONE)
+        return result;
+    const uint8_t* shape = shapeAt(table, n);
+    if (!shape)
+        return RASTER_EMPTY_SHAPE;
+    const ShapeHeader h = readShapeHeader(shape);
+    if (h.isEmpty())
+        return RASTER_EMPTY_SHAPE;
+    const int64_t bx = int64_t(clamped.originX) + x + h.xmin;
+    const int64_t by = int64_t(clamped.originY) + y + h.ymin;
+    return drawShapeRows(clamped, shape, bx, by, translate ? translationTable : nullptr);
+}
+
+} // namespace
+
+int drawShapeRows(const ClampedPane& pane, const uint8_t* shape, int64_t bx, int64_t by,
+                  const uint8_t* translation)
+{
+    const ShapeHeader h = readShapeHeader(shape);
+    const int64_t right = bx + h.width() - 1;
+    const int64_t bottom = by + h.height() - 1;
+    if (right < pane.left || bx > pane.right || bottom < pane.top || by > pane.bottom)
+        return RASTER_OUTSIDE;
+    const uint8_t* rows = shape + SHAPE_HEADER_SIZE;
+    const bool inside = bx >= pane.left && right <= pane.right && by >= pane.top &&
+                        bottom <= pane.bottom;
+    if (inside)
+    {
+        if (translation)
+            drawFast<true>(pane, rows, bx, by, h.height(), translation);
+        else
+            drawFast<false>(pane, rows, bx, by, h.height(), nullptr);
+    }
+    else
+    {
+        if (translation)
+            drawClipped<true>(pane, rows, bx, by, h.height(), translation);
+        else
+            drawClipped<false>(pane, rows, bx, by, h.height(), nullptr);
+    }
+    return RASTER_DONE;
+}
+
+int clampPane(const RasterPane* pane, ClampedPane& out)
+{
+    if (!pane || !pane->window || !pane->window->bits || pane->window->xMax < 0 ||
+        pane->window->yMax < 0)
+        return RASTER_EMPTY_WINDOW;
+    const RasterWindow& w = *pane->window;
+    out.bits = w.bits;
+    out.pitch = int64_t(w.xMax) + 1;
+    out.left = pane->x0 < 0 ? 0 : pane->x0;
+    out.top = pane->y0 < 0 ? 0 : pane->y0;
+    out.right = pane->x1 > w.xMax ? w.xMax : pane->x1;
+    out.bottom = pane->y1 > w.yMax ? w.yMax : pane->y1;
+    out.originX = pane->x0;
+    out.originY = pane->y0;
+    if (out.right < out.left || out.bottom < out.top)
+        return RASTER_EMPTY_PANE;
+    return RASTER_DONE;
+}
+
+int rasterDrawShape(const RasterPane* pane, const void* table, int n, int x, int y)
+{
+    return drawShapeAt(pane, table, n, x, y, false);
+}
+
+int rasterDrawShapeTranslated(const RasterPane* pane, const void* table, int n, int x, int y)
+{
+    return drawShapeAt(pane, table, n, x, y, true);
+}
+
+void rasterSetTranslation(const uint8_t* table)
+{
+    if (table)
+        std::memcpy(translationTable, table, sizeof translationTable);
+}
+
+const uint8_t* rasterTranslation()
+{
+    return translationTable;
+}
+
+int32_t rasterShapeSize(const void* table, int n)
+{
+    const uint8_t* shape = shapeAt(table, n);
+    if (!shape)
+        return 0;
+    const ShapeHeader h = readShapeHeader(shape);
+    return int32_t((uint32_t(h.width()) << 16) | (uint32_t(h.height()) & 0xFFFF));
+}
+
+int32_t rasterShapeOrigin(const void* table, int n)
+{
+    const uint8_t* shape = shapeAt(table, n);
+    if (!shape)
+        return 0;
+    const ShapeHeader h = readShapeHeader(shape);
+    return int32_t((uint32_t(h.xmin) << 16) | (uint32_t(h.ymin) & 0xFFFF));
+}
