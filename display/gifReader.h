@@ -36,3 +36,8 @@ uint32_t gifImageSize(const uint8_t* data, size_t size);
 /// the fault: no image, rows wider than GIF_ROW_BUFFER_SIZE, a bad code size, a code
 /// beyond the next free code, data that ends before the last row.
 int decodeGif(const RasterPane* pane, const uint8_t* data, size_t size);
+
+/// Reads the named picture through the file layer and answers a new malloc block of
+/// width * height pixels (freed with free), or null (width and height 0) when the file
+/// is missing or refused.
+uint8_t* loadGifImage(const char* name, int* width, int* height);
