@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace configsyntax
@@ -59,6 +60,14 @@ inline size_t findKeyLine(std::string_view text, std::string_view key)
         p = nextLine(text, p);
     }
     return std::string_view::npos;
+}
+
+/// A section's name for a file: the path's last component.
+inline std::string fileNameOf(const char* path)
+{
+    std::string p = path ? path : "";
+    size_t cut = p.find_last_of("/\\:");
+    return cut == std::string::npos ? p : p.substr(cut + 1);
 }
 
 } // namespace configsyntax
