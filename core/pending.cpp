@@ -37,3 +37,9 @@ int openTellBox(const char* text, int width, int height)
     trace(29, "%s", text);
     return 0;
 }
+
+// ---------------------------------------------------------------------------
+// Sound records and the tutorial flag used by the type table
+
+Sound* getSound(const char*) { return nullptr; }
+bool inTutorial = false;

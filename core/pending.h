@@ -17,3 +17,11 @@ void lockDrawSurface();
 void unlockDrawSurface();
 /// Stands in for the message box with an OK button (0, 0: the default size).
 int openTellBox(const char* text, int width, int height);
+
+// --- Sound records and the tutorial flag used by the type table ----------------------------
+
+class Sound;
+/// Stands in for the sound effects' record of a sound file name (null: no sound).
+Sound* getSound(const char* name);
+/// Stands in for the mission framework's flag: a tutorial mission is running.
+extern bool inTutorial;

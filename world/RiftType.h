@@ -255,6 +255,9 @@ struct RiftType
     /// mask -1 means any flags.
     int pickFrame(int k0, int k1, int mask) const;
     void buildOrientationTables();
+
+private:
+    void setUsage(float (&usage)[numPowerTypes], int powerType, float value, const char* unsetText);
 };
 
 /// Builds the whole table (shape database, type files, finishing step, factories).

@@ -1,0 +1,115 @@
+/// @file Helpers of the type table tests: type files held in memory, a shape database
+/// made from bytes, and the trace and assertion reports they cause.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/mxassert.h"
+#include "core/trace.h"
+#include "display/ShapeTable.h"
+#include "world/typeParser.h"
+
+/// Type files given as (type name, text) pairs; a null text is a missing file.
+class MemoryTypeSource : public TypeFileSource
+{
+public:
+    explicit MemoryTypeSource(std::vector<std::pair<std::string, std::string>> files) : files_(std::move(files)) {}
+
+    int fileCount() const override { return static_cast<int>(files_.size()); }
+    const char* fileName(int index) const override { return files_[index].first.c_str(); }
+    bool load(int index, std::string& text) override
+    {
+        text = files_[index].second;
+        return !text.empty();
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> files_;
+};
+
+/// One frame picture of a test database: a 1 x 1 shape with its frame header.
+struct TestFrame
+{
+    int16_t wx = 0;
+    int16_t wy = 0;
+    float tileW = 1.0f;
+};
+
+/// A master database of blocks in type order: the table heads back to back, then every
+/// frame header and shape, `gapBytes` zero bytes after the heads.
+inline std::vector<uint8_t> buildShapeDatabase(const std::vector<std::vector<TestFrame>>& blocks, size_t gapBytes = 0)
+{
+    size_t heads = 0;
+    for (const auto& frames : blocks)
+        heads += SHAPE_DIRECTORY_START + SHAPE_DIRECTORY_ENTRY * frames.size();
+    constexpr size_t shapeBytes = SHAPE_HEADER_SIZE + 3; // one run of one pixel, end of row
+    std::vector<uint8_t> out(heads + gapBytes);
+    size_t head = 0;
+    for (const auto& frames : blocks)
+    {
+        std::memcpy(&out[head], SHAPE_TABLE_MARKER, 4);
+        shapePutI32(&out[head + 4], static_cast<int32_t>(frames.size()));
+        for (size_t n = 0; n < frames.size(); ++n)
+        {
+            size_t frameAt = out.size();
+            out.resize(frameAt + FRAME_HEADER_SIZE + shapeBytes);
+            FrameHeader header;
+            header.tileW = frames[n].tileW;
+            header.w = header.h = 1;
+            header.wx = frames[n].wx;
+            header.wy = frames[n].wy;
+            writeFrameHeader(&out[frameAt], header);
+            ShapeHeader shape; // a 1 x 1 picture at its hot spot
+            writeShapeHeader(&out[frameAt + FRAME_HEADER_SIZE], shape);
+            out[frameAt + FRAME_HEADER_SIZE + SHAPE_HEADER_SIZE] = 0x02;
+            out[frameAt + FRAME_HEADER_SIZE + SHAPE_HEADER_SIZE + 1] = 7;
+            int32_t offset = static_cast<int32_t>(frameAt + FRAME_HEADER_SIZE - head);
+            shapePutI32(&out[head + SHAPE_DIRECTORY_START + SHAPE_DIRECTORY_ENTRY * n], offset);
+        }
+        head += SHAPE_DIRECTORY_START + SHAPE_DIRECTORY_ENTRY * frames.size();
+    }
+    return out;
+}
+
+/// Collects the trace into a file of its own for one test and counts assertion reports.
+class TraceCapture
+{
+public:
+    explicit TraceCapture(const char* path = "types_trace.txt") : path_(path)
+    {
+        traceLevel = 29;
+        openTraceFile(path_.c_str());
+        reportsAtStart_ = assertReportCount;
+    }
+    ~TraceCapture() { closeTraceFile(); }
+
+    std::string text() const
+    {
+        flushTrace();
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    /// The "Parse error" lines only.
+    std::vector<std::string> parseErrors() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Parse error", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+    int reports() const { return assertReportCount - reportsAtStart_; }
+
+private:
+    std::string path_;
+    int reportsAtStart_ = 0;
+};
