@@ -98,3 +98,27 @@ inline std::vector<uint8_t> shapeRows(const std::vector<uint8_t>& table)
 {
     return std::vector<uint8_t>(table.begin() + 40, table.end());
 }
+
+#include "display/ShapeTable.h"
+
+#include <cstring>
+#include <utility>
+
+/// A block as in the master shape database: the directory, then each shape after its
+/// frame header. Each shape is given as a one-shape table.
+inline std::vector<uint8_t> masterBlock(
+    const std::vector<std::pair<FrameHeader, std::vector<uint8_t>>>& frames)
+{
+    std::vector<uint8_t> block(8 + 8 * frames.size(), 0);
+    std::memcpy(block.data(), "1.10", 4);
+    shapePutI32(&block[4], int32_t(frames.size()));
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        uint8_t head[FRAME_HEADER_SIZE];
+        writeFrameHeader(head, frames[i].first);
+        block.insert(block.end(), head, head + FRAME_HEADER_SIZE);
+        shapePutI32(&block[8 + 8 * i], int32_t(block.size()));
+        block.insert(block.end(), frames[i].second.begin() + 16, frames[i].second.end());
+    }
+    return block;
+}

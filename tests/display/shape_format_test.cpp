@@ -175,26 +175,13 @@ TEST(ShapeEncoder, MeasuresWithoutABufferAndNeverWritesPastIt)
 
 // --- Frame headers and the validator ---------------------------------------------------
 
-/// A master-database style block: directory of two shapes, each after a frame header.
+/// A master-database style block of two shapes, the second frame one pixel wider.
 std::vector<uint8_t> blockWithFrameHeaders(const FrameHeader& first)
 {
-    const std::vector<uint8_t> a = shapeFromPicture({"12", "34"}, 1, 1);
-    const std::vector<uint8_t> b = shapeFromPicture({"5.6"}, 0, 0);
-    std::vector<uint8_t> block(8 + 16, 0);
-    std::memcpy(block.data(), "1.10", 4);
-    shapePutI32(&block[4], 2);
-    for (int i = 0; i < 2; ++i)
-    {
-        const std::vector<uint8_t>& s = i == 0 ? a : b;
-        uint8_t frame[FRAME_HEADER_SIZE] = {};
-        FrameHeader f = first;
-        f.w = int16_t(f.w + i);
-        writeFrameHeader(frame, f);
-        block.insert(block.end(), frame, frame + FRAME_HEADER_SIZE);
-        shapePutI32(&block[8 + 8 * i], int32_t(block.size()));
-        block.insert(block.end(), s.begin() + 16, s.end());
-    }
-    return block;
+    FrameHeader second = first;
+    second.w = int16_t(first.w + 1);
+    return masterBlock({{first, shapeFromPicture({"12", "34"}, 1, 1)},
+                        {second, shapeFromPicture({"5.6"}, 0, 0)}});
 }
 
 TEST(ShapeTable, FrameHeaderSitsInFrontOfEachShape)
