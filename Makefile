@@ -1,10 +1,11 @@
 # make run   -- install what is missing, build, generate the data, start the game
 # make test  -- the same set-up, then every test
 # make bench -- build and run the benchmarks
+# make fuzz  -- the fuzz targets (clang, libFuzzer), each for a bounded number of runs
 BUILD ?= build/release
 JOBS  ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench sanitize clean
+.PHONY: all setup configure build run test bench sanitize fuzz clean
 
 all: build
 
@@ -32,6 +33,11 @@ sanitize: setup
 	@cmake --build build/sanitize -j $(JOBS)
 	@cd build/sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest -j $(JOBS) --output-on-failure --timeout 600
+
+fuzz: setup
+	@cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+	@ctest --test-dir build/fuzz --output-on-failure
 
 clean:
 	rm -rf build

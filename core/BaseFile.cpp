@@ -128,14 +128,14 @@ std::string joinBasePath(const char* base, const char* name)
 {
     std::string n = normalized(name);
     std::string b = normalized(base);
-    if (b.empty())
-        return n;
     if (n.size() >= 2 && n[0] == '.' && n[1] == PATH_SEPARATOR)
         n.erase(0, 1);
     size_t lead = 0;
     while (lead < n.size() && n[lead] == PATH_SEPARATOR)
         ++lead;
     n.erase(0, lead);
+    if (b.empty())
+        return n; // relative to the current directory
     if (b.back() != PATH_SEPARATOR)
         b += PATH_SEPARATOR;
     return b + n;

@@ -38,7 +38,7 @@ const char* getSecondBasePath();
 bool isAbsoluteName(const char* name);
 
 /// The data directory joined with a relative name ("." and leading separators of the
-/// name absorbed); an empty base gives the name itself.
+/// name absorbed); an empty base leaves the name relative to the current directory.
 std::string joinBasePath(const char* base, const char* name);
 
 class BaseFile

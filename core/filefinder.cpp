@@ -8,7 +8,6 @@
 #include "core/strutil.h"
 #include "platform/filesys.h"
 
-#include <algorithm>
 #include <cstring>
 
 int installedLanguage = -1;
@@ -57,11 +56,8 @@ void FileFinder::add(const std::string& name)
 {
     if (name.empty())
         return;
-    std::string key = ::folded(name);
-    if (std::find(folded.begin(), folded.end(), key) != folded.end())
-        return;
-    folded.push_back(key);
-    names.push_back(name);
+    if (folded.insert(::folded(name)).second)
+        names.push_back(name);
 }
 
 void FileFinder::addLoose(const char* base, const char* pattern)

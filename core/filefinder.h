@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class FileFinder
@@ -25,7 +26,7 @@ private:
     void addLoose(const char* base, const char* pattern);
 
     std::vector<std::string> names;
-    std::vector<std::string> folded; ///< lower-cased names, for the distinct test
+    std::unordered_set<std::string> folded; ///< lower-cased names, for the distinct test
     size_t cursor = 0;
 };
 

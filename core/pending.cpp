@@ -43,3 +43,11 @@ int openTellBox(const char* text, int width, int height)
 
 Sound* getSound(const char*) { return nullptr; }
 bool inTutorial = false;
+
+// ---------------------------------------------------------------------------
+// Options and the lobby's zone table
+
+int readOnlyForts = 0;
+
+ZoneRecord zoneTable[NUM_ZONE_RECORDS] = {};
+void clearZoneSquid(int zone) {}

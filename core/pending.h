@@ -25,3 +25,25 @@ class Sound;
 Sound* getSound(const char* name);
 /// Stands in for the mission framework's flag: a tutorial mission is running.
 extern bool inTutorial;
+
+// --- Options used by the sectioned files -----------------------------------------------
+
+/// Stands in for the option "readOnlyForts" of the option interpreter (0).
+extern int readOnlyForts;
+
+// --- Lobby ------------------------------------------------------------------------------
+
+constexpr int NUM_ZONE_RECORDS = 51;
+/// Stands in for the lobby's zone record (100 bytes).
+struct ZoneRecord
+{
+    int32_t zoneId;
+    int32_t values[2];
+    int32_t friendSubIds[16];
+    int32_t spare[6];
+};
+static_assert(sizeof(ZoneRecord) == 100);
+/// Stands in for the lobby's zone table.
+extern ZoneRecord zoneTable[NUM_ZONE_RECORDS];
+/// Stands in for the lobby display: kills the display squid of one zone and forgets it.
+void clearZoneSquid(int zone);

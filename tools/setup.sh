@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
   libgd-dev libavformat-dev libavcodec-dev libswresample-dev libpcre2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   giflib-tools gifsicle imagemagick netpbm
   xvfb xauth bison
 )

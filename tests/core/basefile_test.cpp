@@ -225,6 +225,17 @@ TEST_F(FileLayer, ArchivesAreKeptOncePerPathAndDirectoriesAreNotFiles)
     EXPECT_THROW(f.open("d"), EX_UNABLE_TO_OPEN_FILE) << "a directory is not a file";
 }
 
+TEST_F(FileLayer, WithoutABasePathNamesAreUnderTheCurrentDirectory)
+{
+    put("one/d/here.txt", "here");
+    setBasePath("");
+    setSecondBasePath(nullptr);
+    std::string relative = std::filesystem::path(root).filename().string() + "\\one\\d\\here.txt";
+    EXPECT_EQ(readAll(relative.c_str()), "here");
+    EXPECT_EQ(readAll(("\\" + relative).c_str()), "here") << "a leading separator does not make it absolute";
+    EXPECT_EQ(findFileLocation((".\\" + relative).c_str()), FL_LOOSE_1);
+}
+
 TEST_F(FileLayer, BasePathsRefuseLongTextsAndFollowEachOther)
 {
     setSecondBasePath(nullptr);
