@@ -23,8 +23,7 @@ constexpr int CONFIG_STRING_SIZE = 512;
 /// The start-up load: finds the data directory by its "setup.cfg", makes its parent
 /// the install directory (current directory and base path 1), adds the data archives,
 /// then reads the command line, the version lines and the configuration files.
-/// "setup.cfg" is looked for relative to the start-up's base directory. Answers 1
-/// when the data directory was found.
+/// Answers 1 when the data directory was found.
 int loadConfiguration(ConfigChangeHook hook, const char* commandLine, int major, int minor);
 
 /// Rebuilds theConfiguration from texts (ended by null): texts before the first one
@@ -38,6 +37,9 @@ void setConfigChangeHook(ConfigChangeHook hook);
 /// pass once the hook returns, never by re-entering it.
 void runConfigChangeHook();
 
+/// The directory from which "setup.cfg" is looked for (the start-up's base directory;
+/// empty: the current directory).
+void setConfigBaseDirectory(const char* directory);
 /// An optional second data directory (read after the install directory); empty: none.
 void setSecondDataDirectory(const char* directory);
 /// The data directory found by the last load (ends with a separator).

@@ -45,9 +45,39 @@ Sound* getSound(const char*) { return nullptr; }
 bool inTutorial = false;
 
 // ---------------------------------------------------------------------------
-// Options and the lobby's zone table
+// Sound and music used by the option interpreter
 
-int readOnlyForts = 0;
+void initSound(int quality) {}
+void shutdownSound() {}
+void setSoundVolume(int volume) {}
+void setMusicVolume(int volume) {}
+bool startMusic(const char* name, int loop)
+{
+    return false;
+}
+void stopMusic() {}
+bool musicFileExists(const char* name)
+{
+    return false;
+}
+void requestMusic(const char* name) {}
+bool isSoundPlayingByName(const char* name)
+{
+    return false;
+}
+void stopSoundByName(const char* name) {}
+void switchSoundLoop(int on, const char* name, int loop, int volume) {}
 
-ZoneRecord zoneTable[NUM_ZONE_RECORDS] = {};
-void clearZoneSquid(int zone) {}
+// ---------------------------------------------------------------------------
+// Player colours, window title, help, commands, chat log, meta display
+
+void setBannerMode(int on) {}
+void updateWindowTitle() {}
+void openHelp(const char* topic, int flag, void* owner) {}
+void postCommandString(const char* text)
+{
+    trace(29, "postCommandString: %s\n", text ? text : "");
+}
+void postCommand(int command, int value1, int value2) {}
+void openChatLog(const char* name) {}
+void requestMetaDisplayRefresh() {}

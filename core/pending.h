@@ -26,24 +26,42 @@ Sound* getSound(const char* name);
 /// Stands in for the mission framework's flag: a tutorial mission is running.
 extern bool inTutorial;
 
-// --- Options used by the sectioned files -----------------------------------------------
+// --- Sound and music (used by the option interpreter) -------------------------------------
 
-/// Stands in for the option "readOnlyForts" of the option interpreter (0).
-extern int readOnlyForts;
+/// Stand-ins for the sound device: started with a quality, or shut down.
+void initSound(int quality);
+void shutdownSound();
+/// Stand-ins for the sound Part's volumes (hundredths of a decibel, 0 full).
+void setSoundVolume(int volume);
+void setMusicVolume(int volume);
+/// Stand-ins for the music stream: start a piece (false while one plays), stop it, and
+/// whether a piece's file exists.
+bool startMusic(const char* name, int loop);
+void stopMusic();
+bool musicFileExists(const char* name);
+/// Stands in for asking for a music piece by game situation.
+void requestMusic(const char* name);
+/// Stand-ins for named sound effects and looping sounds.
+bool isSoundPlayingByName(const char* name);
+void stopSoundByName(const char* name);
+void switchSoundLoop(int on, const char* name, int loop, int volume);
 
-// --- Lobby ------------------------------------------------------------------------------
+// --- Player colours, window title, help, commands, chat log, meta display -----------------
 
-constexpr int NUM_ZONE_RECORDS = 51;
-/// Stands in for the lobby's zone record (100 bytes).
-struct ZoneRecord
-{
-    int32_t zoneId;
-    int32_t values[2];
-    int32_t friendSubIds[16];
-    int32_t spare[6];
-};
-static_assert(sizeof(ZoneRecord) == 100);
-/// Stands in for the lobby's zone table.
-extern ZoneRecord zoneTable[NUM_ZONE_RECORDS];
-/// Stands in for the lobby display: kills the display squid of one zone and forgets it.
-void clearZoneSquid(int zone);
+/// Stands in for the player colours' banner mode (option "useBanners").
+void setBannerMode(int on);
+/// Stands in for the interface's window title of the current mode.
+void updateWindowTitle();
+/// Stands in for the help panel opened on a topic.
+void openHelp(const char* topic, int flag, void* owner);
+/// Stands in for posting "Command#argument" through the command table.
+void postCommandString(const char* text);
+/// Stands in for posting a command event into the input ring.
+void postCommand(int command, int value1, int value2);
+/// Stand-ins for the command table's fixed ids used by the options and languages.
+inline constexpr int cmdJoinTestBattle = 0x02000000 + 43;
+inline constexpr int cmdLanguageChanged = 0x02000000 + 166;
+/// Stands in for opening the chat log file.
+void openChatLog(const char* name);
+/// Stands in for the state machine's request to refresh the meta display.
+void requestMetaDisplayRefresh();
