@@ -3,7 +3,7 @@
 
 #include "core/BaseFile.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/options.h"
 #include "core/snart.h"
 #include "core/strutil.h"
 #include "core/trace.h"

@@ -81,3 +81,9 @@ void postCommandString(const char* text)
 void postCommand(int command, int value1, int value2) {}
 void openChatLog(const char* name) {}
 void requestMetaDisplayRefresh() {}
+
+// ---------------------------------------------------------------------------
+// The lobby's zone table
+
+ZoneRecord zoneTable[NUM_ZONE_RECORDS] = {};
+void clearZoneSquid(int zone) {}

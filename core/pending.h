@@ -65,3 +65,20 @@ inline constexpr int cmdLanguageChanged = 0x02000000 + 166;
 void openChatLog(const char* name);
 /// Stands in for the state machine's request to refresh the meta display.
 void requestMetaDisplayRefresh();
+
+// --- Lobby ------------------------------------------------------------------------------
+
+constexpr int NUM_ZONE_RECORDS = 51;
+/// Stands in for the lobby's zone record (100 bytes).
+struct ZoneRecord
+{
+    int32_t zoneId;
+    int32_t values[2];
+    int32_t friendSubIds[16];
+    int32_t spare[6];
+};
+static_assert(sizeof(ZoneRecord) == 100);
+/// Stands in for the lobby's zone table.
+extern ZoneRecord zoneTable[NUM_ZONE_RECORDS];
+/// Stands in for the lobby display: kills the display squid of one zone and forgets it.
+void clearZoneSquid(int zone);

@@ -2,7 +2,7 @@
 /// the list of names, malformed images refused, saving and loading.
 #include "core/DataManager.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/options.h"
 
 #include "data_dirs.h"
 
