@@ -87,3 +87,179 @@ void requestMetaDisplayRefresh() {}
 
 ZoneRecord zoneTable[NUM_ZONE_RECORDS] = {};
 void clearZoneSquid(int zone) {}
+
+// ---------------------------------------------------------------------------
+// Game state used by the squids
+
+int server = 0;
+int boss = 0;
+int inFortMode = 0;
+int inBattleMode = 0;
+int inEditMode = 0;
+int templateReadDepth = 0;
+
+// ---------------------------------------------------------------------------
+// Commands, selection and squid dumps
+
+
+int getSelectedSid()
+{
+    return 0;
+}
+void deselect() {}
+void setPendingSelection(float x, float y, int typeNum) {}
+void reselectPending() {}
+
+// ---------------------------------------------------------------------------
+// User interface and network services used by squids
+
+void markMinimapDirty(float x, float y, uint32_t genus) {}
+void closeGump(int handle, int arg) {}
+void clearCursorIfSid(int sid) {}
+
+void addPlayerSquid(int player, int sid) {}
+void removePlayerSquid(int player, int sid) {}
+void broadcastToPlayers(const void* data, int length) {}
+
+void setDestroyReason(int sid, int player) {}
+
+void recordReleasedSid(int sid, int typeNum) {}
+void clearReleasedSidHistory() {}
+
+// ---------------------------------------------------------------------------
+// Damage, fortifications, units and computer players used by squids
+
+void salvageSquid(int sid, int player, int flags) {}
+int scaleByRank(int amount, int attackerPlayer, int ownerPlayer)
+{
+    return amount;
+}
+void addManaProducer(int sid) {}
+void removeManaProducer(int sid) {}
+void addFactorySid(int sid) {}
+void removeFactorySid(int sid) {}
+int getTypeCost(int typeNum)
+{
+    return 0;
+}
+int canAfford(int cost)
+{
+    return 1;
+}
+void priestCaptured(int carrierSid, int player) {}
+void aiNoteSquid(int owner, int sid, int added) {}
+void aiOnAttacked(int owner, int sid, int attackerSid) {}
+
+// ---------------------------------------------------------------------------
+// Renderer and sound used by squids
+
+void invalidateSquidFrame(int typeNum, int frame, float x, float y, int flags) {}
+float rendererTileWidth()
+{
+    return 16.0f;
+}
+float rendererTileHeight()
+{
+    return 11.0f;
+}
+void playSound(const char* name, int loop, int volume, int pan, int force, int voices) {}
+
+// ---------------------------------------------------------------------------
+// Connectivity graphs, island list and the process kernel
+
+int graphsInUse = 1;
+void freeGraph(int graphNum) {}
+void addToGraphs(int sid) {}
+void removeFromGraphs(const SurfaceRemoval& squid) {}
+void detachSurfaceUnder(int sid) {}
+int getGraphNumAt(float x, float y)
+{
+    return 254;
+}
+IslandList islandList;
+bool IslandList::isIslandAt(float x, float y) const
+{
+    return false;
+}
+
+BaseProcess* getProcess(int pid)
+{
+    return nullptr;
+}
+void killProcess(int pid) {}
+
+// ---------------------------------------------------------------------------
+// Squid transmission: the writers answer no record until the real ones land, so that
+// nothing is sent.
+
+#include "world/forms.h"
+
+void Squid::transmit(int dest, int kind, int arg, int popFlags)
+{
+    uint8_t buffer[TRANSMIT_BUFFER_SIZE];
+    int length = kind == -2 ? writeDestroyPacket(buffer, arg, popFlags) : writeStatePacket(buffer, arg);
+    if (length > 0 && length < TRANSMIT_BUFFER_SIZE && dest == -1)
+        broadcastToPlayers(buffer, length);
+}
+
+int Squid::writeStatePacket(uint8_t* buffer, int full)
+{
+    return 0;
+}
+
+int Squid::writeDestroyPacket(uint8_t* buffer, int arg, int popFlags)
+{
+    return 0;
+}
+
+int DependForm::writeStatePacket(uint8_t* buffer, int full)
+{
+    return 0;
+}
+
+int ContentForm::writeStatePacket(uint8_t* buffer, int full)
+{
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Menus and player services of the squid context menu
+
+MenuGump* pushFancyMenu()
+{
+    return nullptr;
+}
+void addMenuItem(const char* label, int command, int value, int show, int enabled) {}
+void addMenuTellItem(const char* label, const char* tellName, int show, int enabled) {}
+void addMenuText(const char* text) {}
+void addMenuTitle(const char* title) {}
+void addSubMenu(const char* label, MenuGump* childMenu, int enabled, int checked) {}
+MenuGump* buildPlayerMenu(int subscriberId)
+{
+    return nullptr;
+}
+void showMenuOnSid(int sid, int x, int y) {}
+void openContainerMenu(int sid) {}
+void addPriestStatusLine(int sid) {}
+void nameFromPlayerId(char* dst, int playerId)
+{
+    std::snprintf(dst, 40, "%s", "SOMEONE");
+}
+int getPlayerSubscriberId(int playerId)
+{
+    return 0;
+}
+bool isAlliedWith(int player, int otherPlayer)
+{
+    return false;
+}
+
+int Squid::findAltarHere() const
+{
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Mode flag used by the squid classes
+
+int inMetamapMode = 0;

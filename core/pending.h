@@ -56,8 +56,6 @@ void updateWindowTitle();
 void openHelp(const char* topic, int flag, void* owner);
 /// Stands in for posting "Command#argument" through the command table.
 void postCommandString(const char* text);
-/// Stands in for posting a command event into the input ring.
-void postCommand(int command, int value1, int value2);
 /// Stand-ins for the command table's fixed ids used by the options and languages.
 inline constexpr int cmdJoinTestBattle = 0x02000000 + 43;
 inline constexpr int cmdLanguageChanged = 0x02000000 + 166;
@@ -82,3 +80,187 @@ static_assert(sizeof(ZoneRecord) == 100);
 extern ZoneRecord zoneTable[NUM_ZONE_RECORDS];
 /// Stands in for the lobby display: kills the display squid of one zone and forgets it.
 void clearZoneSquid(int zone);
+
+// --- Game state (used by the squid table and squid classes) -------------------------------
+
+/// Stand-ins for the state machine's mode flags: the machine runs the game server
+/// (`server`), holds its authority (`boss`), and the current mode.
+extern int server;
+extern int boss;
+extern int inFortMode;
+extern int inBattleMode;
+extern int inEditMode;
+/// Stands in for the fort template loader's nesting depth (nonzero while chunks are read).
+extern int templateReadDepth;
+
+// --- Input events and command ids ---------------------------------------------------------
+
+/// Stands in for the input ring's event: code, then two values (pointer position or
+/// the command's parameters).
+struct InputEvent
+{
+    int32_t code = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+/// Stand-ins for the command table's fixed ids used by the squids.
+inline constexpr int cmdDestroyPiece = 0x03000000 + 21;
+inline constexpr int cmdForceHelp = 0x02000000 + 23;
+inline constexpr int cmdUpdateContents = 0x02000000 + 57;
+inline constexpr int cmdDumpSquid = 0x03000000 + 110;
+inline constexpr int cmdTell = 0x02000000 + 149;
+inline constexpr int cmdMakeMine = 0x03000000 + 175;
+inline constexpr int cmdInflictDamage = 0x03000000 + 226;
+/// Stands in for posting a command event into the input ring.
+void postCommand(int command, int value1, int value2);
+
+// --- Selection and squid dumps --------------------------------------------------------------
+
+/// Stand-ins for the selection: the selected sid (0 none), clearing it, and the pending
+/// selection that re-selects the squid replacing an abstract or astral one.
+int getSelectedSid();
+void deselect();
+void setPendingSelection(float x, float y, int typeNum);
+void reselectPending();
+
+// --- User interface services used by squids -------------------------------------------------
+
+/// Stands in for the minimap's redraw of the cell under a board position.
+void markMinimapDirty(float x, float y, uint32_t genus);
+/// Stands in for closing the gump of a gump slot handle.
+void closeGump(int handle, int arg);
+/// Stands in for clearing the pointer's carried item when it carries that squid.
+void clearCursorIfSid(int sid);
+
+// --- Network play services used by squids ----------------------------------------------------
+
+/// The local player's id (the stand-in lives with the player records, net/Player.h).
+int myPlayerId();
+
+/// Stand-ins for the per-player lists of factory and vortex sids.
+void addPlayerSquid(int player, int sid);
+void removePlayerSquid(int player, int sid);
+/// Stands in for sending a record to every logged-in player.
+void broadcastToPlayers(const void* data, int length);
+
+// --- Squid transmission ----------------------------------------------------------------------
+
+/// The record writers of the squid classes (Squid::transmit, writeStatePacket and
+/// writeDestroyPacket, and the depend and content form records) stand in in pending.cpp.
+/// Stands in for the one-entry destroy reason store (the fatal hit's attacking player).
+void setDestroyReason(int sid, int player);
+
+// --- Island tiles ---------------------------------------------------------------------------
+
+/// Stand-ins for the released-sid history of the island tile module.
+void recordReleasedSid(int sid, int typeNum);
+void clearReleasedSidHistory();
+
+// --- Damageable squids, fortifications, units, computer players --------------------------------
+
+/// Stands in for the kill refund of a destroyed squid.
+void salvageSquid(int sid, int player, int flags);
+/// Stands in for the rank scaling of damage between two players.
+int scaleByRank(int amount, int attackerPlayer, int ownerPlayer);
+/// Stand-ins for the mana producer and factory lists.
+void addManaProducer(int sid);
+void removeManaProducer(int sid);
+void addFactorySid(int sid);
+void removeFactorySid(int sid);
+/// Stand-ins for the price checks of content forms.
+int getTypeCost(int typeNum);
+int canAfford(int cost);
+/// Stands in for capturing a priest that was put into a carrier in battle.
+void priestCaptured(int carrierSid, int player);
+/// Stand-ins for the computer players' notes about squids.
+void aiNoteSquid(int owner, int sid, int added);
+void aiOnAttacked(int owner, int sid, int attackerSid);
+
+// --- Renderer and sound used by squids --------------------------------------------------------
+
+/// Stands in for marking a squid frame's screen rectangle dirty.
+void invalidateSquidFrame(int typeNum, int frame, float x, float y, int flags);
+/// Stand-ins for the view's pixels per tile (16 and 11 at zoom 1.0).
+float rendererTileWidth();
+float rendererTileHeight();
+/// Stands in for playing a sound effect by file name.
+void playSound(const char* name, int loop, int volume, int pan, int force, int voices);
+
+// --- Connectivity graphs and the island list --------------------------------------------------
+
+/// Stands in for the graphs' switch (graphs are in use from start-up on).
+extern int graphsInUse;
+/// Stands in for the description of a surface squid that leaves its graph.
+struct SurfaceRemoval
+{
+    float x = 0, y = 0;
+    int typeNum = 0;
+    int direction = 0;
+    int owner = 0;
+    int frame = 0;
+    float originX = 0, originY = 0;
+};
+/// Stand-ins for the graph code.
+void freeGraph(int graphNum);
+void addToGraphs(int sid);
+void removeFromGraphs(const SurfaceRemoval& squid);
+void detachSurfaceUnder(int sid);
+/// Stands in for the graph number of the squid on a tile (254 none).
+int getGraphNumAt(float x, float y);
+/// Stands in for the island list.
+struct IslandList
+{
+    /// Whether the squid on the tile is an isle.
+    bool isIslandAt(float x, float y) const;
+};
+extern IslandList islandList;
+
+// --- Process kernel ---------------------------------------------------------------------------
+
+/// Stands in for the base of kernel processes with the operations squids call.
+class BaseProcess
+{
+public:
+    virtual ~BaseProcess() = default;
+    /// Writes the process record into buffer (at most capacity bytes); answers its length.
+    virtual int writeData(uint8_t* buffer, int capacity, int moving, int arg) { return 0; }
+    virtual void onKill(int popFlags) {}
+    virtual void onParentDestroy(int sid) {}
+    virtual void notify(int kind, int a, int b) {}
+    /// Key of a regular process.
+    virtual int getKey() const { return 0; }
+    int pid = 0;
+    int formSid = 0;
+    int processType = 0;
+};
+/// Stand-ins for the kernel's table.
+BaseProcess* getProcess(int pid);
+void killProcess(int pid);
+
+// --- Menus and player services of the squid context menu ---------------------------------------
+
+class MenuGump;
+/// Stand-ins for the menu stack: a fancy menu, its items, titles, texts and submenus.
+MenuGump* pushFancyMenu();
+void addMenuItem(const char* label, int command, int value, int show, int enabled);
+/// Stands in for a menu item whose value is a tell name (the Tell command).
+void addMenuTellItem(const char* label, const char* tellName, int show, int enabled);
+void addMenuText(const char* text);
+void addMenuTitle(const char* title);
+void addSubMenu(const char* label, MenuGump* childMenu, int enabled, int checked);
+/// Stands in for the menu about a player, by subscriber id.
+MenuGump* buildPlayerMenu(int subscriberId);
+/// Stands in for attaching the menu under construction to a squid at a screen point.
+void showMenuOnSid(int sid, int x, int y);
+/// Stand-ins for the container menu and the priest's status line.
+void openContainerMenu(int sid);
+void addPriestStatusLine(int sid);
+/// Stand-ins for the player records: name, subscriber id, alliance.
+void nameFromPlayerId(char* dst, int playerId);
+int getPlayerSubscriberId(int playerId);
+bool isAlliedWith(int player, int otherPlayer);
+
+// --- Mode flag used by the squid classes --------------------------------------------------
+
+/// Stands in for the state machine's metamap-mode flag.
+extern int inMetamapMode;
