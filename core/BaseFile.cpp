@@ -23,15 +23,6 @@ std::string basePath1;
 std::string basePath2;
 bool haveSecondBase = false;
 
-std::string normalized(const char* name)
-{
-    std::string s = name ? name : "";
-    for (char& c : s)
-        if (isPathSeparator(c))
-            c = PATH_SEPARATOR;
-    return s;
-}
-
 /// The part of name below dir ("\d\x" for dir "\game" and name "\game\d\x"), or "".
 std::string partBelow(const std::string& dir, const std::string& name)
 {
@@ -72,7 +63,7 @@ bool storeBase(std::string& target, const char* path)
         path = "";
     if (!MX_ASSERT_TEXT(std::strlen(path) < BF_MAX_PATH, "strlen (basePath) < BF_MAX_PATH"))
         return false;
-    target = normalized(path);
+    target = normalizedPath(path);
     return true;
 }
 
@@ -115,7 +106,7 @@ bool isAbsoluteName(const char* name)
         return false;
     if (isPathSeparator(name[1]))
         return true; // a server part
-    const std::string n = normalized(name);
+    const std::string n = normalizedPath(name);
     if (!partBelow(basePath1, n).empty() || !partBelow(getSecondBasePath(), n).empty())
         return true;
     size_t end = n.find(PATH_SEPARATOR, 1);
@@ -126,8 +117,8 @@ bool isAbsoluteName(const char* name)
 
 std::string joinBasePath(const char* base, const char* name)
 {
-    std::string n = normalized(name);
-    std::string b = normalized(base);
+    std::string n = normalizedPath(name);
+    std::string b = normalizedPath(base);
     if (n.size() >= 2 && n[0] == '.' && n[1] == PATH_SEPARATOR)
         n.erase(0, 1);
     size_t lead = 0;
@@ -181,7 +172,7 @@ void BaseFile::open(const char* name, int mode, bool allowCreate)
     close();
     if (!name || !*name)
         unableToOpen(name);
-    const std::string n = normalized(name);
+    const std::string n = normalizedPath(name);
     std::string relative = n;
     if (isAbsoluteName(n.c_str()))
     {
@@ -406,7 +397,7 @@ int saveWholeFile(const char* name, const void* data, int64_t length, const char
 {
     if (!name || !*name)
         unableToOpen(name);
-    const std::string n = normalized(name);
+    const std::string n = normalizedPath(name);
     const std::string target = isAbsoluteName(n.c_str()) ? n : joinBasePath(basePath1.c_str(), n.c_str());
     PlatformFileInfo info;
     if (platformFileInfo(target.c_str(), info) && (!info.writable || info.isDirectory))
@@ -459,7 +450,7 @@ int locate(const char* name, std::string* fullPath)
 {
     if (!name || !*name)
         return FL_NOT_FOUND;
-    const std::string n = normalized(name);
+    const std::string n = normalizedPath(name);
     ArchiveEntryRef ref;
     if (isAbsoluteName(n.c_str()))
         return FL_ABSOLUTE;
@@ -489,7 +480,7 @@ int locate(const char* name, std::string* fullPath)
 int findFileLocation(const char* name)
 {
     int code = locate(name, nullptr);
-    if (code == FL_ABSOLUTE && !canOpenForRead(normalized(name).c_str()))
+    if (code == FL_ABSOLUTE && !canOpenForRead(normalizedPath(name).c_str()))
         return FL_NOT_FOUND;
     return code;
 }
@@ -523,7 +514,7 @@ bool removeFile(const char* name)
 {
     if (!name || !*name)
         return false;
-    const std::string n = normalized(name);
+    const std::string n = normalizedPath(name);
     if (isAbsoluteName(n.c_str()))
         return platformRemoveFile(n.c_str());
     return platformRemoveFile(joinBasePath(basePath1.c_str(), n.c_str()).c_str());

@@ -86,10 +86,7 @@ void FileSpec::set(const char* name)
     more = false;
     if (!MX_ASSERT_TEXT(name != nullptr, "string"))
         return;
-    std::string text = name;
-    for (char& c : text)
-        if (isPathSeparator(c))
-            c = PATH_SEPARATOR;
+    std::string text = normalizedPath(name);
     if (text.find(PATH_SEPARATOR) == std::string::npos && text.find(':') == std::string::npos)
         text = ".\\" + text;
     copyText(path, sizeof path, text.c_str());

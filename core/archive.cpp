@@ -96,6 +96,17 @@ uint32_t Archive::entryLength(uint32_t i) const
     return readLE32(reinterpret_cast<const unsigned char*>(entries.data() + index[i] + 4));
 }
 
+ArchiveReadAt archiveImageReader(const unsigned char* data, size_t size)
+{
+    return [data, size](uint64_t offset, void* buffer, size_t n) {
+        if (offset > size || n > size - offset)
+            return false;
+        if (n)
+            std::memcpy(buffer, data + offset, n);
+        return true;
+    };
+}
+
 std::string archiveLookupKey(const char* name)
 {
     std::string key = name ? name : "";

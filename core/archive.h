@@ -71,6 +71,9 @@ struct Archive
 /// Reads bytes [offset, offset + n) of an archive; answers false on a short read.
 using ArchiveReadAt = std::function<bool(uint64_t offset, void* buffer, size_t n)>;
 
+/// A reader over an archive image held in memory (which must outlive it).
+ArchiveReadAt archiveImageReader(const unsigned char* data, size_t size);
+
 /// Reads and checks an archive's directory: the magic, the index and entry block
 /// inside the file, every index offset inside the block, every name terminated inside
 /// the block, every entry's data inside the file. Answers "" on success, else why the

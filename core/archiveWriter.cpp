@@ -14,10 +14,7 @@ namespace
 
 std::string storedName(const std::string& name)
 {
-    std::string s = name;
-    for (char& c : s)
-        if (isPathSeparator(c))
-            c = PATH_SEPARATOR;
+    std::string s = normalizedPath(name.c_str());
     if (s.size() >= 2 && s[0] == '.' && s[1] == PATH_SEPARATOR)
         s.erase(0, 1);
     if (s.empty() || s[0] != PATH_SEPARATOR)

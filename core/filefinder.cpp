@@ -6,7 +6,6 @@
 #include "core/archiveSearch.h"
 #include "core/path.h"
 #include "core/strutil.h"
-#include "platform/filesys.h"
 
 #include <cstring>
 
@@ -62,10 +61,7 @@ void FileFinder::add(const std::string& name)
 
 void FileFinder::addLoose(const char* base, const char* pattern)
 {
-    std::string prefix = base;
-    for (char& c : prefix)
-        if (isPathSeparator(c))
-            c = PATH_SEPARATOR;
+    std::string prefix = normalizedPath(base);
     const char* searchPath = buildPath(FS_DIR, base, FS_NAME, pattern, 0);
     // buildPath puts ".\" before a base without separators; the matches carry it too.
     if (prefix.find(PATH_SEPARATOR) == std::string::npos && prefix.find(':') == std::string::npos)
@@ -131,9 +127,5 @@ void probeLanguageMarkers(const char* base)
 
 bool fileExistsForRead(const char* name)
 {
-    FILE* f = platformOpenFile(name, "r");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
+    return canOpenForRead(name); // text and binary reads are one on this system
 }

@@ -28,16 +28,6 @@ bool containsSeparator(const std::string& s)
     return s.find(PATH_SEPARATOR) != std::string::npos;
 }
 
-/// A part's text, normalised, as a std::string.
-std::string partText(const char* text)
-{
-    std::string s = text ? text : "";
-    for (char& c : s)
-        if (isPathSeparator(c))
-            c = PATH_SEPARATOR;
-    return s;
-}
-
 void stripTrailing(std::string& s, char c)
 {
     while (s.size() > 1 && s.back() == c)
@@ -60,6 +50,15 @@ char* nextPathBuffer()
     nextBuffer = (nextBuffer + 1) % NUM_PATH_BUFFERS;
     std::memset(buf, 0, PATH_BUFFER_SIZE);
     return buf;
+}
+
+std::string normalizedPath(const char* text)
+{
+    std::string s = text ? text : "";
+    for (char& c : s)
+        if (isPathSeparator(c))
+            c = PATH_SEPARATOR;
+    return s;
 }
 
 char* normalizeSlashes(char* text)
@@ -152,7 +151,7 @@ char* buildPathParts(const PathPart* parts, int count)
         const int code = parts[k].code;
         if (code == 0)
             break;
-        std::string text = partText(parts[k].text);
+        std::string text = normalizedPath(parts[k].text);
         const bool first = previous == 0;
         const bool afterNameOrExt = previous == FS_NAME || previous == FS_EXT;
         switch (code)

@@ -2,6 +2,8 @@
 /// ring of result buffers, and in-place helpers that take them apart.
 #pragma once
 
+#include <string>
+
 constexpr char PATH_SEPARATOR = '\\';
 /// Size of one result buffer; longer results are cut.
 constexpr int PATH_BUFFER_SIZE = 256;
@@ -25,6 +27,8 @@ inline bool isPathSeparator(char c)
 
 /// Turns every '/' and '\' into PATH_SEPARATOR; answers text.
 char* normalizeSlashes(char* text);
+/// A copy of text (null: "") with every '/' and '\' turned into PATH_SEPARATOR.
+std::string normalizedPath(const char* text);
 const char* skipLeadingSeparators(const char* text);
 const char* skipLeadingDots(const char* text);
 /// Cut every trailing separator (or dot), never the first character.

@@ -9,14 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Archive archive;
-    auto readAt = [&](uint64_t offset, void* buffer, size_t n) {
-        if (offset > size || n > size - offset)
-            return false;
-        if (n)
-            std::memcpy(buffer, data + offset, n);
-        return true;
-    };
-    if (!loadArchiveDirectory(archive, readAt, size).empty())
+    if (!loadArchiveDirectory(archive, archiveImageReader(data, size), size).empty())
         return 0;
     std::vector<uint8_t> window;
     for (uint32_t i = 0; i < archive.entryCount(); ++i)

@@ -88,13 +88,7 @@ int list(const char* archivePath)
         return 1;
     }
     Archive archive;
-    auto readAt = [&](uint64_t offset, void* buffer, size_t n) {
-        if (offset > image.size() || n > image.size() - offset)
-            return false;
-        std::memcpy(buffer, image.data() + offset, n);
-        return true;
-    };
-    std::string problem = loadArchiveDirectory(archive, readAt, image.size());
+    std::string problem = loadArchiveDirectory(archive, archiveImageReader(image.data(), image.size()), image.size());
     if (!problem.empty())
     {
         std::fprintf(stderr, "oarc_pack: %s refused: %s\n", archivePath, problem.c_str());

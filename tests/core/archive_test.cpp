@@ -15,13 +15,7 @@ namespace
 std::string loadImage(const std::vector<unsigned char>& image)
 {
     Archive a;
-    auto readAt = [&](uint64_t offset, void* buffer, size_t n) {
-        if (offset > image.size() || n > image.size() - offset)
-            return false;
-        std::memcpy(buffer, image.data() + offset, n);
-        return true;
-    };
-    return loadArchiveDirectory(a, readAt, image.size());
+    return loadArchiveDirectory(a, archiveImageReader(image.data(), image.size()), image.size());
 }
 
 std::vector<unsigned char> sample()
@@ -131,11 +125,7 @@ TEST(ArchiveWriter, RoundTripKeepsNamesOrderAndScrambling)
     {
         std::vector<unsigned char> image = buildArchiveImage(members, scrambled);
         Archive a;
-        auto readAt = [&](uint64_t offset, void* buffer, size_t n) {
-            std::memcpy(buffer, image.data() + offset, n);
-            return true;
-        };
-        ASSERT_EQ(loadArchiveDirectory(a, readAt, image.size()), "");
+        ASSERT_EQ(loadArchiveDirectory(a, archiveImageReader(image.data(), image.size()), image.size()), "");
         ASSERT_EQ(a.entryCount(), 3u);
         EXPECT_STREQ(a.entryName(0), "\\d\\x.type");
         EXPECT_STREQ(a.entryName(1), "\\d\\y.type");
