@@ -11,6 +11,9 @@
 
 namespace fs = std::filesystem;
 
+/// The seeds of the GIF and shape-table targets (pixel_seeds.cpp).
+void writePixelSeeds(const fs::path& root);
+
 namespace
 {
 
@@ -56,6 +59,7 @@ int main(int argc, char** argv)
     std::string named = std::string("\x05\x00", 2) + "Alpha";
     save(root / "sections" / "full", image({named, "state", "", "core data", "", "badge", named + named}));
     save(root / "sections" / "short", image({"only"}));
+    writePixelSeeds(root);
     std::printf("seeds written to %s\n", argv[1]);
     return 0;
 }
