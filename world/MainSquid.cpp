@@ -434,7 +434,7 @@ void MainSquid::onDestroy(int popFlags)
                 SurfaceRemoval d;
                 d.x = x;
                 d.y = y;
-                d.typeNum = typeNum == noIslandType ? fakeThreeByThreeSurfaceType : typeNum;
+                d.typeNum = typeNum == noIslandType ? static_cast<int>(fakeThreeByThreeSurfaceType) : typeNum;
                 d.direction = getOrientationIndex();
                 d.owner = owner;
                 d.frame = frame;

@@ -5,6 +5,7 @@
 #include "core/trace.h"
 #include "ui/ui.h"
 #include "world/MainSquid.h"
+#include "world/forms.h"
 
 #include <cstdint>
 #include <cstring>
@@ -208,6 +209,9 @@ void initSquidTable(int capacity)
 
 void initSquids(int capacity)
 {
+    // The form classes belong to the table; their factories are in place before the
+    // first squid is created.
+    registerFormFactories();
     initSquidTable(capacity);
     clearReleasedSidHistory();
 }

@@ -61,7 +61,6 @@ protected:
     void SetUp() override
     {
         resetTypeTable();
-        registerFormFactories();
         defineType(tIsle, gISLAND, TYPE_FLAG_SURFACE, 1, 1);
         defineType(tBridge, gBRIDGE, TYPE_FLAG_SURFACE, 1, 1);
         defineType(tResidence, gRESIDENCE, TYPE_FLAG_HAS_HIT_POINTS, 3, 3);

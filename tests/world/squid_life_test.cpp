@@ -160,7 +160,9 @@ TEST_F(SquidLife, TransmissionDecisionsByMachineAndSid)
         m->popTo(5.5f, 5.5f, c.popFlags);
         EXPECT_EQ(countRecords(sid, 0), c.stateRecords) << "alloc " << c.allocFlags;
         if (c.stateRecords)
+        {
             EXPECT_TRUE(Recorder::records[0].listFlags & xmitJustCreatedFlag) << "a first pop marks a creation";
+        }
         EXPECT_FALSE(m->listFlags & xmitJustCreatedFlag);
         m->depop(0);
         Recorder::records.clear();
@@ -174,8 +176,12 @@ TEST_F(SquidLife, TransmissionDecisionsByMachineAndSid)
         m->destroySquid(c.popFlags);
         EXPECT_EQ(countRecords(sid, -2), c.destroyRecords) << "alloc " << c.allocFlags;
         for (const auto& e : Recorder::records)
+        {
             if (e.kind == -2)
+            {
                 EXPECT_TRUE(e.popFlags & pfSERVER_POP);
+            }
+        }
         EXPECT_TRUE(getSquid(sid)->isFree());
     }
 }
