@@ -41,14 +41,11 @@ std::string normalizedPath(std::string path)
     return path;
 }
 
-/// Changes the current directory to a program path and answers the new one as an
-/// absolute program path ('\' separators, Windows-1251), or "" on failure.
-std::string enterDirectory(const std::string& dir)
+/// The current directory as an absolute program path ('\' separators, Windows-1251),
+/// or "" when it cannot be read.
+std::string currentDirectory()
 {
     std::error_code ec;
-    std::filesystem::current_path(platformNativePath(dir.c_str()), ec);
-    int result = ec ? -1 : 0;
-    MX_ASSERT(result == 0);
     std::string native = std::filesystem::current_path(ec).string();
     const char* p = ec ? nullptr : native.c_str();
     if (!MX_ASSERT(p != NULL))
@@ -57,6 +54,18 @@ std::string enterDirectory(const std::string& dir)
     if (program.size() >= BF_MAX_PATH)
         program.resize(BF_MAX_PATH - 1);
     return normalizedPath(program);
+}
+
+/// Changes the current directory to a program path and answers the new one, or ""
+/// (the current directory unchanged) when that fails.
+std::string enterDirectory(const std::string& dir)
+{
+    std::error_code ec;
+    std::filesystem::current_path(platformNativePath(dir.c_str()), ec);
+    int result = ec ? -1 : 0;
+    if (!MX_ASSERT(result == 0))
+        return {};
+    return currentDirectory();
 }
 
 void addArchivesIn(const std::string& dir, void (*add)(const char*))
@@ -128,12 +137,11 @@ int loadConfiguration(ConfigChangeHook hook, const char* commandLine, int major,
     // The install directory is the data directory's parent; both become absolute so
     // that they stay right once the current directory has changed.
     std::string dataAbsolute = enterDirectory(dataDirectory);
-    std::string installDir = dataAbsolute.empty() ? std::string() : enterDirectory("..");
+    std::string installDir = dataAbsolute.empty() ? currentDirectory() : enterDirectory("..");
     if (!installDir.empty())
-    {
         setBasePath(installDir.c_str());
+    if (!dataAbsolute.empty())
         dataDirectory = withSeparator(dataAbsolute);
-    }
     addArchivesIn(getBasePath(), addArchive);
     std::string cdDir = getBasePath();
     if (!secondDataDirectory.empty())
