@@ -23,6 +23,14 @@ struct ClampedPane
 /// RASTER_EMPTY_PANE (a null pane or window counts as an empty window).
 int clampPane(const RasterPane* pane, ClampedPane& out);
 
+struct ShapeHeader;
+
+/// The common start of every shape draw: clamps the pane and finds shape n and its
+/// header. Answers RASTER_DONE, a window or pane code, or RASTER_EMPTY_SHAPE for a
+/// missing or empty shape.
+int prepareShapeDraw(const RasterPane* pane, const void* table, int n, ClampedPane& clamped,
+                     const uint8_t*& shape, ShapeHeader& header);
+
 /// Draws the rows of a validated, non-empty shape with its box's top-left at (bx, by)
 /// in window coordinates, each pixel through translation when it is not null.
 /// Answers RASTER_DONE or RASTER_OUTSIDE.

@@ -141,20 +141,28 @@ void drawClipped(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t 
 int drawShapeAt(const RasterPane* pane, const void* table, int n, int x, int y, bool translate)
 {
     ClampedPane clamped;
-    if (int result = clampPane(pane, clamped); result != RASTER_DONE)
+    const uint8_t* shape = nullptr;
+    ShapeHeader h;
+    if (int result = prepareShapeDraw(pane, table, n, clamped, shape, h); result != RASTER_DONE)
         return result;
-    const uint8_t* shape = shapeAt(table, n);
-    if (!shape)
-        return RASTER_EMPTY_SHAPE;
-    const ShapeHeader h = readShapeHeader(shape);
-    if (h.isEmpty())
-        return RASTER_EMPTY_SHAPE;
     const int64_t bx = int64_t(clamped.originX) + x + h.xmin;
     const int64_t by = int64_t(clamped.originY) + y + h.ymin;
     return drawShapeRows(clamped, shape, bx, by, translate ? translationTable : nullptr);
 }
 
 } // namespace
+
+int prepareShapeDraw(const RasterPane* pane, const void* table, int n, ClampedPane& clamped,
+                     const uint8_t*& shape, ShapeHeader& header)
+{
+    if (int result = clampPane(pane, clamped); result != RASTER_DONE)
+        return result;
+    shape = shapeAt(table, n);
+    if (!shape)
+        return RASTER_EMPTY_SHAPE;
+    header = readShapeHeader(shape);
+    return header.isEmpty() ? RASTER_EMPTY_SHAPE : RASTER_DONE;
+}
 
 int drawShapeRows(const ClampedPane& pane, const uint8_t* shape, int64_t bx, int64_t by,
                   const uint8_t* translation)

@@ -140,14 +140,10 @@ int transformShape(const RasterPane* pane, const void* table, int n, int x, int 
                    const uint8_t* remap)
 {
     ClampedPane clamped;
-    if (int result = clampPane(pane, clamped); result != RASTER_DONE)
+    const uint8_t* shape = nullptr;
+    ShapeHeader h;
+    if (int result = prepareShapeDraw(pane, table, n, clamped, shape, h); result != RASTER_DONE)
         return result;
-    const uint8_t* shape = shapeAt(table, n);
-    if (!shape)
-        return RASTER_EMPTY_SHAPE;
-    const ShapeHeader h = readShapeHeader(shape);
-    if (h.isEmpty())
-        return RASTER_EMPTY_SHAPE;
     const int64_t w = h.width(), ht = h.height();
     if (!work || uint64_t(w) * uint64_t(ht) > workSize)
         return RASTER_WORK_TOO_SMALL;

@@ -61,6 +61,13 @@ RasterPane paneFromScreen(int& x, int& y)
     return theRasterPane;
 }
 
+/// The work buffer of a transformed draw onto the screen: testBuffer when it can be.
+uint8_t* screenWork(const void* table, int n, const RasterPane& pane, size_t& workSize)
+{
+    return workFor(table, n, pane.window ? pane.window->bits : nullptr, testBuffer,
+                   TEST_BUFFER_SIZE, workSize);
+}
+
 void drawTransformed(const void* table, int n, int x, int y, int angle, int32_t xScale,
                      int32_t yScale, bool translate)
 {
@@ -68,8 +75,7 @@ void drawTransformed(const void* table, int n, int x, int y, int angle, int32_t 
         return;
     RasterPane pane = paneFromScreen(x, y);
     size_t workSize = 0;
-    uint8_t* work = workFor(table, n, pane.window ? pane.window->bits : nullptr, testBuffer,
-                            TEST_BUFFER_SIZE, workSize);
+    uint8_t* work = screenWork(table, n, pane, workSize);
     rasterTransformShape(&pane, table, n, x, y, work, workSize, angle, xScale, yScale, translate);
 }
 
@@ -114,8 +120,7 @@ void drawShapeRemapped(const void* table, int n, int x, int y, const uint8_t* co
         return;
     RasterPane pane = paneFromScreen(x, y);
     size_t workSize = 0;
-    uint8_t* work = workFor(table, n, pane.window ? pane.window->bits : nullptr, testBuffer,
-                            TEST_BUFFER_SIZE, workSize);
+    uint8_t* work = screenWork(table, n, pane, workSize);
     rasterTransformShapeRemap(&pane, table, n, x, y, work, workSize, 0, RASTER_UNIT_SCALE,
                               RASTER_UNIT_SCALE, colourTable);
 }

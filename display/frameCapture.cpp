@@ -26,20 +26,6 @@ struct CapturedFrame
 /// Up to MAX_CAPTURED_FRAMES frames of 640 x 480 (about 300 MB when full).
 std::vector<CapturedFrame> frames;
 
-std::vector<uint8_t> paletteRgb()
-{
-    uint8_t quads[256 * 4];
-    getPaletteEntries(0, 256, quads);
-    std::vector<uint8_t> rgb(768);
-    for (int i = 0; i < 256; ++i)
-    {
-        rgb[size_t(3 * i)] = quads[4 * i + 2];
-        rgb[size_t(3 * i + 1)] = quads[4 * i + 1];
-        rgb[size_t(3 * i + 2)] = quads[4 * i];
-    }
-    return rgb;
-}
-
 } // namespace
 
 void startFrameCapture()
@@ -69,7 +55,7 @@ void captureFrame()
 int writeFrameCapture()
 {
     const std::string prefix = getConfigString("GifSequenceName");
-    const std::vector<uint8_t> rgb = paletteRgb();
+    const std::vector<uint8_t> rgb = currentPaletteRgb();
     std::string first, last;
     int written = 0;
     for (size_t i = 0; i < frames.size(); ++i)

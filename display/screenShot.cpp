@@ -18,21 +18,6 @@ namespace
 
 int screenShotCounter = 0;
 
-/// The current palette as 256 red, green, blue triplets.
-std::vector<uint8_t> currentPaletteRgb()
-{
-    uint8_t quads[256 * 4];
-    getPaletteEntries(0, 256, quads);
-    std::vector<uint8_t> rgb(256 * 3);
-    for (int i = 0; i < 256; ++i)
-    {
-        rgb[size_t(3 * i)] = quads[4 * i + 2];
-        rgb[size_t(3 * i + 1)] = quads[4 * i + 1];
-        rgb[size_t(3 * i + 2)] = quads[4 * i];
-    }
-    return rgb;
-}
-
 /// The next free screen shot path, or "" when the search cannot end.
 std::string nextScreenShotPath()
 {
@@ -60,6 +45,20 @@ std::string nextScreenShotPath()
 }
 
 } // namespace
+
+std::vector<uint8_t> currentPaletteRgb()
+{
+    uint8_t quads[256 * 4];
+    getPaletteEntries(0, 256, quads);
+    std::vector<uint8_t> rgb(256 * 3);
+    for (int i = 0; i < 256; ++i)
+    {
+        rgb[size_t(3 * i)] = quads[4 * i + 2];
+        rgb[size_t(3 * i + 1)] = quads[4 * i + 1];
+        rgb[size_t(3 * i + 2)] = quads[4 * i];
+    }
+    return rgb;
+}
 
 bool writeScreenGif(const char* path, const uint8_t* bits, int width, int height, int pitch)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 /// Size of the picture a screen shot or a captured frame holds.
 inline constexpr int SCREEN_SHOT_WIDTH = 640;
@@ -21,6 +22,9 @@ bool takeScreenShot();
 /// Writes width x height palette indices (rows pitch bytes apart) as a GIF file in the
 /// colours of the palette now shown; answers success.
 bool writeScreenGif(const char* path, const uint8_t* bits, int width, int height, int pitch);
+
+/// The palette now shown as 256 red, green, blue triplets.
+std::vector<uint8_t> currentPaletteRgb();
 
 /// The capture flag: while it is set the frame step calls captureFrame.
 extern int frameCaptureOn;

@@ -3,6 +3,8 @@
 
 #include "display/Raster.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,6 +79,24 @@ struct Canvas
                 at(x + int(c), y + int(r)) = pictureColour(picture[r][c], transparent);
     }
 };
+
+/// Checks that a draw clipped to (x0, y0)..(x1, y1) left the pixels inside as the
+/// unclipped draw has them and everything outside untouched.
+inline ::testing::AssertionResult sameInsidePane(const Canvas& clipped, const Canvas& whole, int x0,
+                                                 int y0, int x1, int y1)
+{
+    for (int y = 0; y < whole.height; ++y)
+        for (int x = 0; x < whole.width; ++x)
+        {
+            const bool inside = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+            const uint8_t want = inside ? whole.at(x, y) : whole.background;
+            if (clipped.at(x, y) != want)
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " is " << int(clipped.at(x, y)) << ", not "
+                       << int(want);
+        }
+    return ::testing::AssertionSuccess();
+}
 
 /// Encodes picture rows (all of one length) as a one-shape table with the hot spot at
 /// (hotX, hotY) of the picture.

@@ -78,14 +78,7 @@ void expectClippedEqualsUnclipped(bool translated, int x, int y, int px0, int py
     };
     draw(whole, x, y);
     const int result = draw(clipped, x - px0, y - py0);
-    for (int yy = 0; yy < size; ++yy)
-        for (int xx = 0; xx < size; ++xx)
-        {
-            const bool inside = xx >= px0 && xx <= px1 && yy >= py0 && yy <= py1;
-            const uint8_t want = inside ? whole.at(xx, yy) : whole.background;
-            ASSERT_EQ(clipped.at(xx, yy), want)
-                << "pixel " << xx << "," << yy << " shape at " << x << "," << y;
-        }
+    EXPECT_TRUE(sameInsidePane(clipped, whole, px0, py0, px1, py1)) << "shape at " << x << "," << y;
     const bool boxMeetsPane =
         x - HOT_X <= px1 && x + 4 >= px0 && y - HOT_Y <= py1 && y + 2 >= py0;
     EXPECT_EQ(result, boxMeetsPane ? RASTER_DONE : RASTER_OUTSIDE) << x << "," << y;

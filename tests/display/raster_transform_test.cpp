@@ -169,13 +169,8 @@ TEST(RasterTransformShape, ClippedEqualsUnclippedInsideThePane)
                 clipped.clip(6, 6, 16, 14);
                 transform(whole, shape, x, y, angle, 0x18000, 0x14000);
                 transform(clipped, shape, x - 6, y - 6, angle, 0x18000, 0x14000);
-                for (int yy = 0; yy < 24; ++yy)
-                    for (int xx = 0; xx < 24; ++xx)
-                    {
-                        const bool inside = xx >= 6 && xx <= 16 && yy >= 6 && yy <= 14;
-                        ASSERT_EQ(clipped.at(xx, yy), inside ? whole.at(xx, yy) : whole.background)
-                            << angle << " at " << x << "," << y << " pixel " << xx << "," << yy;
-                    }
+                ASSERT_TRUE(sameInsidePane(clipped, whole, 6, 6, 16, 14))
+                    << angle << " at " << x << "," << y;
             }
 }
 
