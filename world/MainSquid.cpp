@@ -72,6 +72,14 @@ int MainSquid::getMaxHitPoints() const
     return t->getMaxHitPoints();
 }
 
+int MainSquid::getDirection() const
+{
+    if (typeNum == windArcherType && !isAstral())
+        return graphNum * 2;
+    int d = 2 * (getOrientation() - 'L');
+    return (d >= 0 && d < 8) ? d : 0;
+}
+
 bool MainSquid::hasHitPoints() const
 {
     if (getGenus() & gDAIS)

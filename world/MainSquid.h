@@ -94,7 +94,15 @@ public:
     int computeHashLevel();
     /// Hash level a frame of this squid would have.
     int hashLevelForFrame(int f) const;
-    void setDrawFlags(int value) { stateFlags = static_cast<uint8_t>(value); }
+    /// Copies the overdraw and selected bits of value into the state flags.
+    void setDrawFlags(int value)
+    {
+        constexpr uint8_t drawBits = sfOVDRAW | sfSELECTED;
+        stateFlags = static_cast<uint8_t>((stateFlags & ~drawBits) | (value & drawBits));
+    }
+    /// Facing 0..7 from the orientation letter of the current frame ('L'..'O' give
+    /// 0, 2, 4, 6); a wind archer keeps its facing quarter in the graph byte.
+    int getDirection() const;
 
     /// Spot bits this squid puts on footprint tile (a, b).
     uint8_t spotBitsAt(const FootTiles& foot, int a, int b) const;

@@ -213,6 +213,28 @@ TEST_F(SquidWorld, HashLevelFollowsTheFrameExtent)
     EXPECT_EQ(isle->getIslandId(), 127);
 }
 
+TEST_F(SquidWorld, DirectionFromTheOrientationLetterAndDrawFlags)
+{
+    RiftType* t = getType(tDude);
+    const char letters[] = {'L', 'M', 'N', 'O', 'A', 'P'};
+    const int directions[] = {0, 2, 4, 6, 0, 0};
+    t->numFrames = 6;
+    t->frameKeys.assign(6, FrameKey());
+    for (int f = 0; f < 6; ++f)
+        t->frameKeys[f].k[0] = static_cast<uint8_t>(letters[f]);
+    MainSquid* m = make(tDude);
+    for (int f = 0; f < 6; ++f)
+    {
+        m->setFrame(f, 0);
+        EXPECT_EQ(m->getDirection(), directions[f]) << letters[f];
+    }
+    m->stateFlags = sfABSTRACT | sfINWORLD;
+    m->setDrawFlags(0xFF);
+    EXPECT_EQ(m->stateFlags, sfABSTRACT | sfINWORLD | sfOVDRAW | sfSELECTED);
+    m->setDrawFlags(0);
+    EXPECT_EQ(m->stateFlags, sfABSTRACT | sfINWORLD);
+}
+
 TEST_F(SquidWorld, StepFrameWrapsWithinTheOrientation)
 {
     RiftType* t = getType(tDude);
