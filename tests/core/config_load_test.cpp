@@ -134,6 +134,7 @@ TEST_F(ConfigFiles, SetupFoundInEverySearchPathOrNowhere)
     int before = assertReportCount;
     EXPECT_EQ(loadConfiguration(nullptr, "", 10, 37), 0);
     EXPECT_GT(assertReportCount, before);
+    EXPECT_EQ(fs::current_path(), start); // no data directory to enter: nothing changes
 }
 
 TEST_F(ConfigFiles, ChangedOptionsAreSavedScrambledAndReadBack)

@@ -2,6 +2,9 @@
 /// started with an argument vector (no shell sees their texts), the clipboard in
 /// Windows-1251, registry paths, desktop shortcuts and library versions.
 #include "core/BaseFile.h"
+#include "core/archive.h"
+#include "core/archiveWriter.h"
+#include "core/mxassert.h"
 #include "core/winUtil.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +95,29 @@ TEST_F(WinUtil, ScreenSizedBmpAndRefusedInput)
     EXPECT_FALSE(writeBmpFile("bad.bmp", screen.data(), 600, 0, 100, 10, 640, palette));
     EXPECT_FALSE(writeBmpFile("bad.bmp", nullptr, 0, 0, 10, 10, 640, palette));
     EXPECT_FALSE(fs::exists("bad.bmp"));
+}
+
+TEST_F(WinUtil, WholeFilesMappedReadOnly)
+{
+    throwExceptionOnAssert = 0;
+    std::ofstream("loose.shp", std::ios::binary) << std::string("loose bytes\0tail", 16);
+    size_t size = 0;
+    const uint8_t* loose = mapFileReadOnly("loose.shp", &size);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(loose), size), std::string("loose bytes\0tail", 16));
+
+    // An archived file is a copy of its unscrambled bytes.
+    ASSERT_TRUE(writeArchiveFile("data.oarc", {{"\\d\\packed.shp", {'p', 'a', 'c', 'k'}}}, true));
+    addArchive((fs::current_path() / "data.oarc").string().c_str());
+    const uint8_t* packed = mapFileReadOnly("d\\packed.shp", &size);
+    ASSERT_NE(packed, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(packed), size), "pack");
+    freeArchiveLists();
+
+    int before = assertReportCount;
+    EXPECT_EQ(mapFileReadOnly("missing.shp", &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_GT(assertReportCount, before);
 }
 
 TEST_F(WinUtil, ProgramsGetTheirArgumentsWithoutAShell)
