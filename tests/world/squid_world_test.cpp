@@ -152,6 +152,20 @@ TEST_F(SquidWorld, AStructureClearsTheMarkersOfTheGroundBesideIt)
     EXPECT_EQ(left->q, 0);
 }
 
+TEST_F(SquidWorld, ATakeOfASquidInTheWorldTakesItOutFirst)
+{
+    server = 0;
+    Squid* s = takeServerSid(tResidence, 7000);
+    s->asMainSquid()->popTo(30.5f, 30.5f, pfSERVER_POP);
+    ASSERT_NE(Spot::get(29, 29), 0);
+    Squid* again = takeServerSid(tResidence, 7000);
+    EXPECT_TRUE(again->isVoid());
+    EXPECT_EQ(Spot::get(29, 29), 0);
+    EXPECT_TRUE(indexesMatchRecount());
+    again->asMainSquid()->popTo(31.5f, 30.5f, pfSERVER_POP);
+    EXPECT_TRUE(indexesMatchRecount());
+}
+
 TEST_F(SquidWorld, TwoIslandPiecesOnOneTile)
 {
     MainSquid* first = popNew(tIsle, 30.5f, 30.5f);
