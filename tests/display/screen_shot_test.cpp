@@ -84,7 +84,7 @@ TEST_F(ScreenShots, NameSearchSkipsTakenNamesAndAlwaysEnds)
     EXPECT_EQ(readBytes("pic0.gif").size(), 1u) << "taken names are left alone";
     EXPECT_STREQ(getConfigString("GifOutName"), "pic3.gif");
 
-    // A specification that ignores the name and points at an existing file gives up.
+    // A "GifOutSpec" that ignores the name and points at an existing file gives up.
     writeBytes("fixed.gif", {1});
     theConfiguration.clear();
     theConfiguration.append("GifOutSpec = fixed.gif");
