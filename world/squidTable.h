@@ -21,8 +21,8 @@ inline constexpr int LAST_SERVER_SID = 13999;
 inline constexpr int FIRST_PREDICTABLE_SID = 14000; ///< head of the predictable list, never a squid
 
 /// Bytes of one table entry: every squid class must fit (checked when its factory is
-/// instantiated).
-inline constexpr size_t SQUID_ENTRY_SIZE = 64;
+/// instantiated). A world squid class has 48 bytes of its own after MainSquid.
+inline constexpr size_t SQUID_ENTRY_SIZE = 96;
 inline constexpr size_t SQUID_ENTRY_ALIGN = 16;
 
 /// Allocation flags of allocSid and createSquid.
