@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "core/trace.h"
+#include "core/xlat.h"
 #include "platform/system.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 AssertHooks assertHooks;
 int throwExceptionOnAssert = 0;
 int assertReportCount = 0;
+const char* problemReportAddress = "https://cirrovex.example.org/problem-report";
 
 namespace
 {
@@ -70,6 +72,25 @@ std::string stackText()
     return text;
 }
 
+/// The report also goes to a file, because a message box's text cannot be copied.
+void writeReportFile(const std::string& report)
+{
+    if (FILE* f = std::fopen("assert.txt", "wb"))
+    {
+        std::fwrite(report.data(), 1, report.size(), f);
+        std::fclose(f);
+    }
+}
+
+std::string explanation()
+{
+    return formatString(translateText("Cirrovex failed an internal check and cannot continue reliably.\n"
+                                      "Please send the information below through the problem report page (%s).\n"
+                                      "The same text was written to the file assert.txt in the game's directory, "
+                                      "from where it can be copied into the web browser."),
+                        problemReportAddress ? problemReportAddress : "");
+}
+
 } // namespace
 
 void assertFailed(const char* expression, const char* path, int line)
@@ -96,8 +117,10 @@ void assertFailed(const char* expression, const char* path, int line)
         std::string report = formatString("'%s' in file %s, line %d version %d.%d\r\nExtra info: %s\r\n%s",
                                           expression, path, line, 10, 37, extra ? extra : "", stack);
         std::fprintf(stderr, "%s\n", report.c_str());
+        writeReportFile(report);
         if (platformCanShowDialogs())
-            platformMessageBox("Cirrovex Assertion Failed", report.c_str(), true);
+            platformMessageBox(translateText("Cirrovex Assertion Failed"), (explanation() + "\r\n\r\n" + report).c_str(),
+                               true);
         reporting = false;
     }
     if (throwExceptionOnAssert && platformDebuggerAttached())

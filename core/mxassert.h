@@ -26,5 +26,8 @@ extern AssertHooks assertHooks;
 /// The option "throwExceptionOnAssert".
 extern int throwExceptionOnAssert;
 
+/// The problem report page named in the report dialog (a setting of this build).
+extern const char* problemReportAddress;
+
 /// Number of reports produced so far (for tests and the crash summary).
 extern int assertReportCount;

@@ -3,13 +3,14 @@
 #include "core/options.h"
 
 #include "core/ConfigInterface.h"
+#include "core/mainloop.h"
 #include "core/mxassert.h"
 #include "core/pending.h"
 #include "core/trace.h"
 #include "core/xlat.h"
 #include "platform/filesys.h"
 
-int httpServer = 0, highPriorityValue = 0, inputLineOff = 0, validateGrid = 0, sleepPerLoop = 0, maxFPS = 75;
+int httpServer = 0, maxFPS = 75;
 int useSystemColors = 0, soundQuality = 3;
 int scrollWhileMouseOut = 1, edgeScroll = 1, edgeScrollSpeed = 20, tipNumber = 1, passedDiags = 0, curServer = 0;
 int userCheat = 0;
@@ -31,7 +32,6 @@ int spamDuringConnect = 0, drawFireRects = 0, ignoreMana = 0, debugCursor = 0, n
 int cheatOption = 0, debugCheat = 0, monitorOption = 0, alertOption = 0, showSoftAsserts = 0;
 
 char traceFileName[256] = "";
-double frameInterval = 1.0 / 75;
 
 const unsigned char lagPattern1[10] = {0x00, 0x04, 0x0C, 0x06, 0x02, 0x01, 0x01, 0x01, 0x01, 0xFF};
 const unsigned char lagPattern2[6] = {0x00, 0x00, 0x00, 0x00, 0x01, 0xFF};
@@ -194,6 +194,7 @@ int interpretOptions()
 
     maxFPS = 75;
     updateConfigInt("maxFPS", maxFPS);
+    // The main loop waits frameInterval seconds between frames.
     frameInterval = maxFPS > 0 ? 1.0 / maxFPS : 0.0;
 
     if (newLanguage)

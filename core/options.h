@@ -3,7 +3,9 @@
 ///
 /// Variables of subsystems that do not keep them yet live here; their owners may move
 /// them into their own files. "tracelevel", "traceToStdErr" and "flushAfterTrace" are
-/// core/trace.h's, "throwExceptionOnAssert" core/mxassert.h's. Keys whose names are
+/// core/trace.h's, "throwExceptionOnAssert" core/mxassert.h's; the main loop keeps
+/// "highPriorityValue", "inputLineOff", "validateGrid", "sleepPerLoop" and the frame
+/// interval (core/mainloop.h). Keys whose names are
 /// too generic for a global ("sound", "music", "cs", "cheat", ...) have variables
 /// named key + "Option".
 #pragma once
@@ -11,7 +13,7 @@
 #include <string>
 
 // --- Start-up, main loop, window -------------------------------------------------------
-extern int httpServer, highPriorityValue, inputLineOff, validateGrid, sleepPerLoop, maxFPS;
+extern int httpServer, maxFPS;
 extern int useSystemColors, soundQuality;
 // --- Command handler and command table ---------------------------------------------------
 extern int scrollWhileMouseOut, edgeScroll, edgeScrollSpeed, tipNumber, passedDiags, curServer;
@@ -42,9 +44,6 @@ extern int cheatOption, debugCheat, monitorOption, alertOption, showSoftAsserts;
 
 /// The trace file named by "tracefile" (255 characters at most).
 extern char traceFileName[256];
-
-/// Seconds between frames: 1 / "maxFPS", or 0 (no waiting) when it is 0 or less.
-extern double frameInterval;
 
 /// The simulated network delay: one of the patterns below (each ended by 0xFF), or
 /// null. The packet streams read it.

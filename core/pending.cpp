@@ -263,3 +263,98 @@ int Squid::findAltarHere() const
 // Mode flag used by the squid classes
 
 int inMetamapMode = 0;
+
+// ---------------------------------------------------------------------------
+// Shell stand-ins: state machine, kernel, commands, input, overlays
+
+void applyRegisteredSubId() {}
+void initKernel() {}
+void runProcesses() {}
+void registerConsoleCommands() {}
+int processInput()
+{
+    return 0;
+}
+void keyEvent(int message, int64_t wParam, int64_t lParam) {}
+void charEvent(int64_t wParam, int64_t lParam) {}
+void mouseButtonEvent(int message, int64_t wParam, int64_t lParam) {}
+void requestStartupState() {}
+void updateState() {}
+int leaveModeOnExit()
+{
+    return 1;
+}
+void keepAliveTick() {}
+void loginWait(int start) {}
+void showGreeting() {}
+void stateFileTick() {}
+void drawGraphOverlay() {}
+void drawSidGridOverlay() {}
+void drawSpotOverlay() {}
+void drawPositionOverlay() {}
+
+// Shell stand-ins: graphs and bridges
+
+void allocGraphs() {}
+void enableGraphs(int noGraphNumber) {}
+void resetBridgeTimers() {}
+void Bridge::tick() {}
+
+// Shell stand-ins: screen, palette, fonts, pointer, renderer, movies
+
+int screenModeFlags = 0;
+
+namespace
+{
+bool haveRenderer = false;
+unsigned char viewBlock[64];
+} // namespace
+
+void initScreen() {}
+void initDibSection() {}
+int setScreenMode(int flags)
+{
+    screenModeFlags = flags;
+    return 1;
+}
+void clearScreen(int color) {}
+void restoreSurfaces() {}
+void loadPalette(const char* name) {}
+void initColorSort() {}
+void initColorTables() {}
+void initFontSystem() {}
+void initPointerShapes() {}
+void resetPointerShow() {}
+void createRenderer()
+{
+    haveRenderer = true;
+}
+bool rendererExists()
+{
+    return haveRenderer;
+}
+void renderFrame() {}
+void rendererPresent() {}
+void invalidateAll() {}
+void clearCloudDirtyRects() {}
+const void* rendererViewBlock()
+{
+    return haveRenderer ? viewBlock : nullptr;
+}
+void initMovieSystem() {}
+void shutdownMovieSystem() {}
+
+// Shell stand-ins: sound and music of the start-up and the main loop
+
+void preloadSound(const char* name) {}
+void startMusicThread() {}
+void resetMusicMood() {}
+void updateMusic() {}
+int countPlayingSounds()
+{
+    return 0;
+}
+void soundFrameUpdate() {}
+void ambientSoundTimer() {}
+void updateWind() {}
+// === end of the shell stand-ins

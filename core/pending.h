@@ -264,3 +264,90 @@ bool isAlliedWith(int player, int otherPlayer);
 
 /// Stands in for the state machine's metamap-mode flag.
 extern int inMetamapMode;
+
+// --- Shell stand-ins: state machine, kernel, commands, input, overlays --------------------
+
+/// Stands in for the state machine's use of the option "registeredSubId".
+void applyRegisteredSubId();
+/// Stands in for the process kernel's set-up and its per-frame tick of every process.
+void initKernel();
+void runProcesses();
+/// Stands in for the console commands' registration.
+void registerConsoleCommands();
+/// Stands in for the input and command handler: 1 when the quit command was taken.
+int processInput();
+/// Stand-ins for the window procedure's keyboard and mouse handlers.
+void keyEvent(int message, int64_t wParam, int64_t lParam);
+void charEvent(int64_t wParam, int64_t lParam);
+void mouseButtonEvent(int message, int64_t wParam, int64_t lParam);
+/// Stand-ins for the game state machine's entry points.
+void requestStartupState();
+void updateState();
+int leaveModeOnExit();
+void keepAliveTick();
+void loginWait(int start);
+void showGreeting();
+/// Stands in for the crash-recovery state file's per-frame step.
+void stateFileTick();
+/// Stand-ins for the debug overlays drawn after the renderer's frame.
+void drawGraphOverlay();
+void drawSidGridOverlay();
+void drawSpotOverlay();
+void drawPositionOverlay();
+
+// --- Shell stand-ins: graphs and bridges ---------------------------------------------------
+
+/// Stands in for the connectivity graph table.
+void allocGraphs();
+/// Stands in for re-enabling the graphs with the given "no graph" number.
+void enableGraphs(int noGraphNumber);
+/// Stand-ins for the bridges' timers and per-frame tick.
+void resetBridgeTimers();
+struct Bridge
+{
+    static void tick();
+};
+
+// --- Shell stand-ins: screen, palette, fonts, pointer, renderer, movies --------------------
+
+void initScreen();
+void initDibSection();
+/// Answers nonzero on success; may throw EX_DDRAW_FAIL for a full-screen mode.
+int setScreenMode(int flags);
+/// Stands in for the screen mode flags (bit 0: full screen).
+extern int screenModeFlags;
+void clearScreen(int color);
+void restoreSurfaces();
+/// Stand-ins for the palette load and the colour tables.
+void loadPalette(const char* name);
+void initColorSort();
+void initColorTables();
+/// Stands in for the font system.
+void initFontSystem();
+/// Stand-ins for the mouse pointer's images and visibility.
+void initPointerShapes();
+void resetPointerShow();
+/// Stand-ins for the renderer: its creation, frame, presentation and view block.
+void createRenderer();
+bool rendererExists();
+void renderFrame();
+void rendererPresent();
+void invalidateAll();
+void clearCloudDirtyRects();
+/// The renderer's 64-byte view block (null while there is no renderer).
+const void* rendererViewBlock();
+/// Stand-ins for the movie system.
+void initMovieSystem();
+void shutdownMovieSystem();
+
+// --- Shell stand-ins: sound and music of the start-up and the main loop --------------------
+
+void preloadSound(const char* name);
+void startMusicThread();
+void resetMusicMood();
+void updateMusic();
+int countPlayingSounds();
+void soundFrameUpdate();
+void ambientSoundTimer();
+void updateWind();
+// === end of the shell stand-ins

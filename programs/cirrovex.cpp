@@ -1,7 +1,7 @@
 /// @file The game program.
+#include "core/ClientMain.h"
+
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    return 0;
+    return clientMain(argc, argv);
 }

@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   giflib-tools gifsicle imagemagick netpbm
-  xvfb xauth bison
+  xvfb xauth x11-utils bison
 )
 
 missing=()

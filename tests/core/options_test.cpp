@@ -1,6 +1,7 @@
 /// @file The option interpreter: defaults, the keys that keep their last value, the
 /// frame limit, volumes, forced and checked options, lag patterns and music.
 #include "core/ConfigInterface.h"
+#include "core/mainloop.h"
 #include "core/mxassert.h"
 #include "core/options.h"
 #include "core/trace.h"

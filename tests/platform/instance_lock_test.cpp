@@ -1,6 +1,8 @@
 /// @file The single-instance lock: taken once, seen by a probe, refused to a planted link.
 #include "platform/instance_lock.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,12 +16,7 @@ namespace
 class InstanceLockTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char path[4096];
-        ASSERT_NE(getcwd(path, sizeof path), nullptr);
-        setenv("XDG_RUNTIME_DIR", path, 1);
-    }
+    void SetUp() override { keepLocksInWorkingDirectory(); }
     void TearDown() override { releaseInstanceLock(); }
 };
 
