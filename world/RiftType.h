@@ -12,6 +12,8 @@ class Squid;
 class BaseProcess;
 class Sound;
 struct FrameHeader;
+struct BoardCoord;
+struct BoardRect;
 
 /// Builds the class of type `typeNum` in place in the squid table entry `slot` of sid
 /// `sid`, without clearing the entry's other fields, and answers the squid.
@@ -229,6 +231,14 @@ struct RiftType
 
     /// Footprint (footX, footY); bit 0 of flags adds `height` to the y size.
     void getFoot(int flags, int& x, int& y) const;
+
+    /// The tiles covered by a squid of the type at `position`, which is the last tile of
+    /// its footprint; bit 0 of flags adds `height`. The far corner is clamped to the
+    /// board, and a position off the board collapses the rectangle onto that corner.
+    BoardRect getFootRect(const BoardCoord& position, int flags) const;
+    /// The picture's rectangle: from position - (footX, footY + height) to position,
+    /// clamped in the same way.
+    BoardRect getArtRect(const BoardCoord& position) const;
 
     /// The translated, expanded description (a short-lived string).
     const char* getDescription() const;

@@ -12,6 +12,7 @@
 #include "core/archive.h"
 #include "core/archiveWriter.h"
 #include "core/pending.h"
+#include "world/BoardCoord.h"
 #include "typeTestSupport.h"
 #include "world/RiftTypeTable.h"
 #include "world/shapeDatabase.h"
@@ -98,6 +99,29 @@ TEST_F(TypeTableTest, FootprintAndDump)
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(3, 2));
     type.getFoot(1, x, y);
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(3, 4));
+
+    struct RectCase
+    {
+        BoardCoord position;
+        int flags;
+        bool art;
+        BoardRect expected;
+    };
+    const RectCase rects[] = {
+        {{10, 10}, 0, false, {8, 9, 10, 10}},
+        {{10, 10}, 1, false, {8, 7, 10, 10}},     // with the height
+        {{1, 1}, 0, false, {1, 1, 1, 1}},         // the far corner clamped onto the board
+        {{300, 5}, 0, false, {255, 4, 255, 4}},   // off the board: collapsed onto that corner
+        {{10, 10}, 0, true, {7, 6, 10, 10}},      // the picture reaches the height up
+        {{2, 2}, 0, true, {1, 1, 2, 2}},
+    };
+    for (const RectCase& c : rects)
+    {
+        BoardRect r = c.art ? type.getArtRect(c.position) : type.getFootRect(c.position, c.flags);
+        EXPECT_EQ(std::vector<float>({r.x0, r.y0, r.x1, r.y1}),
+                  std::vector<float>({c.expected.x0, c.expected.y0, c.expected.x1, c.expected.y1}))
+            << c.position.x << "," << c.position.y << " art " << c.art;
+    }
 
     type.typeFlags = 0x812;
     type.depth = -20;
