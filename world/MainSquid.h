@@ -110,6 +110,13 @@ public:
     bool touchesSpotGrid() const;
 };
 
+/// The plain world squid of placeholders: it goes when a squid it watches goes.
+class MinimalSquid : public MainSquid
+{
+public:
+    void onWatchedEvent(int watchedSid, int dependFormSid) override { destroySquid(0); }
+};
+
 /// Extent of a type's frame in tiles (the frame header's box); false when the frame
 /// has no header. Replaceable for tests.
 extern bool (*frameTileExtent)(const RiftType& type, int frame, float& tileW, float& tileH);

@@ -5,6 +5,7 @@
 #include "core/mxassert.h"
 #include "core/pending.h"
 #include "core/trace.h"
+#include "world/MainSquid.h"
 #include "world/squidTable.h"
 
 void FormSquid::checkWorldOnly()
@@ -73,4 +74,5 @@ void registerFormFactories()
     setSquidFactory(gumpFormType, &buildSquidClass<GumpForm>);
     setSquidFactory(playerSquidType, &buildSquidClass<PlayerSquid>);
     setSquidFactory(contentFormType, &buildSquidClass<ContentForm>);
+    setSquidFactory(particlePlaceHolderType, &buildSquidClass<MinimalSquid>);
 }

@@ -135,7 +135,8 @@ ProcessForm* getProcessForm(int sid);
 GumpForm* getGumpForm(int sid);
 ContentForm* getContentForm(int sid);
 
-/// Registers the factories of the built-in form types with the type table.
+/// Registers the factories of the built-in form types (and of the placeholder squid)
+/// with the type table.
 void registerFormFactories();
 
 /// Depend links between two squids.

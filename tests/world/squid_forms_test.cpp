@@ -130,6 +130,22 @@ TEST_F(SquidForms, DestroyingTheWatchedSquidTellsTheWatcherOnce)
     setSquidFactory(tResidence, nullptr);
 }
 
+TEST_F(SquidForms, APlaceholderGoesWithTheProcessFormItWatches)
+{
+    MainSquid* owner = popNew(tDude, 30.5f, 30.5f, allocCLIENT);
+    Squid* form = createSquid(processFormType, allocCLIENT);
+    form->insertInto(owner->getSid(), 0);
+    MainSquid* placeholder = popNew(particlePlaceHolderType, 30.5f, 30.5f, allocCLIENT);
+    ASSERT_NE(dynamic_cast<MinimalSquid*>(placeholder), nullptr);
+    const int placeholderSid = placeholder->getSid();
+    addDepend(form->getSid(), placeholderSid);
+    form->destroySquid(0);
+    EXPECT_TRUE(getSquid(placeholderSid)->isFree());
+    EXPECT_EQ(owner->head, 0);
+    EXPECT_TRUE(indexesMatchRecount());
+    EXPECT_EQ(reports(), 0);
+}
+
 TEST_F(SquidForms, RemoveDependTakesOnlyTheLinksToThatWatcher)
 {
     MainSquid* a = popNew(tDude, 30.5f, 30.5f);
