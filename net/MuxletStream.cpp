@@ -1,0 +1,223 @@
+/// @file Packet streams: construction, destruction and reading.
+#include "net/MuxletStream.h"
+
+#include "core/clock.h"
+#include "core/trace.h"
+#include "net/muxletLog.h"
+#include "net/MuxletListener.h"
+#include "net/muxletLatency.h"
+
+#include <cstring>
+
+namespace
+{
+
+/// Bytes of all ones behind every read buffer and queued copy, so that a field read
+/// a little past a short packet meets "unset" instead of foreign memory.
+constexpr size_t kReadSlack = 256;
+constexpr int kMinBufferSize = 8;
+constexpr int kTraceLevel = 19;
+
+} // namespace
+
+MxPacket* emptyPacket()
+{
+    static uint8_t bytes[MX_HEADER_SIZE] = {};
+    bytes[2] = bytes[3] = 0; // a handler may have written to it
+    return MxPacket::at(bytes);
+}
+
+MuxletStream::MuxletStream(const SocketAddress& address, int id, int size)
+{
+    socket.openSocket(address);
+    initBuffer(id, size);
+}
+
+MuxletStream::MuxletStream(const char* addressText, int id, int size)
+{
+    SocketAddress address;
+    int error = parseSocketAddress(address, addressText);
+    if (error == mxeNO_ERROR)
+        socket.openSocket(address);
+    else
+    {
+        socket.flags = address.flags & ~SA_OPEN;
+        socket.error = error;
+    }
+    initBuffer(id, size);
+}
+
+MuxletStream::MuxletStream(MuxletListener& listener, int id, int size)
+{
+    socket.adopt(listener.socket);
+    initBuffer(id, size);
+}
+
+void MuxletStream::initBuffer(int id, int size)
+{
+    transceiverId = id;
+    bufferSize = size < kMinBufferSize ? kMinBufferSize : size;
+    openedTime = frameNow;
+    lastDataTime = lastKeepAliveTime = static_cast<int>(frameNow);
+    peerAddress.setIp(0, 0);
+    if (isStreamSocket() && socket.isOpen())
+        peerAddress = socket.peerAddress();
+    flags = MX_OWNS_BUFFERS;
+    flushLimit = MX_WRITE_QUEUE_LIMIT + MX_MAX_CONTAINER;
+    readPosition = 0;
+    readBuffer.assign(static_cast<size_t>(bufferSize) + kReadSlack, 0xFF);
+    if (isStreamSocket())
+    {
+        writeBuffer.assign(static_cast<size_t>(bufferSize), 0xFF);
+        writeStart = containerStart = 0;
+        writeEnd = MX_HEADER_SIZE;
+    }
+    flags |= MX_CONNECT_PENDING;
+    delayRandom.seedFromClock();
+    SocketAddress opened = socket.address;
+    opened.flags = socket.flags;
+    muxletLog("[%p] %02d: initBuffer, %s", this, transceiverId, formatSocketAddress(opened, 1, 1, 1));
+}
+
+MuxletStream::~MuxletStream()
+{
+    // The last flush may fail, but a stream being deleted raises no more events.
+    destroying = true;
+    flushQueued();
+    muxletLog("[%p] %02d: Close/flush  Flags = 0x%x", this, transceiverId, flags);
+    latencyQueue.clear();
+    socket.close();
+}
+
+void MuxletStream::closeStream()
+{
+    flags |= MX_CLOSED;
+    reapIfClosed();
+}
+
+bool MuxletStream::reapIfClosed()
+{
+    if (!(flags & MX_CLOSED))
+        return false;
+    if (dispatchDepth == 0)
+        delete this;
+    return true;
+}
+
+const char* MuxletStream::peerText() const
+{
+    return formatSocketAddress(peerAddress, 1, 0, 0);
+}
+
+void MuxletStream::initLatencyQueue()
+{
+    latencyProfile = currentLatencyProfile();
+    totalWeight = latencyProfileWeight(latencyProfile);
+}
+
+MxPacket* MuxletStream::failRead()
+{
+    dispatchTermination();
+    reapIfClosed();
+    return nullptr;
+}
+
+MxPacket* MuxletStream::readPacket(int dispatch)
+{
+    if (currentLatencyProfile() && !latencyProfile)
+        initLatencyQueue();
+    deliverDuePackets();
+    if (reapIfClosed())
+        return nullptr;
+
+    if ((flags & MX_CONNECT_PENDING) && isStreamSocket())
+    {
+        int writable = socket.isWritable();
+        if (writable < 0)
+        {
+            if (dispatch)
+                dispatchTermination();
+            reapIfClosed();
+            return nullptr;
+        }
+        if (writable == 0)
+            return emptyPacket();
+        flags &= ~MX_CONNECT_PENDING;
+        // From here every call polls or switches the mode for itself.
+        socket.setBlocking(0);
+        if (dispatch)
+        {
+            dispatchConnected();
+            if (reapIfClosed())
+                return nullptr;
+        }
+        peerAddress = socket.peerAddress();
+    }
+
+    // A failed stream keeps failing quietly until its owner closes it.
+    if (socket.flags & SA_FAILED)
+        return failRead();
+    if (isStreamSocket() ? !readStreamBytes() : !readDatagram())
+        return (socket.flags & SA_FAILED) ? failRead() : emptyPacket();
+
+    readPosition = 0;
+    MxPacket* packet = MxPacket::at(readBuffer.data());
+    if (!validatePacket(packet))
+        return emptyPacket();
+    if (!dispatch)
+        return packet;
+    muxletLog("[%p] %02d: dispatch type=%d len=%d", this, transceiverId, packet->type(), packet->length());
+    return dispatchPacket(packet) ? packet : emptyPacket();
+}
+
+bool MuxletStream::readStreamBytes()
+{
+    uint8_t* buffer = readBuffer.data();
+    while (readPosition < MX_HEADER_SIZE)
+    {
+        int n = socket.read(buffer + readPosition, MX_HEADER_SIZE - readPosition, SOCKET_READ_POLL);
+        if (n <= 0)
+            return false;
+        readPosition += n;
+    }
+    int length = MxPacket::at(buffer)->length();
+    if (length < MX_HEADER_SIZE || length >= bufferSize)
+    {
+        trace(kTraceLevel, "packet overflow from %s\n", peerText());
+        socket.flags |= SA_FAILED;
+        return false;
+    }
+    while (readPosition < length)
+    {
+        int n = socket.read(buffer + readPosition, length - readPosition, SOCKET_READ_POLL);
+        if (n <= 0)
+            return false;
+        readPosition += n;
+    }
+    return true;
+}
+
+bool MuxletStream::readDatagram()
+{
+    SocketAddress from;
+    int n = socket.readFrom(readBuffer.data(), bufferSize, SOCKET_READ_POLL, &from);
+    readPosition = 0;
+    if (n <= 0)
+        return false;
+    peerAddress = from;
+    // A stray or damaged datagram is dropped; the next one stands on its own, so the
+    // stream goes on.
+    int length = n >= MX_HEADER_SIZE ? MxPacket::at(readBuffer.data())->length() : 0;
+    if (n >= MX_HEADER_SIZE && (length < MX_HEADER_SIZE || length >= bufferSize || n >= bufferSize))
+    {
+        trace(kTraceLevel, "packet overflow from %s\n", peerText());
+        return false;
+    }
+    if (n != length)
+    {
+        trace(kTraceLevel, "udp packet size underflow %s\n", formatSocketAddress(peerAddress, 0, 0, 0));
+        return false;
+    }
+    readPosition = n;
+    return true;
+}

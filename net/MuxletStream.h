@@ -1,0 +1,130 @@
+/// @file A stream of whole packets over one socket: reads headers and bodies (or whole
+/// datagrams), validates them, holds them in a latency queue and hands them to the
+/// handlers of their types; collects the packets written in a frame and sends them
+/// at the flush as containers.
+#pragma once
+
+#include "core/random.h"
+#include "net/MxPacket.h"
+#include "net/muxletRegistry.h"
+#include "net/socket.h"
+
+#include <deque>
+#include <vector>
+
+class MuxletListener;
+
+/// Stream flags.
+constexpr uint32_t MX_BUFFERED = 0x02;        ///< writes wait for the flush
+constexpr uint32_t MX_OWNS_BUFFERS = 0x04;
+constexpr uint32_t MX_TERMINATION_SENT = 0x10;
+constexpr uint32_t MX_CONNECT_PENDING = 0x20; ///< until the first writable test succeeds
+constexpr uint32_t MX_CLOSED = 0x40;          ///< deleted as soon as no handler runs on it
+
+/// The largest container, and how much a stream may hold back for a slow peer in
+/// closed containers before its writes count as an overflow.
+constexpr int MX_MAX_CONTAINER = 0xFFFF;
+constexpr int MX_WRITE_QUEUE_LIMIT = 8 << 20;
+
+/// Streams live on the heap: closeStream deletes them once no handler of theirs runs.
+class MuxletStream
+{
+public:
+    MuxletStream(const SocketAddress& address, int transceiverId, int bufferSize);
+    MuxletStream(const char* addressText, int transceiverId, int bufferSize);
+    /// Takes the connection that the listener has just accepted.
+    MuxletStream(MuxletListener& listener, int transceiverId, int bufferSize);
+    virtual ~MuxletStream();
+    MuxletStream(const MuxletStream&) = delete;
+    MuxletStream& operator=(const MuxletStream&) = delete;
+
+    /// The packet read (with dispatch: handed to its handler, and answered only while
+    /// the stream still exists), emptyPacket() when no whole packet is there, or null
+    /// when the stream failed or was deleted.
+    virtual MxPacket* readPacket(int dispatch);
+    /// Queues (buffered) or sends one packet; 0 when the stream ended on it.
+    virtual int writePacket(MxPacket* packet);
+    /// Sends one packet as a datagram; 0 when the stream ended on it.
+    virtual int writeDatagram(MxPacket* packet, const SocketAddress& to);
+    /// Sends what was queued since the last flush as one container; 0 when the
+    /// stream ended on it.
+    virtual int flush();
+
+    void setBuffered(int on);
+    int sendKeepAlive();
+    /// Marks the stream closed and deletes it now, or when its running handler returns.
+    void closeStream();
+
+    bool isOpen() const { return socket.isOpen() && !(flags & MX_CLOSED); }
+    bool isStreamSocket() const { return (socket.flags & SA_STREAM_PROTOCOLS) != 0; }
+    /// Bytes waiting to be sent, closed containers and the one being filled.
+    int queuedBytes() const { return static_cast<int>(writeEnd - writeStart) - MX_HEADER_SIZE; }
+    int queuedPackets() const { return static_cast<int>(latencyQueue.size()); }
+
+    Socket socket;
+    uint32_t flags = 0;
+    int bufferSize = 0;
+    int readPosition = 0;
+    int transceiverId = 0;
+    int lastDataTime = 0;      ///< frame clock, whole seconds, of the last packet but keep-alives
+    int lastKeepAliveTime = 0; ///< the same for keep-alives
+    double openedTime = 0.0;   ///< frame clock when the stream was made
+    SocketAddress peerAddress;
+    int flushLimit = 0;
+    int dispatchDepth = 0;
+
+private:
+    struct LatencyEntry
+    {
+        PacketHandler handler;
+        std::vector<uint8_t> packet;
+        double due;
+        SocketAddress peer;
+    };
+
+    void initBuffer(int id, int size);
+    void initLatencyQueue();
+
+    bool readStreamBytes();
+    bool readDatagram();
+    MxPacket* failRead();
+
+    int dispatchPacket(MxPacket* packet);
+    void dispatchContainer(MxPacket* container);
+    void dispatchSingle(MxPacket* packet);
+    /// 1 go on, 0 drop the packet, -1 the stream was ended.
+    int checkVersion(const MxPacket* packet);
+    void notePacketTime(int type);
+    int queueDispatch(PacketHandler handler, MxPacket* packet, int delay);
+    int deliverDuePackets();
+    void dispatchEvent(int type);
+    void dispatchTermination();
+    /// Stops all traffic of the stream and raises its termination.
+    void endStream();
+    void dispatchConnected();
+
+    int writeOne(MxPacket* packet);
+    void closeContainer();
+    void growWriteBuffer(size_t needed);
+    /// The flush without deleting the stream, for callers that go on using it.
+    int flushQueued();
+    int sendQueued();
+    int endOnWrite(const char* format, int code);
+
+    /// Deletes the stream when it is marked closed and no handler of it runs; answers
+    /// whether it is closed (deleted or about to be).
+    bool reapIfClosed();
+    const char* peerText() const;
+
+    std::vector<uint8_t> readBuffer;
+    std::vector<uint8_t> writeBuffer;
+    size_t writeStart = 0;     ///< first byte not yet sent
+    size_t containerStart = 0; ///< header of the container being filled
+    size_t writeEnd = 0;
+
+    const uint8_t* latencyProfile = nullptr;
+    int totalWeight = 0;
+    std::deque<LatencyEntry> latencyQueue;
+    RandomGenerator delayRandom;
+    bool destroying = false;
+};

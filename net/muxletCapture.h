@@ -1,0 +1,17 @@
+/// @file The packet capture file: one record for every packet sent and dispatched.
+/// Record: uint8 direction (0 received, 1 sent), float64 frame clock, int32 frame
+/// number, the 4 bytes of the peer's IPv4 address, int32 transceiver id, the packet.
+#pragma once
+
+#include "net/MxPacket.h"
+#include "net/SocketAddress.h"
+
+constexpr int CAPTURE_RECORD_HEADER = 21;
+
+/// Closes any capture file and starts a new one; 1 when the file was opened.
+int openPacketCapture(const char* fileName);
+void closePacketCapture();
+bool isPacketCaptureOn();
+
+/// Appends one record while capture is on; each record reaches the file at once.
+void capturePacket(int direction, const SocketAddress& peer, int transceiverId, const MxPacket* packet);

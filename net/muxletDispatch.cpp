@@ -1,0 +1,218 @@
+/// @file Packet streams: dispatching received packets and containers, version policy,
+/// stream events and the latency queue.
+#include "core/clock.h"
+#include "core/trace.h"
+#include "net/muxletLog.h"
+#include "net/MuxletStream.h"
+#include "net/muxletCapture.h"
+#include "net/muxletLatency.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr size_t kCopySlack = 256;
+constexpr int kTraceLevel = 19;
+
+/// Raises a stream's dispatch depth for the life of the guard, so that a handler
+/// that closes the stream only marks it.
+struct DispatchGuard
+{
+    explicit DispatchGuard(int& d) : depth(d) { ++depth; }
+    ~DispatchGuard() { --depth; }
+    int& depth;
+};
+
+} // namespace
+
+int MuxletStream::dispatchPacket(MxPacket* packet)
+{
+    if (!(flags & MX_CLOSED) && validatePacket(packet))
+    {
+        if (packet->type() == MX_CONTAINER)
+            dispatchContainer(packet);
+        else
+            dispatchSingle(packet);
+    }
+    if ((flags & MX_CLOSED) && dispatchDepth == 0)
+    {
+        delete this;
+        return 0;
+    }
+    return 1;
+}
+
+void MuxletStream::notePacketTime(int type)
+{
+    int seconds = static_cast<int>(frameNow);
+    if (type == MX_KEEP_ALIVE)
+        lastKeepAliveTime = seconds;
+    else
+        lastDataTime = seconds;
+}
+
+int MuxletStream::checkVersion(const MxPacket* packet)
+{
+    PacketVersion expected = packetVersion(packet->type());
+    int incoming = packet->version();
+    int newer = incoming > expected.version;
+    int older = incoming < expected.version;
+    if ((newer && (expected.flags & MX_CLOSE_NEWER)) || (older && (expected.flags & MX_CLOSE_OLDER)))
+    {
+        trace(kTraceLevel, "version mismatch %s, incoming = %d, should be %d\n", peerText(), incoming,
+              expected.version);
+        endStream();
+        return -1;
+    }
+    if ((newer && (expected.flags & MX_DROP_NEWER)) || (older && (expected.flags & MX_DROP_OLDER)))
+        return 0;
+    return 1;
+}
+
+void MuxletStream::dispatchSingle(MxPacket* packet)
+{
+    if (checkVersion(packet) <= 0)
+        return;
+    notePacketTime(packet->type());
+    if (packet->type() > MX_LAST_STREAM_TYPE)
+        capturePacket(0, peerAddress, transceiverId, packet);
+    queueDispatch(packetHandler(packet->type()), packet, -1);
+}
+
+void MuxletStream::dispatchContainer(MxPacket* container)
+{
+    int end = container->length();
+    muxletLog("[%p] %02d: buffered dispatch len=%d", this, transceiverId, end);
+
+    // The inner packets must tile the container exactly; a damaged container is
+    // refused whole, before any of it is handed on.
+    const uint8_t* bytes = container->bytes();
+    for (int offset = MX_HEADER_SIZE; offset < end;)
+    {
+        int length = end - offset < MX_HEADER_SIZE ? 0 : MxPacket::at(bytes + offset)->length();
+        if (length < MX_HEADER_SIZE || offset + length > end)
+        {
+            trace(kTraceLevel, "version mismatch %s, incoming = %d, should be %d\n", peerText(),
+                  container->version(), 0);
+            // A datagram stands alone: a damaged one is dropped and the stream goes on.
+            if (isStreamSocket())
+                endStream();
+            return;
+        }
+        offset += length;
+    }
+
+    int delay = -1;
+    for (int offset = MX_HEADER_SIZE; offset < end && !(flags & MX_CLOSED);)
+    {
+        MxPacket* inner = MxPacket::at(container->bytes() + offset);
+        offset += inner->length();
+        muxletLog("[%p] %02d: buffered packet disp type=%d len=%d", this, transceiverId, inner->type(),
+                 inner->length());
+        if (!validatePacket(inner))
+            continue;
+        notePacketTime(inner->type());
+        int version = checkVersion(inner);
+        if (version < 0)
+            return;
+        if (version == 0)
+            continue;
+        capturePacket(0, peerAddress, transceiverId, inner);
+        PacketHandler handler = packetHandler(inner->type());
+        // The first packet that is queued draws the delay; the rest of the container
+        // shares it, so it keeps its order and arrives as a whole.
+        int got = queueDispatch(handler, inner, delay);
+        if (handler && latencyProfile)
+            delay = got;
+    }
+}
+
+int MuxletStream::queueDispatch(PacketHandler handler, MxPacket* packet, int delay)
+{
+    if (!handler)
+        return 0;
+    if (!latencyProfile)
+    {
+        DispatchGuard guard(dispatchDepth);
+        handler(transceiverId, this, packet);
+        return 0;
+    }
+
+    int drawn = totalWeight > 0 ? delayRandom.below(totalWeight) : 0;
+    int bucket = 0;
+    for (int sum = 0; bucket < MAX_LATENCY_WEIGHTS && latencyProfile[bucket] != LATENCY_PROFILE_END; ++bucket)
+    {
+        sum += latencyProfile[bucket];
+        if (sum > drawn)
+            break;
+    }
+    if (bucket >= MAX_LATENCY_WEIGHTS || latencyProfile[bucket] == LATENCY_PROFILE_END)
+        bucket = 0;
+    int spread = delayRandom.below(100);
+    if (delay == -1)
+        delay = bucket * 100 + spread;
+
+    LatencyEntry entry;
+    entry.handler = handler;
+    int length = packet->length();
+    entry.packet.assign(static_cast<size_t>(length) + kCopySlack, 0xFF);
+    std::memcpy(entry.packet.data(), packet->bytes(), static_cast<size_t>(length));
+    entry.due = frameNow + delay / 1000.0;
+    entry.peer = peerAddress;
+    latencyQueue.push_back(std::move(entry));
+    return delay;
+}
+
+int MuxletStream::deliverDuePackets()
+{
+    // The frame clock stands still within a frame, so a packet is never handled in
+    // the frame that received it.
+    while (!latencyQueue.empty() && latencyQueue.front().due < frameNow)
+    {
+        LatencyEntry entry = std::move(latencyQueue.front());
+        latencyQueue.pop_front();
+        SocketAddress current = peerAddress;
+        peerAddress = entry.peer; // the handler sees the sender of its own datagram
+        {
+            DispatchGuard guard(dispatchDepth);
+            // The id is the stream's id now: a pending connection may have become a
+            // player's since the packet arrived.
+            entry.handler(transceiverId, this, MxPacket::at(entry.packet.data()));
+        }
+        peerAddress = current;
+        if (flags & MX_CLOSED)
+            return -1;
+    }
+    return 0;
+}
+
+void MuxletStream::dispatchEvent(int type)
+{
+    PacketHandler handler = packetHandler(type);
+    if (!handler)
+        return;
+    uint8_t event[MX_HEADER_SIZE];
+    initPacket(type, MX_HEADER_SIZE, 1, sizeof event, event);
+    queueDispatch(handler, MxPacket::at(event), -1);
+}
+
+void MuxletStream::dispatchTermination()
+{
+    if (destroying || !packetHandler(MX_TERMINATED) || (flags & MX_TERMINATION_SENT))
+        return;
+    muxletLog("[%p] %02d: dispatchTermination", this, transceiverId);
+    flags |= MX_TERMINATION_SENT;
+    dispatchEvent(MX_TERMINATED);
+}
+
+void MuxletStream::endStream()
+{
+    socket.flags |= SA_FAILED; // nothing more is read from or sent to this peer
+    dispatchTermination();
+}
+
+void MuxletStream::dispatchConnected()
+{
+    dispatchEvent(MX_CONNECTED);
+}

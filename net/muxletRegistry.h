@@ -1,0 +1,60 @@
+/// @file The per-type packet registry (handler, length fix-up, version policy), the
+/// table of fixed packet lengths, and building, copying and validating packets.
+#pragma once
+
+#include "net/MxPacket.h"
+
+class MuxletStream;
+
+/// Receives one packet with the id of the connection it came from. The packet lives
+/// only during the call.
+using PacketHandler = void (*)(int transceiverId, MuxletStream* stream, MxPacket* packet);
+
+/// Answers the total length that the packet's count and length fields call for, or
+/// -1 when the packet is too short to hold those fields. direction 1 (before sending
+/// or copying a packet of our own) also stores that length in the header. direction
+/// 0 (a received packet) changes nothing, reads no byte at or beyond the header length
+/// and reports nothing: the caller drops the packet when the answer differs from it.
+using PacketFixup = int (*)(MxPacket* packet, int direction);
+
+/// Version policy flags.
+constexpr int MX_DROP_NEWER = 0x01;
+constexpr int MX_DROP_OLDER = 0x02;
+constexpr int MX_CLOSE_NEWER = 0x04;
+constexpr int MX_CLOSE_OLDER = 0x08;
+
+/// Marks a type of variable length, or one that is not assigned, in the length table.
+constexpr int MX_VARIABLE_LENGTH = 0xFFFF;
+
+struct PacketVersion
+{
+    uint8_t version = 0;
+    uint8_t flags = 0;
+};
+
+/// Clears the handler, fix-up and version tables; before any registration.
+void initPacketTables();
+void registerPacketHandler(int type, PacketHandler handler);
+void registerPacketFixup(int type, PacketFixup fixup);
+void registerPacketVersion(int type, int version, int flags);
+
+/// The registered entries; null / zero for types outside 0..126.
+PacketHandler packetHandler(int type);
+PacketFixup packetFixup(int type);
+PacketVersion packetVersion(int type);
+/// The fixed total length of a type, or MX_VARIABLE_LENGTH.
+int expectedPacketLength(int type);
+
+/// Fills bufferSize bytes with 0xFF and writes the header (a length of at least 4).
+MxPacket* initPacket(int type, int length, int version, int bufferSize, void* buffer);
+
+/// Runs the type's fix-up with 1, then copies the packet (its header length) into
+/// destination; with no destination and capacity 0 into a new block for freePacket.
+/// Null when the packet is null or does not fit.
+MxPacket* finalizePacket(MxPacket* packet, int capacity, void* destination);
+void freePacket(MxPacket* packet);
+
+/// 1 when a received packet may be dispatched: a known type that a peer may send, a
+/// handler for types above 9, its fixed length, and a length that agrees with its own
+/// count fields. Each refusal writes one trace line.
+int validatePacket(MxPacket* packet);

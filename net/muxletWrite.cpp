@@ -1,0 +1,205 @@
+/// @file Packet streams: writing, the write queue of containers and the flush.
+#include "core/mxassert.h"
+#include "core/trace.h"
+#include "net/muxletLog.h"
+#include "net/MuxletStream.h"
+#include "net/muxletCapture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+constexpr int kTraceLevel = 19;
+constexpr int kOverflowCode = 983;
+constexpr int kUnderflowCode = 1012;
+
+} // namespace
+
+int MuxletStream::writePacket(MxPacket* packet)
+{
+    int result = writeOne(packet);
+    if (reapIfClosed())
+        return 0;
+    return result;
+}
+
+int MuxletStream::writeOne(MxPacket* packet)
+{
+    if (!packet || (flags & MX_CLOSED) || (socket.flags & SA_FAILED))
+        return 0;
+    if (PacketFixup fixup = packetFixup(packet->type()))
+        fixup(packet, 1);
+    int length = packet->length();
+    if (!MX_ASSERT(length >= MX_HEADER_SIZE))
+        return 0;
+
+    if (!(flags & MX_BUFFERED) || !isStreamSocket())
+    {
+        if (socket.write(packet->bytes(), length, 1) < length)
+            return endOnWrite("[%p] %d: write buffer underflow from %s (%d)", kUnderflowCode);
+        capturePacket(1, peerAddress, transceiverId, packet);
+        return 1;
+    }
+
+    if (length + MX_HEADER_SIZE > MX_MAX_CONTAINER)
+        return endOnWrite("[%p] %d: write buffer overflow from %s (%d)", kOverflowCode);
+    // A full container is closed and sent as far as the socket takes it; what it does
+    // not take waits in the queue behind it, so a slow peer does not end the stream.
+    if (static_cast<int>(writeEnd - containerStart) + length > MX_MAX_CONTAINER && !flushQueued())
+        return 0;
+    if (static_cast<int>(writeEnd - writeStart) + length > MX_WRITE_QUEUE_LIMIT)
+        return endOnWrite("[%p] %d: write buffer overflow from %s (%d)", kOverflowCode);
+
+    growWriteBuffer(writeEnd + static_cast<size_t>(length));
+    std::memcpy(writeBuffer.data() + writeEnd, packet->bytes(), static_cast<size_t>(length));
+    writeEnd += static_cast<size_t>(length);
+    muxletLog("[%p] %02d: writing type=%d len=%d", this, transceiverId, packet->type(), length);
+    capturePacket(1, peerAddress, transceiverId, packet);
+    return 1;
+}
+
+int MuxletStream::writeDatagram(MxPacket* packet, const SocketAddress& to)
+{
+    if (!packet || (flags & MX_CLOSED))
+        return 0;
+    if (PacketFixup fixup = packetFixup(packet->type()))
+        fixup(packet, 1);
+    int length = packet->length();
+    int sent = socket.writeTo(packet->bytes(), length, 1, to);
+    capturePacket(1, to, transceiverId, packet);
+    int result = 1;
+    if (sent < length)
+    {
+        trace(kTraceLevel, "[%p] %d: datagram of %d bytes to %s not sent (%d)\n", this, transceiverId, length,
+              formatSocketAddress(to, 1, 0, 0), socket.systemError);
+        dispatchTermination();
+        result = 0;
+    }
+    if (reapIfClosed())
+        return 0;
+    return result;
+}
+
+int MuxletStream::sendKeepAlive()
+{
+    uint8_t packet[MX_HEADER_SIZE];
+    return writePacket(initPacket(MX_KEEP_ALIVE, MX_HEADER_SIZE, 1, sizeof packet, packet));
+}
+
+int MuxletStream::endOnWrite(const char* format, int code)
+{
+    trace(kTraceLevel, format, this, transceiverId, peerText(), code);
+    endStream();
+    return 0;
+}
+
+void MuxletStream::setBuffered(int on)
+{
+    if (!isStreamSocket())
+        return;
+    if (on)
+    {
+        if (!(flags & MX_BUFFERED))
+        {
+            containerStart = writeStart;
+            writeEnd = writeStart + MX_HEADER_SIZE;
+            flags |= MX_BUFFERED;
+        }
+        return;
+    }
+    flushQueued();
+    flags &= ~MX_BUFFERED;
+    reapIfClosed();
+}
+
+void MuxletStream::growWriteBuffer(size_t needed)
+{
+    if (needed <= writeBuffer.size())
+        return;
+    size_t size = std::max(needed, writeBuffer.size() * 2);
+    muxletLog("[%p] %d: reallocing %d", this, transceiverId, size);
+    writeBuffer.resize(size, 0xFF);
+}
+
+void MuxletStream::closeContainer()
+{
+    int length = static_cast<int>(writeEnd - containerStart);
+    if (length <= MX_HEADER_SIZE)
+        return;
+    const MxPacket* first = MxPacket::at(writeBuffer.data() + containerStart + MX_HEADER_SIZE);
+    muxletLog("[%p] %02d: flush buffered packet len=%d, firstType=%d firstLen=%d ", this, transceiverId, length,
+             first->type(), first->length());
+    MxPacket* container = MxPacket::at(writeBuffer.data() + containerStart);
+    container->setVersion(1);
+    container->setType(MX_CONTAINER);
+    container->setLength(length);
+    containerStart = writeEnd;
+    growWriteBuffer(writeEnd + MX_HEADER_SIZE);
+    writeEnd += MX_HEADER_SIZE;
+}
+
+int MuxletStream::flush()
+{
+    int result = flushQueued();
+    if (reapIfClosed())
+        return 0;
+    return result;
+}
+
+int MuxletStream::flushQueued()
+{
+    if (!(flags & MX_BUFFERED) || !isStreamSocket())
+        return 1;
+    if (socket.flags & SA_FAILED)
+        return 0;
+    closeContainer();
+    return sendQueued();
+}
+
+int MuxletStream::sendQueued()
+{
+    int ready = static_cast<int>(containerStart - writeStart);
+    if (ready > flushLimit)
+    {
+        trace(kTraceLevel, "[%p] %d: flush overflow from %s\n", this, transceiverId, peerText());
+        endStream();
+        return 0;
+    }
+    if (ready == 0)
+        return 1;
+
+    int sent = socket.write(writeBuffer.data() + writeStart, ready, 1);
+    if (sent < 0)
+    {
+        trace(kTraceLevel, "%s %d err=%d wri=%d len=%d id=%d\n", "muxlet", __LINE__, socket.systemError, sent, ready,
+              transceiverId);
+        muxletLog("%s %d err=%d wri=%d len=%d id=%d", "muxlet", __LINE__, socket.systemError, sent, ready,
+                 transceiverId);
+        trace(kTraceLevel, "[%p] %d: flush overflow from %s\n", this, transceiverId, peerText());
+        dispatchTermination();
+        return 0;
+    }
+    writeStart += static_cast<size_t>(sent);
+    if (writeStart == containerStart)
+    {
+        // Everything closed has gone: the container being filled moves to the front.
+        size_t open = writeEnd - containerStart;
+        std::memmove(writeBuffer.data(), writeBuffer.data() + containerStart, open);
+        writeStart = containerStart = 0;
+        writeEnd = open;
+    }
+    else if (sent > 0)
+    {
+        muxletLog("[%p] %02d: underflow shift kWrite=%d, lenDIB=%d ", this, transceiverId, sent, ready);
+        if (writeStart * 2 > writeBuffer.size())
+        {
+            std::memmove(writeBuffer.data(), writeBuffer.data() + writeStart, writeEnd - writeStart);
+            containerStart -= writeStart;
+            writeEnd -= writeStart;
+            writeStart = 0;
+        }
+    }
+    return 1;
+}

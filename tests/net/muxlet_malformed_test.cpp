@@ -1,0 +1,197 @@
+/// @file What a stream does with bytes that are not well-formed packets: which end
+/// the stream, which are dropped while it goes on, and the line each one leaves.
+#include "net_test_support.h"
+
+#include "net/socket.h"
+
+using namespace nettest;
+
+namespace
+{
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes header(int version, int type, int length)
+{
+    return {static_cast<uint8_t>(version), static_cast<uint8_t>(type), static_cast<uint8_t>(length),
+            static_cast<uint8_t>(length >> 8)};
+}
+
+Bytes withBody(Bytes head, size_t bodyBytes)
+{
+    head.resize(head.size() + bodyBytes, 0);
+    return head;
+}
+
+Bytes cat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+struct MalformedCase
+{
+    const char* name;
+    Bytes bytes;
+    const char* line; ///< part of the trace line it must leave
+    bool ends;        ///< the stream ends; otherwise the next packet still arrives
+};
+
+std::vector<MalformedCase> malformedCases()
+{
+    Bytes twoFixed = cat({fixedPacket(1), fixedPacket(2)});
+    Bytes shortContainer = cat({header(1, MX_CONTAINER, 4 + 28 - 1), twoFixed});
+    shortContainer.pop_back();
+    return {
+        {"zero length", header(1, FIXED_TYPE, 0), "packet overflow from", true},
+        {"length below the header", header(1, FIXED_TYPE, 3), "packet overflow from", true},
+        {"length beyond the buffer", header(1, COUNTED_TYPE, 5000), "packet overflow from", true},
+        {"type 0", withBody(header(1, 0, 14), 10), "type 0 failed type validation", false},
+        {"type 127", withBody(header(1, 127, 14), 10), "type 127 failed type validation", false},
+        {"spoofed termination", header(1, MX_TERMINATED, 4), "type 2 failed type validation", false},
+        {"spoofed connection", header(1, MX_CONNECTED, 4), "type 1 failed type validation", false},
+        {"no handler", withBody(header(1, 50, 32), 28), "type 50 failed handler validation", false},
+        {"wrong fixed length", withBody(header(1, FIXED_TYPE, 15), 11), "type 30 failed length validation", false},
+        {"count beyond the bytes", countedPacket(100, 2), "type 95 failed count validation", false},
+        {"count short of the bytes", countedPacket(1, 5), "type 95 failed count validation", false},
+        {"huge count", countedPacket(0x7FFFFFFF, 1), "type 95 failed count validation", false},
+        {"count left unset", countedPacket(-1, 1), "type 95 failed count validation", false},
+        {"too short for its count", withBody(header(1, COUNTED_TYPE, 6), 2), "type 95 failed count validation",
+         false},
+        {"container one byte short", shortContainer, "version mismatch", true},
+        {"container one byte long", cat({header(1, MX_CONTAINER, 4 + 28 + 1), twoFixed, Bytes{0}}),
+         "version mismatch", true},
+        {"container with a 2-byte packet", cat({header(1, MX_CONTAINER, 8), header(1, FIXED_TYPE, 2)}),
+         "version mismatch", true},
+        {"container with a bad packet inside",
+         container({withBody(header(1, 127, 8), 4)}), "type 127 failed type validation", false},
+    };
+}
+
+class MalformedTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setUpRegistry();
+        useFakeClock();
+        listener = std::make_unique<MuxletListener>("mxlocal,*:7400,s", 4096);
+    }
+    void TearDown() override
+    {
+        closeAllPending();
+        listener.reset();
+        tearDownRegistry();
+        useRealClock();
+    }
+
+    /// Sends the bytes on a fresh connection, then one good packet; answers whether
+    /// the stream ended, after checking that the good packet arrived if it did not.
+    bool survives(const Bytes& bytes)
+    {
+        Socket raw;
+        EXPECT_EQ(raw.openSocket(SocketAddress("mxlocal,*:7400,c")), 1);
+        EXPECT_EQ(listener->accept(), 1);
+        MuxletStream* server = getPendingStream(-1);
+        received.clear();
+        terminated.clear();
+        raw.write(bytes.data(), static_cast<int>(bytes.size()), 1);
+        Bytes good = fixedPacket(99);
+        raw.write(good.data(), static_cast<int>(good.size()), 1);
+        for (int i = 0; i < 8; ++i)
+        {
+            advanceMs(10);
+            server->readPacket(1);
+        }
+        bool ended = !terminated.empty();
+        if (ended)
+        {
+            EXPECT_TRUE(received.empty()); // nothing more is read from an ended stream
+        }
+        else
+        {
+            EXPECT_EQ(received.size(), 1u);
+            EXPECT_TRUE(!received.empty() && tagOf(received.back()) == 99u);
+        }
+        closePending(-1);
+        return !ended;
+    }
+
+    std::unique_ptr<MuxletListener> listener;
+};
+
+TEST_F(MalformedTest, EachMalformedPacketEndsTheStreamOrIsDropped)
+{
+    for (const MalformedCase& c : malformedCases())
+    {
+        SCOPED_TRACE(c.name);
+        traceLines.clear();
+        EXPECT_EQ(survives(c.bytes), !c.ends);
+        EXPECT_TRUE(traced(c.line));
+        EXPECT_EQ(traceLines.size(), 1u);
+    }
+}
+
+TEST_F(MalformedTest, GoodPacketsAroundTheDamagedOnesStillArrive)
+{
+    // A header split over several reads waits for its rest.
+    Socket raw;
+    ASSERT_EQ(raw.openSocket(SocketAddress("mxlocal,*:7400,c")), 1);
+    ASSERT_EQ(listener->accept(), 1);
+    MuxletStream* server = getPendingStream(-1);
+    Bytes p = fixedPacket(5);
+    raw.write(p.data(), 2, 1);
+    EXPECT_EQ(server->readPacket(1)->length(), 0);
+    raw.write(p.data() + 2, 5, 1);
+    EXPECT_EQ(server->readPacket(1)->length(), 0);
+    raw.write(p.data() + 7, static_cast<int>(p.size()) - 7, 1);
+    EXPECT_EQ(server->readPacket(1)->length(), FIXED_LENGTH);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(tagOf(received[0]), 5u);
+    EXPECT_TRUE(traceLines.empty());
+}
+
+TEST_F(MalformedTest, DatagramStreamSurvivesStrayDatagrams)
+{
+    MuxletStream* stream = new MuxletStream("udp,127.0.0.1:0,s", 12, 4096);
+    ASSERT_TRUE(stream->isOpen());
+    SocketAddress to = stream->socket.localAddress();
+    Socket sender;
+    ASSERT_EQ(sender.openSocket(SocketAddress("udp,127.0.0.1:0,s")), 1);
+
+    struct Stray
+    {
+        const char* name;
+        Bytes bytes;
+        const char* line;
+    } strays[] = {
+        {"too short for a header", Bytes{1, 30}, "udp packet size underflow 127.0.0.1"},
+        {"shorter than its header", withBody(header(1, FIXED_TYPE, 14), 4), "udp packet size underflow"},
+        {"longer than its header", withBody(header(1, FIXED_TYPE, 14), 20), "udp packet size underflow"},
+        {"zero length", withBody(header(1, FIXED_TYPE, 0), 10), "packet overflow from 127.0.0.1:"},
+        {"larger than the buffer", withBody(header(1, COUNTED_TYPE, 5000), 4996), "packet overflow from"},
+        {"damaged container", cat({header(1, MX_CONTAINER, 8), header(1, FIXED_TYPE, 2)}), "version mismatch"},
+    };
+    for (const Stray& s : strays)
+    {
+        SCOPED_TRACE(s.name);
+        traceLines.clear();
+        received.clear();
+        ASSERT_EQ(sender.writeTo(s.bytes.data(), static_cast<int>(s.bytes.size()), 1, to),
+                  static_cast<int>(s.bytes.size()));
+        Bytes good = fixedPacket(42);
+        ASSERT_EQ(sender.writeTo(good.data(), static_cast<int>(good.size()), 1, to), FIXED_LENGTH);
+        pumpUntil([&] { stream->readPacket(1); }, [&] { return !received.empty(); }, 2000);
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(tagOf(received[0]), 42u);
+        EXPECT_EQ(received[0].id, 12);
+        EXPECT_TRUE(traced(s.line));
+    }
+    EXPECT_TRUE(terminated.empty());
+    EXPECT_TRUE(stream->isOpen());
+    stream->closeStream();
+}
+
+} // namespace
