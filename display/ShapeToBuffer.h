@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-/// What the picture of a squid needs from the world: filled by the squid table.
+/// What the picture of a squid needs from the world.
 struct SquidPicture
 {
     const void* shapes = nullptr; ///< the type's validated shape block (with frame headers)
@@ -19,13 +19,19 @@ struct SquidPicture
     void (*drawExtra)(int sid, int x, int y) = nullptr;
 };
 
-/// The seams to the world and the renderer; each may be null.
+/// Fills the picture of a world squid from the squid table; false for a free sid, a
+/// form, or a type without shapes.
+bool describeWorldSquid(int sid, SquidPicture& out);
+
+/// The seams to the world, the renderer and the player colours; each may be null.
 struct ShapeToBufferHooks
 {
-    /// False for a free or not constructed squid.
-    bool (*describeSquid)(int sid, SquidPicture& out) = nullptr;
+    /// False for a squid that cannot be drawn.
+    bool (*describeSquid)(int sid, SquidPicture& out) = describeWorldSquid;
     /// The view zoom in 16.16 (1.0 when null).
     int32_t (*viewZoom)() = nullptr;
+    /// The owner's row of the type's player colour tables, or null (no tables, owner 0).
+    const uint8_t* (*ownerColours)(int typeNum, int owner) = nullptr;
 };
 extern ShapeToBufferHooks shapeToBufferHooks;
 

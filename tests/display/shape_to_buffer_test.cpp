@@ -152,7 +152,7 @@ TEST(ShapeToBuffer, SquidsThatCannotBeDrawnGetAnEmptyPlaceholder)
     EXPECT_EQ(w, 4);
     EXPECT_EQ(block[0], 9);
     std::free(block);
-    shapeToBufferHooks.describeSquid = nullptr;
+    shapeToBufferHooks.describeSquid = describeWorldSquid;
 
     for (SquidPicture p : {squid(2), squid(-1), SquidPicture{}})
     {
@@ -161,6 +161,62 @@ TEST(ShapeToBuffer, SquidsThatCannotBeDrawnGetAnEmptyPlaceholder)
     }
     EXPECT_EQ(theRasterPane.window, pane.window) << "the drawing target is put back";
     EXPECT_EQ(theRasterPane.x1, pane.x1);
+}
+
+} // namespace
+
+#include "world/MainSquid.h"
+#include "world/RiftTypeNumbers.h"
+#include "world/RiftTypeTable.h"
+#include "world/squidTable.h"
+
+namespace
+{
+
+const uint8_t* ownerThreeColours(int typeNum, int owner)
+{
+    static std::vector<uint8_t> row = [] {
+        std::vector<uint8_t> r(256);
+        for (int i = 0; i < 256; ++i)
+            r[size_t(i)] = uint8_t(i == 9 ? 4 : i);
+        return r;
+    }();
+    return owner == 3 && typeNum == dudeType ? row.data() : nullptr;
+}
+
+TEST(ShapeToBuffer, WorldSquidsComeFromTheSquidTable)
+{
+    resetTypeTable();
+    RiftType* type = getType(dudeType);
+    type->shapes = BLOCK.data();
+    type->numFrames = 2;
+    type->hotFootX = 2;
+    type->baseFrame = 0;
+    initSquids(NUM_SQUIDS);
+    MainSquid* squid = getMainSquid(createSquid(dudeType, allocCLIENT)->getSid());
+    ASSERT_NE(squid, nullptr);
+    squid->frame = 1;
+    squid->owner = 3;
+    shapeToBufferHooks.ownerColours = ownerThreeColours;
+
+    int w, h, hx, hy;
+    uint8_t* block = shapeToBuffer(squid->getSid(), &w, &h, &hx, &hy);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(hx, 1 + 2) << "moved by hotFootX";
+    EXPECT_EQ(std::vector<uint8_t>(block, block + 12), picture({"4444", "4..4", "4444"}));
+    std::free(block);
+
+    squid->stateFlags |= sfOVDRAW; // the type's base frame, 0, stands in
+    block = shapeToBuffer(squid->getSid(), &w, &h, &hx, &hy);
+    EXPECT_EQ(std::vector<uint8_t>(block, block + 12), picture({"1234", "5..6", "7788"}));
+    std::free(block);
+
+    block = shapeToBuffer(0, &w, &h, &hx, &hy);
+    EXPECT_EQ(w, 8) << "sid 0 is no squid";
+    std::free(block);
+    shapeToBufferHooks.ownerColours = nullptr;
+    resetTypeTable();
+    initSquids(0);
 }
 
 } // namespace
