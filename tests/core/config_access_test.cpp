@@ -5,6 +5,8 @@
 #include "core/mxassert.h"
 #include "core/scrambleKey.h"
 
+#include "config_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,26 +22,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    if (path.has_parent_path())
-        fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string scrambled(std::string text)
-{
-    scrambleBytes(reinterpret_cast<unsigned char*>(text.data()), static_cast<long long>(text.size()), 0);
-    return text;
-}
+using configtest::writeFile;
+using configtest::readFile;
+using configtest::scrambled;
 
 int hookCalls = 0;
 int countingHook()

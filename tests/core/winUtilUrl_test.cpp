@@ -5,6 +5,8 @@
 #include "core/trace.h"
 #include "core/winUtil.h"
 
+#include "config_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,13 +21,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using configtest::readFile;
 
 class Links : public ::testing::Test
 {

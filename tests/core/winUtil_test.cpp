@@ -7,6 +7,8 @@
 #include "core/mxassert.h"
 #include "core/winUtil.h"
 
+#include "config_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,13 +25,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using configtest::readFile;
 
 /// A helper program that writes each of its arguments on a line of argv.txt.
 std::string makeRecorder()
