@@ -5,6 +5,7 @@
 #include "core/mxassert.h"
 #include "platform/mappedFile.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,16 @@ namespace
 std::vector<std::unique_ptr<MappedFile>>& mappings()
 {
     static std::vector<std::unique_ptr<MappedFile>> all;
+    return all;
+}
+
+struct FreeBlock
+{
+    void operator()(char* p) const { std::free(p); }
+};
+std::vector<std::unique_ptr<char, FreeBlock>>& copies()
+{
+    static std::vector<std::unique_ptr<char, FreeBlock>> all;
     return all;
 }
 
@@ -44,6 +55,7 @@ const uint8_t* mapFileReadOnly(const char* name, size_t* size)
         return nullptr;
     if (size)
         *size = static_cast<size_t>(length);
+    copies().emplace_back(copy);
     return reinterpret_cast<const uint8_t*>(copy);
 }
 
