@@ -19,8 +19,10 @@
 #include "net/chat.h"
 #include "net/httpServer.h"
 #include "net/lobbyLists.h"
+#include "net/muxletRegistry.h"
 #include "net/mxtrans.h"
 #include "net/packets.h"
+#include "net/socket.h"
 #include "pieces/Mana.h"
 #include "pieces/build.h"
 #include "platform/instance_lock.h"
@@ -175,9 +177,12 @@ int startUpAndRun(std::string commandLine)
     initFullTime();
 
     trace(29, "init muxlets\n");
+    initPacketTables();
     registerPackets();
 
     trace(29, "init check protocols\n");
+    hasIP = canOpenUdp() ? 1 : 0;
+    hasIPX = canOpenIpx() ? 1 : 0;
     setConfigInt("hasIP", hasIP);
     setConfigInt("hasIPX", hasIPX);
 
