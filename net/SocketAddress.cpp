@@ -309,44 +309,53 @@ const char* formatSocketAddress(const SocketAddress& a, int withPort, int withPr
     next = (next + 1) % kTextBuffers;
 
     int len = 0;
-    auto append = [&](const char* format, auto... values) {
-        int n = std::snprintf(out + len, kTextSize - len, format, values...);
+    auto append = [&](const char* text) {
+        int n = std::snprintf(out + len, static_cast<size_t>(kTextSize - len), "%s", text);
         if (n > 0)
             len = len + n < kTextSize ? len + n : kTextSize - 1;
     };
+    char part[32];
 
     out[0] = '\0';
     if (withProtocol)
         for (const ProtocolWord& p : kProtocols)
             if (a.flags & p.bit)
             {
-                append("%s,", p.word);
+                append(p.word);
+                append(",");
                 break;
             }
 
     if (a.family == SA_FAMILY_IPX)
     {
         const uint8_t* n = a.ipxNode();
-        append("%X.%02X%02X%02X%02X%02X%02X", a.ipxNetwork(), n[0], n[1], n[2], n[3], n[4], n[5]);
+        std::snprintf(part, sizeof part, "%X.%02X%02X%02X%02X%02X%02X", a.ipxNetwork(), n[0], n[1], n[2], n[3], n[4],
+                      n[5]);
+        append(part);
     }
     else if (a.ip() == 0)
         append("*");
     else
     {
-        char dotted[16];
-        platformFormatIpv4(a.ip(), dotted, sizeof dotted);
-        append("%s", dotted);
+        platformFormatIpv4(a.ip(), part, sizeof part);
+        append(part);
     }
 
     if (withPort)
-        append(":%d", a.port());
+    {
+        std::snprintf(part, sizeof part, ":%d", a.port());
+        append(part);
+    }
 
     if (withLetters && a.flags)
     {
         append(",");
         for (const FlagLetter& l : kLetters)
             if (a.flags & l.shown)
-                append("%c", l.letter);
+            {
+                const char letter[2] = {l.letter, '\0'};
+                append(letter);
+            }
     }
     return out;
 }

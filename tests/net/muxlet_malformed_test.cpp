@@ -134,6 +134,50 @@ TEST_F(MalformedTest, EachMalformedPacketEndsTheStreamOrIsDropped)
     }
 }
 
+TEST_F(MalformedTest, VersionPolicyDropsOrEndsAsRegistered)
+{
+    struct Case
+    {
+        int policy;
+        int version;
+        bool delivered;
+        bool ends;
+    } cases[] = {
+        {0, 3, true, false},
+        {MX_DROP_NEWER, 3, false, false},
+        {MX_DROP_OLDER, 1, false, false},
+        {MX_DROP_OLDER, 3, true, false},
+        {MX_CLOSE_NEWER, 3, false, true},
+        {MX_CLOSE_OLDER, 1, false, true},
+        {MX_CLOSE_OLDER | MX_DROP_NEWER, 2, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.policy * 10 + c.version);
+        registerPacketVersion(FIXED_TYPE, 2, c.policy);
+        Socket raw;
+        ASSERT_EQ(raw.openSocket(SocketAddress("mxlocal,*:7400,c")), 1);
+        ASSERT_EQ(listener->accept(), 1);
+        MuxletStream* server = getPendingStream(-1);
+        received.clear();
+        terminated.clear();
+        traceLines.clear();
+        Bytes p = fixedPacket(5);
+        MxPacket::at(p.data())->setVersion(c.version);
+        raw.write(p.data(), static_cast<int>(p.size()), 1);
+        server->readPacket(1);
+        server->readPacket(1);
+        EXPECT_EQ(received.size(), c.delivered ? 1u : 0u);
+        EXPECT_EQ(terminated.size(), c.ends ? 1u : 0u);
+        if (c.ends)
+        {
+            EXPECT_TRUE(traced("version mismatch *:7400"));
+            EXPECT_TRUE(traced("incoming = " + std::to_string(c.version) + ", should be 2"));
+        }
+        closePending(-1);
+    }
+}
+
 TEST_F(MalformedTest, GoodPacketsAroundTheDamagedOnesStillArrive)
 {
     // A header split over several reads waits for its rest.
