@@ -53,17 +53,21 @@ inline bool packetFits(const MxPacket* p, int offset, int size)
     return offset >= 0 && size >= 0 && offset + size <= p->length();
 }
 
+/// The unsigned word of the same size as a field type.
+template <class T>
+    requires std::is_arithmetic_v<T>
+using PacketWord =
+    std::conditional_t<sizeof(T) == 8, uint64_t,
+                       std::conditional_t<sizeof(T) == 4, uint32_t, std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>;
+
 /// Reads a little-endian integer or IEEE float field; fields that do not lie inside
 /// the packet's length read as fallback.
 template <class T>
 T packetGet(const MxPacket* p, int offset, T fallback = T())
 {
-    static_assert(std::is_arithmetic_v<T>);
     if (!packetFits(p, offset, static_cast<int>(sizeof(T))))
         return fallback;
-    using U = std::conditional_t<sizeof(T) == 8, uint64_t,
-                                 std::conditional_t<sizeof(T) == 4, uint32_t,
-                                                    std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>;
+    using U = PacketWord<T>;
     U u = 0;
     for (size_t i = 0; i < sizeof(T); ++i)
         u |= static_cast<U>(static_cast<U>(p->bytes()[offset + i]) << (8 * i));
@@ -74,12 +78,9 @@ T packetGet(const MxPacket* p, int offset, T fallback = T())
 template <class T>
 bool packetPut(MxPacket* p, int offset, T value)
 {
-    static_assert(std::is_arithmetic_v<T>);
     if (!packetFits(p, offset, static_cast<int>(sizeof(T))))
         return false;
-    using U = std::conditional_t<sizeof(T) == 8, uint64_t,
-                                 std::conditional_t<sizeof(T) == 4, uint32_t,
-                                                    std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>;
+    using U = PacketWord<T>;
     U u = std::bit_cast<U>(value);
     for (size_t i = 0; i < sizeof(T); ++i)
         p->bytes()[offset + i] = static_cast<uint8_t>(u >> (8 * i));

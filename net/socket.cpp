@@ -28,6 +28,13 @@ int Socket::fail(int code)
     return 0;
 }
 
+int Socket::failIo()
+{
+    systemError = isOpen() ? platformSocketError() : 0;
+    flags |= SA_FAILED;
+    return -1;
+}
+
 int Socket::openSocket(const SocketAddress& a)
 {
     close();
@@ -196,10 +203,7 @@ int Socket::accept(int poll)
 int Socket::read(void* buffer, int size, int mode)
 {
     if (!isOpen())
-    {
-        flags |= SA_FAILED;
-        return -1;
-    }
+        return failIo();
     if (size <= 0)
         return 0;
     if (isMxLocal())
@@ -218,13 +222,15 @@ int Socket::read(void* buffer, int size, int mode)
             platformPollSocket(handle, true, false, -1);
             continue;
         }
-        if (n <= 0)
+        if (n == 0)
         {
-            // 0 is the peer's orderly close, which ends the connection like an error.
-            systemError = n == 0 ? 0 : platformSocketError();
+            // The peer's orderly close ends the connection like an error.
+            systemError = 0;
             flags |= SA_FAILED;
             return -1;
         }
+        if (n < 0)
+            return failIo();
         got += n;
         if (!(mode & SOCKET_READ_ALL))
             break;
@@ -236,22 +242,13 @@ int Socket::read(void* buffer, int size, int mode)
 int Socket::write(const void* data, int length, int poll)
 {
     if (!isOpen())
-    {
-        flags |= SA_FAILED;
-        return -1;
-    }
+        return failIo();
     if (length <= 0)
         return 0;
     if (isMxLocal())
         return writeMxLocal(data, length);
     int n = platformSend(handle, data, length, poll != 0);
-    if (n < 0)
-    {
-        systemError = platformSocketError();
-        flags |= SA_FAILED;
-        return -1;
-    }
-    return n;
+    return n < 0 ? failIo() : n;
 }
 
 int Socket::readFrom(void* buffer, int size, int poll, SocketAddress* from)
@@ -259,10 +256,7 @@ int Socket::readFrom(void* buffer, int size, int poll, SocketAddress* from)
     if (!(flags & SA_DATAGRAM_PROTOCOLS))
         return 0;
     if (!isOpen())
-    {
-        flags |= SA_FAILED;
-        return -1;
-    }
+        return failIo();
     if (from)
         from->setIp(0, 0);
     uint32_t ip = 0;
@@ -271,11 +265,7 @@ int Socket::readFrom(void* buffer, int size, int poll, SocketAddress* from)
     if (n == PLATFORM_WOULD_BLOCK)
         return 0;
     if (n < 0)
-    {
-        systemError = platformSocketError();
-        flags |= SA_FAILED;
-        return -1;
-    }
+        return failIo();
     if (from)
         from->setIp(ip, port);
     return n;
@@ -286,44 +276,32 @@ int Socket::writeTo(const void* data, int length, int poll, const SocketAddress&
     if (!(flags & SA_DATAGRAM_PROTOCOLS))
         return 0;
     if (!isOpen())
-    {
-        flags |= SA_FAILED;
-        return -1;
-    }
+        return failIo();
     int n = platformSendTo(handle, data, length, poll != 0, to.ip(), to.port());
-    if (n < 0)
-    {
-        systemError = platformSocketError();
-        flags |= SA_FAILED;
-        return -1;
-    }
-    return n;
+    return n < 0 ? failIo() : n;
+}
+
+SocketAddress Socket::namedAddress(int (*query)(int, uint32_t*, int*))
+{
+    if (isMxLocal())
+        return SocketAddress("mxlocal,*", address.port());
+    SocketAddress a;
+    uint32_t ip = 0;
+    int port = 0;
+    if (handle < 0 || !query(handle, &ip, &port))
+        systemError = platformSocketError(); // only noted; the address stays 0.0.0.0
+    a.setIp(ip, port);
+    return a;
 }
 
 SocketAddress Socket::peerAddress()
 {
-    SocketAddress a;
-    if (isMxLocal())
-        return SocketAddress("mxlocal,*", address.port());
-    uint32_t ip = 0;
-    int port = 0;
-    if (handle < 0 || !platformPeerName(handle, &ip, &port))
-        systemError = platformSocketError();
-    a.setIp(ip, port);
-    return a;
+    return namedAddress(platformPeerName);
 }
 
 SocketAddress Socket::localAddress()
 {
-    if (isMxLocal())
-        return SocketAddress("mxlocal,*", address.port());
-    SocketAddress a;
-    uint32_t ip = 0;
-    int port = 0;
-    if (handle < 0 || !platformSocketName(handle, &ip, &port))
-        systemError = platformSocketError();
-    a.setIp(ip, port);
-    return a;
+    return namedAddress(platformSocketName);
 }
 
 void Socket::adopt(Socket& listener)

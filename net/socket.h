@@ -73,6 +73,9 @@ public:
 
 private:
     int fail(int code);
+    SocketAddress namedAddress(int (*query)(int, uint32_t*, int*));
+    /// A read or write that failed: SA_FAILED, the system error kept; answers -1.
+    int failIo();
     int openInet(const SocketAddress& a);
     int openMxLocal(const SocketAddress& a);
     void closeMxLocal();

@@ -212,24 +212,29 @@ int platformSendTo(int handle, const void* data, int length, bool dontWait, uint
     return platformIsWouldBlock(errno) ? 0 : PLATFORM_SOCKET_ERROR;
 }
 
-int platformPeerName(int handle, uint32_t* ip, int* port)
+namespace
+{
+
+int nameOf(int (*query)(int, sockaddr*, socklen_t*), int handle, uint32_t* ip, int* port)
 {
     sockaddr_in a{};
     socklen_t len = sizeof a;
-    if (getpeername(handle, reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET)
+    if (query(handle, reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET)
         return 0;
     readAddress(a, ip, port);
     return 1;
 }
 
+} // namespace
+
+int platformPeerName(int handle, uint32_t* ip, int* port)
+{
+    return nameOf(getpeername, handle, ip, port);
+}
+
 int platformSocketName(int handle, uint32_t* ip, int* port)
 {
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    if (getsockname(handle, reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET)
-        return 0;
-    readAddress(a, ip, port);
-    return 1;
+    return nameOf(getsockname, handle, ip, port);
 }
 
 int platformSocketError()

@@ -70,31 +70,17 @@ std::vector<MalformedCase> malformedCases()
     };
 }
 
-class MalformedTest : public ::testing::Test
+class MalformedTest : public NetStreamTest
 {
 protected:
-    void SetUp() override
-    {
-        setUpRegistry();
-        useFakeClock();
-        listener = std::make_unique<MuxletListener>("mxlocal,*:7400,s", 4096);
-    }
-    void TearDown() override
-    {
-        closeAllPending();
-        listener.reset();
-        tearDownRegistry();
-        useRealClock();
-    }
+    void SetUp() override { start("mxlocal,*:7400,s", 4096, true); }
 
     /// Sends the bytes on a fresh connection, then one good packet; answers whether
     /// the stream ended, after checking that the good packet arrived if it did not.
     bool survives(const Bytes& bytes)
     {
         Socket raw;
-        EXPECT_EQ(raw.openSocket(SocketAddress("mxlocal,*:7400,c")), 1);
-        EXPECT_EQ(listener->accept(), 1);
-        MuxletStream* server = getPendingStream(-1);
+        MuxletStream* server = acceptRaw(raw, "mxlocal,*:7400,c");
         received.clear();
         terminated.clear();
         raw.write(bytes.data(), static_cast<int>(bytes.size()), 1);
@@ -118,8 +104,6 @@ protected:
         closePending(-1);
         return !ended;
     }
-
-    std::unique_ptr<MuxletListener> listener;
 };
 
 TEST_F(MalformedTest, EachMalformedPacketEndsTheStreamOrIsDropped)
@@ -156,9 +140,8 @@ TEST_F(MalformedTest, VersionPolicyDropsOrEndsAsRegistered)
         SCOPED_TRACE(c.policy * 10 + c.version);
         registerPacketVersion(FIXED_TYPE, 2, c.policy);
         Socket raw;
-        ASSERT_EQ(raw.openSocket(SocketAddress("mxlocal,*:7400,c")), 1);
-        ASSERT_EQ(listener->accept(), 1);
-        MuxletStream* server = getPendingStream(-1);
+        MuxletStream* server = acceptRaw(raw, "mxlocal,*:7400,c");
+        ASSERT_NE(server, nullptr);
         received.clear();
         terminated.clear();
         traceLines.clear();
@@ -182,9 +165,8 @@ TEST_F(MalformedTest, GoodPacketsAroundTheDamagedOnesStillArrive)
 {
     // A header split over several reads waits for its rest.
     Socket raw;
-    ASSERT_EQ(raw.openSocket(SocketAddress("mxlocal,*:7400,c")), 1);
-    ASSERT_EQ(listener->accept(), 1);
-    MuxletStream* server = getPendingStream(-1);
+    MuxletStream* server = acceptRaw(raw, "mxlocal,*:7400,c");
+    ASSERT_NE(server, nullptr);
     Bytes p = fixedPacket(5);
     raw.write(p.data(), 2, 1);
     EXPECT_EQ(server->readPacket(1)->length(), 0);

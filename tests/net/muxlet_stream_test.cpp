@@ -17,27 +17,10 @@ using namespace nettest;
 namespace
 {
 
-constexpr int kPort = 7300;
-
-class MuxletStreamTest : public ::testing::Test
+class MuxletStreamTest : public NetStreamTest
 {
 protected:
-    void SetUp() override
-    {
-        setUpRegistry();
-        useFakeClock();
-        listener = std::make_unique<MuxletListener>("mxlocal,*:7300,s", 65536);
-        ASSERT_TRUE(listener->isOpen());
-    }
-    void TearDown() override
-    {
-        closeAllPending();
-        if (client)
-            client->closeStream();
-        listener.reset();
-        tearDownRegistry();
-        useRealClock();
-    }
+    void SetUp() override { start("mxlocal,*:7300,s", 65536, true); }
 
     /// A client stream (transceiver 9) and the server's pending end, both connected.
     void connect(bool buffered = true)
@@ -78,8 +61,6 @@ protected:
         client->writePacket(MxPacket::at(copy.data()));
     }
 
-    std::unique_ptr<MuxletListener> listener;
-    MuxletStream* client = nullptr;
     MuxletStream* server = nullptr;
 };
 

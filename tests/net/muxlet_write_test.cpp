@@ -11,15 +11,12 @@ using namespace nettest;
 namespace
 {
 
-class MuxletWriteTest : public ::testing::Test
+class MuxletWriteTest : public NetStreamTest
 {
 protected:
     void SetUp() override
     {
-        setUpRegistry();
-        useRealClock();
-        listener = std::make_unique<MuxletListener>("tcp,127.0.0.1:0,s", 65536);
-        ASSERT_TRUE(listener->isOpen());
+        start("tcp,127.0.0.1:0,s", 65536, false);
         int port = listener->socket.localAddress().port();
         client = new MuxletStream(("tcp,127.0.0.1:" + std::to_string(port) + ",cnb").c_str(), 9, 65536);
         ASSERT_TRUE(client->isOpen());
@@ -33,15 +30,6 @@ protected:
             },
             [] { return connected.size() == 2; }));
     }
-    void TearDown() override
-    {
-        closeAllPending();
-        if (client)
-            client->closeStream();
-        listener.reset();
-        tearDownRegistry();
-    }
-
     /// A counted packet of about 60 KB whose values start at first.
     static std::vector<uint8_t> bigPacket(int first)
     {
@@ -51,8 +39,6 @@ protected:
         return b;
     }
 
-    std::unique_ptr<MuxletListener> listener;
-    MuxletStream* client = nullptr;
     MuxletStream* server = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -168,6 +169,43 @@ inline uint32_t tagOf(const Received& r)
 {
     return packetGet<uint32_t>(MxPacket::at(r.bytes.data()), 4);
 }
+
+/// A listener, an optional client stream and the registry of the test types; all
+/// closed again after the test.
+class NetStreamTest : public ::testing::Test
+{
+protected:
+    void start(const char* listenerText, int acceptedBufferSize, bool fakeClock)
+    {
+        setUpRegistry();
+        if (fakeClock)
+            useFakeClock();
+        else
+            useRealClock();
+        listener = std::make_unique<MuxletListener>(listenerText, acceptedBufferSize);
+        ASSERT_TRUE(listener->isOpen());
+    }
+    void TearDown() override
+    {
+        closeAllPending();
+        if (client)
+            client->closeStream();
+        client = nullptr;
+        listener.reset();
+        tearDownRegistry();
+        useRealClock();
+    }
+    /// Connects a raw loopback socket to the listener; answers the accepted stream.
+    MuxletStream* acceptRaw(Socket& raw, const char* text)
+    {
+        EXPECT_EQ(raw.openSocket(SocketAddress(text)), 1);
+        EXPECT_EQ(listener->accept(), 1);
+        return getPendingStream(-1);
+    }
+
+    std::unique_ptr<MuxletListener> listener;
+    MuxletStream* client = nullptr;
+};
 
 /// Repeats step (a short sleep between) until done() or the time runs out.
 template <class Step, class Done>
