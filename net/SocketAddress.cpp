@@ -303,8 +303,9 @@ int parseSocketAddress(SocketAddress& a, const char* text, int port)
 
 const char* formatSocketAddress(const SocketAddress& a, int withPort, int withProtocol, int withLetters)
 {
-    static char buffers[kTextBuffers][kTextSize];
-    static int next = 0;
+    // Per thread: the file server's thread writes addresses too.
+    thread_local char buffers[kTextBuffers][kTextSize];
+    thread_local int next = 0;
     char* out = buffers[next];
     next = (next + 1) % kTextBuffers;
 

@@ -84,8 +84,8 @@ struct SocketAddress
 /// 0, which no client socket connects to).
 int parseSocketAddress(SocketAddress& address, const char* text, int port = 0);
 
-/// The text of an address in one of five rotating buffers: a returned text stays
-/// valid until five further calls.
+/// The text of an address in one of five rotating buffers of the calling thread: a
+/// returned text stays valid until five further calls.
 const char* formatSocketAddress(const SocketAddress& address, int withPort, int withProtocol, int withLetters);
 
 /// Replaces the host-name look-up (tests); null restores the system's.

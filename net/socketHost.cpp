@@ -13,8 +13,8 @@ uint32_t ipv4FromText(const char* text)
 
 const char* ipv4ToText(uint32_t ip)
 {
-    static char buffers[4][16];
-    static int next = 0;
+    thread_local char buffers[4][16];
+    thread_local int next = 0;
     char* out = buffers[next];
     next = (next + 1) % 4;
     platformFormatIpv4(ip, out, 16);
