@@ -2,6 +2,7 @@
 /// when its real version lands.
 #include "core/pending.h"
 
+#include "core/IntList.h"
 #include "core/trace.h"
 
 // ---------------------------------------------------------------------------
@@ -176,10 +177,46 @@ int getGraphNumAt(float x, float y)
 {
     return 254;
 }
-IslandList islandList;
-bool IslandList::isIslandAt(float x, float y) const
+
+// ---------------------------------------------------------------------------
+// Services of the island list and the chunk map
+
+int inSingle = 0;
+int inMission = 0;
+void markBoardChanged() {}
+void notifyFortChanged() {}
+namespace
 {
-    return false;
+int playerIslandIds[9] = {127, 127, 127, 127, 127, 127, 127, 127, 127};
+} // namespace
+int getPlayerIslandId(int player)
+{
+    return player >= 0 && player < 9 ? playerIslandIds[player] : 127;
+}
+void setPlayerIslandId(int player, int islandId)
+{
+    if (player >= 0 && player < 9)
+        playerIslandIds[player] = islandId;
+}
+IntList residenceList(50);
+int findPlayerSquidOnIsland(int player, int typeNum, float x, float y)
+{
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Territory shapes of the canon decoder: every shape stands in as one cell.
+
+#include "world/ChunkMap.h"
+
+void Terr::getExtent(int& width, int& height) const
+{
+    width = 1;
+    height = 1;
+}
+int Terr::countCells() const
+{
+    return 1;
 }
 
 BaseProcess* getProcess(int pid)

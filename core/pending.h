@@ -207,13 +207,27 @@ void removeFromGraphs(const SurfaceRemoval& squid);
 void detachSurfaceUnder(int sid);
 /// Stands in for the graph number of the squid on a tile (254 none).
 int getGraphNumAt(float x, float y);
-/// Stands in for the island list.
-struct IslandList
-{
-    /// Whether the squid on the tile is an isle.
-    bool isIslandAt(float x, float y) const;
-};
-extern IslandList islandList;
+
+// --- Services of the island list and the chunk map ---------------------------------------------
+
+/// Stand-ins for the state machine's single-play flag and the mission framework's flag.
+extern int inSingle;
+extern int inMission;
+/// Stands in for the renderer's mark that the board display changed.
+void markBoardChanged();
+/// Stands in for telling the meta display that the fort changed.
+void notifyFortChanged();
+/// Stand-ins for the player record's island id (127 while the player has none).
+int getPlayerIslandId(int player);
+void setPlayerIslandId(int player, int islandId);
+/// Stands in for the residence class's list of residence sids (capacity 50).
+struct IntList;
+extern IntList residenceList;
+/// Stands in for the player's squid of a type on the graph under (x, y), the nearest
+/// one; 0 when none.
+int findPlayerSquidOnIsland(int player, int typeNum, float x, float y);
+/// `Terr::getExtent` and `Terr::countCells` (declared in world/ChunkMap.h) stand in
+/// pending.cpp for the canon decoder's territory shapes: one cell.
 
 // --- Process kernel ---------------------------------------------------------------------------
 
