@@ -24,6 +24,7 @@
 #include "net/packets.h"
 #include "net/socket.h"
 #include "pieces/Mana.h"
+#include "world/graph.h"
 #include "pieces/build.h"
 #include "platform/instance_lock.h"
 #include "platform/system.h"

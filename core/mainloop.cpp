@@ -20,6 +20,7 @@
 #include "units/guide.h"
 #include "units/nugget.h"
 #include "world/SquidHash.h"
+#include "world/graph.h"
 
 #include <cstring>
 

@@ -4,6 +4,7 @@
 #include "core/mxassert.h"
 #include "core/pending.h"
 #include "core/random.h"
+#include "world/graph.h"
 #include "world/spot.h"
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include "display/ShapeTable.h"
 #include "net/Player.h"
 #include "world/SquidHash.h"
+#include "world/graph.h"
 #include "world/islandList.h"
 #include "world/spot.h"
 #include "world/squidTable.h"

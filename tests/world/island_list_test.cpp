@@ -4,6 +4,7 @@
 
 #include "core/IntList.h"
 #include "world/frameLookup.h"
+#include "world/graph.h"
 #include "world/islandInfo.h"
 
 #include <deque>
@@ -125,6 +126,18 @@ TEST(ThemeTypes, FactoriesVortexesAndBatteries)
 
 class IslandListTest : public IslandBoardTest
 {
+protected:
+    // Boards of hundreds of separate isles would outnumber the graphs.
+    void SetUp() override
+    {
+        IslandBoardTest::SetUp();
+        graphsInUse = 0;
+    }
+    void TearDown() override
+    {
+        graphsInUse = 1;
+        IslandBoardTest::TearDown();
+    }
 };
 
 TEST_F(IslandListTest, EntriesAndLookups)
