@@ -7,6 +7,7 @@
 #include "core/ConfigInterface.h"
 #include "core/options.h"
 #include "core/pending.h"
+#include "display/Screen.h"
 #include "core/xlat.h"
 #include "platform/window.h"
 #include "ui/ui.h"

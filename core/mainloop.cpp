@@ -7,6 +7,7 @@
 #include "core/ConfigInterface.h"
 #include "core/clock.h"
 #include "core/pending.h"
+#include "display/Screen.h"
 #include "display/screenShot.h"
 #include "net/Player.h"
 #include "net/chat.h"

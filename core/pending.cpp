@@ -6,32 +6,11 @@
 #include "core/trace.h"
 
 // ---------------------------------------------------------------------------
-// Palette, drawing surface and tell boxes used by the screen shots
+// Tell boxes used by the screen shots; the renderer and gumps used by the screen
 
-namespace
-{
-uint8_t standInPalette[256 * 4] = {};
-} // namespace
-
-void getPaletteEntries(int start, int count, uint8_t* destination)
-{
-    for (int i = 0; i < count && start + i >= 0 && start + i < 256; ++i)
-        for (int b = 0; b < 4; ++b)
-            destination[4 * i + b] = standInPalette[4 * (start + i) + b];
-}
-
-void setPalette(int start, int count, const uint8_t* colours, int apply)
-{
-    if (!apply || !colours)
-        return;
-    for (int i = 0; i < count && start + i >= 0 && start + i < 256; ++i)
-        for (int b = 0; b < 4; ++b)
-            standInPalette[4 * (start + i) + b] = colours[4 * i + b];
-}
-
-void lockDrawSurface() {}
-
-void unlockDrawSurface() {}
+// Weak, so that the real ones replace them as soon as they are linked in.
+__attribute__((weak)) void invalidateRect(int x, int y, int w, int h, int flags) {}
+__attribute__((weak)) Gump* fullScreenGump = nullptr;
 
 int openTellBox(const char* text, int width, int height)
 {
@@ -372,29 +351,14 @@ void Bridge::tick() {}
 
 // Shell stand-ins: screen, palette, fonts, pointer, renderer, movies
 
-int screenModeFlags = 0;
-
 namespace
 {
 bool haveRenderer = false;
 unsigned char viewBlock[64];
 } // namespace
 
-void initScreen() {}
-void initDibSection() {}
-int setScreenMode(int flags)
-{
-    screenModeFlags = flags;
-    return 1;
-}
-void clearScreen(int color) {}
-void restoreSurfaces() {}
-void loadPalette(const char* name) {}
 void initColorSort() {}
 void initColorTables() {}
-void initFontSystem() {}
-void initPointerShapes() {}
-void resetPointerShow() {}
 void createRenderer()
 {
     haveRenderer = true;

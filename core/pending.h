@@ -4,19 +4,18 @@
 #pragma once
 
 #include <cstdint>
-// --- Palette, drawing surface and tell boxes used by the screen shots ---------------------
+// --- Tell boxes used by the screen shots ------------------------------------------------
 
-/// Stands in for the palette: copies count entries of the current palette from start,
-/// 4 bytes each (blue, green, red, 0).
-void getPaletteEntries(int start, int count, uint8_t* destination);
-/// Stands in for the palette: sets count entries (4 bytes each, blue, green, red, 0)
-/// from start; with apply they become the current palette.
-void setPalette(int start, int count, const uint8_t* colours, int apply);
-/// Stand-ins for the screen's nested lock of the drawing surface.
-void lockDrawSurface();
-void unlockDrawSurface();
 /// Stands in for the message box with an OK button (0, 0: the default size).
 int openTellBox(const char* text, int width, int height);
+
+// --- Renderer and gumps used by the screen and the pointer ---------------------------------
+
+/// Stands in for the renderer's dirty list: adds the rectangle (x, y, w, h).
+void invalidateRect(int x, int y, int w, int h, int flags);
+/// Stands in for the full-screen gump (null while none is shown).
+class Gump;
+extern Gump* fullScreenGump;
 
 // --- Sound records and the tutorial flag used by the type table ----------------------------
 
@@ -308,23 +307,9 @@ struct Bridge
 
 // --- Shell stand-ins: screen, palette, fonts, pointer, renderer, movies --------------------
 
-void initScreen();
-void initDibSection();
-/// Answers nonzero on success; may throw EX_DDRAW_FAIL for a full-screen mode.
-int setScreenMode(int flags);
-/// Stands in for the screen mode flags (bit 0: full screen).
-extern int screenModeFlags;
-void clearScreen(int color);
-void restoreSurfaces();
-/// Stand-ins for the palette load and the colour tables.
-void loadPalette(const char* name);
+/// Stand-ins for the colour tables.
 void initColorSort();
 void initColorTables();
-/// Stands in for the font system.
-void initFontSystem();
-/// Stand-ins for the mouse pointer's images and visibility.
-void initPointerShapes();
-void resetPointerShow();
 /// Stand-ins for the renderer: its creation, frame, presentation and view block.
 void createRenderer();
 bool rendererExists();

@@ -5,6 +5,7 @@
 #include "core/trace.h"
 #include "core/winUtil.h"
 #include "display/RasterTarget.h"
+#include "display/Screen.h"
 #include "display/screenShot.h"
 
 #include <string>

@@ -8,6 +8,8 @@
 #include "core/pending.h"
 #include "core/trace.h"
 #include "display/RasterTarget.h"
+#include "display/Screen.h"
+#include "display/palette.h"
 #include "platform/gif_writer.h"
 
 #include <string>

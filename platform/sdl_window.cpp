@@ -1,5 +1,6 @@
 /// @file The SDL2 window: one streaming texture fed from a 32-bit copy of the 8-bit
-/// picture, converted through the palette rectangle by rectangle.
+/// picture, converted through the palette rectangle by rectangle, and shown scaled by
+/// whole pixels (centred, aspect kept) in the window or on the whole display.
 #include "platform/sdl_keymap.h"
 #include "platform/system.h"
 #include "platform/window_base.h"
@@ -51,7 +52,6 @@ public:
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_)
         {
-            SDL_RenderSetLogicalSize(renderer_, width_, height_);
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                          width_, height_);
         }
@@ -96,9 +96,51 @@ public:
         if (!texture_ || bounds.left >= bounds.right)
             return;
         upload(bounds);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        draw();
         SDL_RenderPresent(renderer_);
+    }
+
+    bool canFullScreen() const override { return true; }
+
+    bool setFullScreen(bool on) override
+    {
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            return false;
+        if (!on)
+            SDL_SetWindowSize(window_, width_, height_);
+        fullScreen_ = on;
+        paletteChanged_ = true; // the next present sends the whole picture
+        return true;
+    }
+
+    bool isFullScreen() const override { return fullScreen_; }
+
+    void placeWindow(int where, bool borderless) override
+    {
+        SDL_SetWindowBordered(window_, borderless ? SDL_FALSE : SDL_TRUE);
+        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        SDL_Rect area;
+        if (where < 1 || where > 5 || SDL_GetDisplayUsableBounds(display, &area) != 0)
+            return;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (!borderless)
+            SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+        const int x0 = area.x + left, x1 = area.x + area.w - right - width_;
+        const int y0 = area.y + top, y1 = area.y + area.h - bottom - height_;
+        const int x = where == 1 || where == 4 ? x0 : where == 5 ? (x0 + x1) / 2 : x1;
+        const int y = where == 1 || where == 2 ? y0 : where == 5 ? (y0 + y1) / 2 : y1;
+        SDL_SetWindowPosition(window_, x, y);
+    }
+
+    bool readOutput(std::vector<uint32_t>& pixels, int& width, int& height) override
+    {
+        if (!texture_ || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 ||
+            height <= 0)
+            return false;
+        draw();
+        pixels.assign(static_cast<size_t>(width) * height, 0);
+        return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                    width * 4) == 0;
     }
 
     bool pollEvent(PlatformEvent& event) override
@@ -118,6 +160,36 @@ public:
     void minimize() override { SDL_MinimizeWindow(window_); }
 
 private:
+    /// Where the picture goes on the output: the largest whole multiple of its size
+    /// that fits (at least 1), centred.
+    SDL_Rect outputRect() const
+    {
+        int w = width_, h = height_;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0)
+            return SDL_Rect{0, 0, width_, height_};
+        const int scale = std::max(1, std::min(w / width_, h / height_));
+        return SDL_Rect{(w - width_ * scale) / 2, (h - height_ * scale) / 2, width_ * scale, height_ * scale};
+    }
+
+    void draw()
+    {
+        const SDL_Rect target = outputRect();
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    }
+
+    /// A point of the output in picture pixels, clamped to the picture.
+    void toPicture(int& x, int& y) const
+    {
+        if (!renderer_)
+            return;
+        const SDL_Rect r = outputRect();
+        const int scale = r.w / width_;
+        x = std::clamp((x - r.x) / scale, 0, width_ - 1);
+        y = std::clamp((y - r.y) / scale, 0, height_ - 1);
+    }
+
     PixelRect clip(const PixelRect& r) const
     {
         return PixelRect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width_),
@@ -217,12 +289,14 @@ private:
                 return false;
             p.x = e.button.x;
             p.y = e.button.y;
+            toPicture(p.x, p.y);
             p.modifiers = modifiersFromSdl(SDL_GetModState());
             break;
         case SDL_MOUSEMOTION:
             p.kind = PlatformEventKind::MouseMove;
             p.x = e.motion.x;
             p.y = e.motion.y;
+            toPicture(p.x, p.y);
             p.modifiers = modifiersFromSdl(SDL_GetModState());
             break;
         case SDL_MOUSEWHEEL:
@@ -241,6 +315,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::vector<Uint32> shadow_;
+    bool fullScreen_ = false;
 };
 
 } // namespace

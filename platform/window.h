@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 /// One palette entry as stored by the game (red, green, blue, 0..255 each).
 struct PaletteColor
@@ -100,6 +101,20 @@ public:
 
     /// Number of presents so far (diagnostics and tests).
     virtual int presentCount() const = 0;
+
+    /// Whether the window can cover the whole display.
+    virtual bool canFullScreen() const { return false; }
+    /// Full screen on the desktop's own mode, the picture scaled by whole pixels with
+    /// its aspect kept; false returns to the window. Answers success.
+    virtual bool setFullScreen(bool on) { return !on; }
+    virtual bool isFullScreen() const { return false; }
+    /// Places the window on the desktop's usable area: 1 top left, 2 top right,
+    /// 3 bottom right, 4 bottom left, 5 centred; other values keep its place. A
+    /// borderless window has no frame.
+    virtual void placeWindow(int where, bool borderless) {}
+    /// What the display shows now, 0xAARRGGBB in output pixels (the whole display
+    /// in full screen); false when nothing can be read.
+    virtual bool readOutput(std::vector<uint32_t>& pixels, int& width, int& height) { return false; }
 };
 
 /// Opens the window with the given client size and an empty title. Falls back to the

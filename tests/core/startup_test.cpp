@@ -6,6 +6,7 @@
 #include "core/exceptions.h"
 #include "core/mainloop.h"
 #include "core/pending.h"
+#include "display/Screen.h"
 #include "core/trace.h"
 #include "platform/instance_lock.h"
 #include "platform/window.h"
@@ -217,7 +218,7 @@ TEST_F(StartupTest, FullScreenOnlyWhenAskedAndNotBlockedByTheGuard)
             setFullscreenGuard();
         mainLoopPassHook = [](int) { postQuitMessage(0); };
         EXPECT_EQ(WinMain(c.options), 0);
-        EXPECT_EQ(screenModeFlags, c.expectedFlags);
+        EXPECT_EQ(screenModeFlags, c.expectedFlags | SM_FRAME_LOCK);
         EXPECT_EQ(fullscreenGuardExists() != 0, c.guardAfter);
         mainLoopPassHook = nullptr;
         resetClientMain();

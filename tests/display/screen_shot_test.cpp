@@ -6,6 +6,7 @@
 #include "core/pending.h"
 #include "display/RasterTarget.h"
 #include "display/gifReader.h"
+#include "display/palette.h"
 #include "display/screenShot.h"
 #include "picture_tools.h"
 
@@ -59,6 +60,14 @@ protected:
         setPalette(0, 256, quads, 1);
     }
 
+    /// Entry i of the palette set with shift; entries 0 and 255 are always black and white.
+    static std::vector<uint8_t> paletteRgb(uint8_t i, int shift)
+    {
+        if (i == 0 || i == 255)
+            return {i, i, i};
+        return {uint8_t(i + shift), uint8_t(2 * i), uint8_t(255 - i)};
+    }
+
     /// The surface's 640 x 480 picture through the palette set with shift.
     std::vector<uint8_t> expectedRgb(int shift) const
     {
@@ -66,8 +75,8 @@ protected:
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
             {
-                const uint8_t i = surface[size_t(y) * 648 + x];
-                rgb.insert(rgb.end(), {uint8_t(i + shift), uint8_t(2 * i), uint8_t(255 - i)});
+                const std::vector<uint8_t> c = paletteRgb(surface[size_t(y) * 648 + x], shift);
+                rgb.insert(rgb.end(), c.begin(), c.end());
             }
         return rgb;
     }
@@ -194,8 +203,8 @@ TEST_F(ScreenShots, FrameCaptureKeepsAThousandFramesAndWritesThemAsBmp)
     std::vector<uint8_t> want;
     for (size_t p = 0; p < small.size(); ++p)
     {
-        const uint8_t i = uint8_t(999 + p);
-        want.insert(want.end(), {i, uint8_t(2 * i), uint8_t(255 - i)});
+        const std::vector<uint8_t> c = paletteRgb(uint8_t(999 + p), 0);
+        want.insert(want.end(), c.begin(), c.end());
     }
     EXPECT_TRUE(frame.rgb == want);
 }
