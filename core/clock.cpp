@@ -111,6 +111,16 @@ int resumeClock()
     return pauseDepth;
 }
 
+double getPausedTime()
+{
+    return accumulatedPause;
+}
+
+void setPausedTime(double seconds)
+{
+    accumulatedPause = seconds;
+}
+
 void resetPausedTime()
 {
     accumulatedPause = 0.0;

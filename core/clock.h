@@ -18,6 +18,9 @@ bool isPaused();
 int pauseClock();  ///< answers the new depth
 int resumeClock(); ///< answers the new depth (0 when it was not paused)
 void resetPausedTime();
+/// The accumulated pause time in seconds, read and restored across a reconnection.
+double getPausedTime();
+void setPausedTime(double seconds);
 
 /// Once per main-loop pass: the frame's now and game time, delta and counter.
 void updateFrameClock();

@@ -2,15 +2,46 @@
 /// when its real version lands.
 #include "core/pending.h"
 
+#include "core/BaseFile.h"
+#include "core/ConfigInterface.h"
 #include "core/IntList.h"
+#include "core/format.h"
+#include "core/path.h"
+#include "core/random.h"
+#include "core/strutil.h"
 #include "core/trace.h"
+#include "ui/fortSpec.h"
+
+#include <cstdlib>
+#include <cstring>
 
 // ---------------------------------------------------------------------------
-// Tell boxes used by the screen shots; the renderer and gumps used by the screen
+// Palette, drawing surface and tell boxes used by the screen shots
 
-// Weak, so that the real ones replace them as soon as they are linked in.
-__attribute__((weak)) void invalidateRect(int x, int y, int w, int h, int flags) {}
-__attribute__((weak)) Gump* fullScreenGump = nullptr;
+namespace
+{
+uint8_t standInPalette[256 * 4] = {};
+} // namespace
+
+void getPaletteEntries(int start, int count, uint8_t* destination)
+{
+    for (int i = 0; i < count && start + i >= 0 && start + i < 256; ++i)
+        for (int b = 0; b < 4; ++b)
+            destination[4 * i + b] = standInPalette[4 * (start + i) + b];
+}
+
+void setPalette(int start, int count, const uint8_t* colours, int apply)
+{
+    if (!apply || !colours)
+        return;
+    for (int i = 0; i < count && start + i >= 0 && start + i < 256; ++i)
+        for (int b = 0; b < 4; ++b)
+            standInPalette[4 * (start + i) + b] = colours[4 * i + b];
+}
+
+void lockDrawSurface() {}
+
+void unlockDrawSurface() {}
 
 int openTellBox(const char* text, int width, int height)
 {
@@ -71,11 +102,6 @@ void clearZoneSquid(int zone) {}
 // ---------------------------------------------------------------------------
 // Game state used by the squids
 
-int server = 0;
-int boss = 0;
-int inFortMode = 0;
-int inBattleMode = 0;
-int inEditMode = 0;
 int templateReadDepth = 0;
 
 // ---------------------------------------------------------------------------
@@ -145,56 +171,21 @@ float rendererTileHeight()
 void playSound(const char* name, int loop, int volume, int pan, int force, int voices) {}
 
 // ---------------------------------------------------------------------------
-// Canons and connections: the side and corner letters of both frames.
+// Connectivity graphs, island list and the process kernel
 
-#include "world/frameLookup.h"
-#include "world/squidTable.h"
-
-namespace
+int graphsInUse = 1;
+void freeGraph(int graphNum) {}
+void addToGraphs(int sid) {}
+void removeFromGraphs(const SurfaceRemoval& squid) {}
+void detachSurfaceUnder(int sid) {}
+int getGraphNumAt(float x, float y)
 {
-int connectionLetter(int typeNum, int frame, int keyIndex)
-{
-    const RiftType* t = getType(typeNum);
-    if (t->genus & gEMPLACEMENT)
-        return 'P';
-    if (frame < 0 || frame >= static_cast<int>(t->frameKeys.size()))
-        return 'P';
-    return t->frameKeys[frame].k[keyIndex];
-}
-} // namespace
-
-bool canConnect(int typeA, int frameA, int typeB, int frameB, int direction)
-{
-    if (direction < 0 || direction > 7)
-        return false;
-    const int key = direction & 1;
-    int a = connectionLetter(typeA, frameA, key);
-    int b = connectionLetter(typeB, frameB, key);
-    const uint32_t ga = getType(typeA)->genus, gb = getType(typeB)->genus;
-    const uint32_t joining = gBRIDGE | gBOMB;
-    const uint32_t ground = gISLAND_THREE_BY_THREE | gEMPLACEMENT | gFACTORY | gVORTEX | gISLAND;
-    if ((ga & joining) && (gb & ground))
-        b = 'A';
-    else if ((gb & joining) && (ga & ground))
-        a = 'A';
-    return (orientationSides(a) & directionSide(direction)) && (orientationSides(b) & directionSide((direction + 4) % 8));
-}
-
-bool areConnected(int sidA, int sidB, int direction)
-{
-    if (sidA == 0 || sidB == 0)
-        return false;
-    if (sidA == sidB)
-        return true;
-    const Squid* a = getSquid(sidA);
-    const Squid* b = getSquid(sidB);
-    return canConnect(a->typeNum, a->frame, b->typeNum, b->frame, direction);
+    return 254;
 }
 
 // ---------------------------------------------------------------------------
 // Services of the island list and the chunk map
 
-int inSingle = 0;
 int inMission = 0;
 void markBoardChanged() {}
 void notifyFortChanged() {}
@@ -212,10 +203,9 @@ void setPlayerIslandId(int player, int islandId)
         playerIslandIds[player] = islandId;
 }
 IntList residenceList(50);
-int (*standInPlayerSquidFinder)(int player, int typeNum, float x, float y) = nullptr;
 int findPlayerSquidOnIsland(int player, int typeNum, float x, float y)
 {
-    return standInPlayerSquidFinder ? standInPlayerSquidFinder(player, typeNum, x, y) : 0;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -311,14 +301,8 @@ int Squid::findAltarHere() const
 }
 
 // ---------------------------------------------------------------------------
-// Mode flag used by the squid classes
-
-int inMetamapMode = 0;
-
-// ---------------------------------------------------------------------------
 // Shell stand-ins: state machine, kernel, commands, input, overlays
 
-void applyRegisteredSubId() {}
 void initKernel() {}
 void runProcesses() {}
 void registerConsoleCommands() {}
@@ -329,16 +313,8 @@ int processInput()
 void keyEvent(int message, int64_t wParam, int64_t lParam) {}
 void charEvent(int64_t wParam, int64_t lParam) {}
 void mouseButtonEvent(int message, int64_t wParam, int64_t lParam) {}
-void requestStartupState() {}
-void updateState() {}
-int leaveModeOnExit()
-{
-    return 1;
-}
 void keepAliveTick() {}
 void loginWait(int start) {}
-void showGreeting() {}
-void stateFileTick() {}
 void drawGraphOverlay() {}
 void drawSidGridOverlay() {}
 void drawSpotOverlay() {}
@@ -346,10 +322,14 @@ void drawPositionOverlay() {}
 
 // Shell stand-ins: graphs and bridges
 
+void allocGraphs() {}
+void enableGraphs(int noGraphNumber) {}
 void resetBridgeTimers() {}
 void Bridge::tick() {}
 
 // Shell stand-ins: screen, palette, fonts, pointer, renderer, movies
+
+int screenModeFlags = 0;
 
 namespace
 {
@@ -357,8 +337,21 @@ bool haveRenderer = false;
 unsigned char viewBlock[64];
 } // namespace
 
+void initScreen() {}
+void initDibSection() {}
+int setScreenMode(int flags)
+{
+    screenModeFlags = flags;
+    return 1;
+}
+void clearScreen(int color) {}
+void restoreSurfaces() {}
+void loadPalette(const char* name) {}
 void initColorSort() {}
 void initColorTables() {}
+void initFontSystem() {}
+void initPointerShapes() {}
+void resetPointerShow() {}
 void createRenderer()
 {
     haveRenderer = true;
@@ -392,3 +385,245 @@ void soundFrameUpdate() {}
 void ambientSoundTimer() {}
 void updateWind() {}
 // === end of the shell stand-ins
+
+// ---------------------------------------------------------------------------
+// Services the game state machine, the fort identity and the state file call
+
+void (*pendingCallHook)(const char* name) = nullptr;
+
+namespace
+{
+void noteCall(const char* name)
+{
+    if (pendingCallHook)
+        pendingCallHook(name);
+}
+
+constexpr char kTemplateMagic[4] = {'T', 'P', 'L', '1'};
+constexpr int kTemplateSize = 4 + 28 + 4 + 64 + 120;
+
+Template localTemplate;
+PlayerRecord playerRecords[9];
+float standInMoney = 0.0f;
+} // namespace
+
+#define STAND_IN __attribute__((weak))
+
+STAND_IN int Template::open(const char* name)
+{
+    noteCall("Template::open");
+    if (opened)
+        return 1;
+    int size = 0;
+    char* bytes = loadWholeFile(name, true, &size);
+    bool valid = bytes && size == kTemplateSize && std::memcmp(bytes, kTemplateMagic, 4) == 0;
+    if (valid)
+    {
+        const char* p = bytes + 4;
+        std::memcpy(state, p, 28);
+        std::memcpy(&subId, p + 28, 4);
+        std::memcpy(subName, p + 32, 64);
+        subName[63] = '\0';
+        std::memcpy(terr, p + 96, 120);
+        xlatSnprintf(fileName, sizeof fileName, "%s", name);
+        readOnly = readOnly || isFileReadOnly(name);
+        opened = true;
+    }
+    std::free(bytes);
+    return valid ? 1 : 0;
+}
+STAND_IN void Template::create(const char* name)
+{
+    noteCall("Template::create");
+    if (canOpenForRead(name))
+        removeFile(name);
+    *this = Template{};
+    xlatSnprintf(fileName, sizeof fileName, "%s", name);
+    state[0] = FORT_STATE_LOADING;
+    opened = true;
+}
+STAND_IN void Template::close()
+{
+    noteCall("Template::close");
+    bool keepReadOnly = false;
+    *this = Template{};
+    readOnly = keepReadOnly;
+}
+STAND_IN int Template::write()
+{
+    noteCall("Template::write");
+    if (!opened || readOnly)
+        return 0;
+    char bytes[kTemplateSize];
+    std::memcpy(bytes, kTemplateMagic, 4);
+    std::memcpy(bytes + 4, state, 28);
+    std::memcpy(bytes + 32, &subId, 4);
+    std::memcpy(bytes + 36, subName, 64);
+    std::memcpy(bytes + 100, terr, 120);
+    return saveWholeFile(fileName, bytes, kTemplateSize);
+}
+STAND_IN void Template::writeSubscriber(int id, const char* name)
+{
+    noteCall("Template::writeSubscriber");
+    ensureRegisteredSubId();
+    subId = id;
+    xlatSnprintf(subName, sizeof subName, "%s", name ? name : "");
+}
+STAND_IN void Template::readSubscriber(int& id, char* name, int size)
+{
+    noteCall("Template::readSubscriber");
+    id = subId;
+    xlatSnprintf(name, size, "%s", subName);
+    ensureRegisteredSubId();
+}
+STAND_IN void Template::writeTerrList(const TerrEntry* list)
+{
+    noteCall("Template::writeTerrList");
+    std::memcpy(terr, list, sizeof terr);
+}
+STAND_IN void Template::readTerrList(TerrEntry* list)
+{
+    noteCall("Template::readTerrList");
+    std::memcpy(list, terr, sizeof terr);
+}
+STAND_IN void Template::readCoreData() { noteCall("Template::readCoreData"); }
+STAND_IN void Template::writeCoreData() { noteCall("Template::writeCoreData"); }
+STAND_IN void Template::readTerritories(int, int) { noteCall("Template::readTerritories"); }
+STAND_IN void Template::readDeck() { noteCall("Template::readDeck"); }
+STAND_IN void Template::saveFort() { noteCall("Template::saveFort"); write(); }
+STAND_IN void Template::saveBattle() { noteCall("Template::saveBattle"); write(); }
+STAND_IN Template& myTemplate() { return localTemplate; }
+STAND_IN void closeAllTemplates()
+{
+    noteCall("closeAllTemplates");
+    localTemplate.close();
+}
+
+STAND_IN PlayerRecord& playerRecord(int playerId)
+{
+    return playerRecords[playerId >= 0 && playerId < 9 ? playerId : 0];
+}
+STAND_IN void setPlayerCoreRecord(int, int, const uint8_t*) { noteCall("setPlayerCoreRecord"); }
+STAND_IN void setMyPlayerId(int, int) { noteCall("setMyPlayerId"); }
+STAND_IN void resetPlayers() { noteCall("resetPlayers"); }
+STAND_IN void setDefaultPlayerNames() { noteCall("setDefaultPlayerNames"); }
+STAND_IN int createPlayerSquid(int) { noteCall("createPlayerSquid"); return 0; }
+STAND_IN int generateSubId() { return 65 + randomInt((1 << 27) - 65); }
+int coreDataKnown STAND_IN = 0;
+STAND_IN float getMoney() { return standInMoney; }
+STAND_IN void setMoney(float money) { standInMoney = money; }
+int pendingBuriedDrops STAND_IN = 0;
+
+STAND_IN void openLocalPair(int) { noteCall("openLocalPair"); }
+STAND_IN void closeTransceiver(int) { noteCall("closeTransceiver"); }
+STAND_IN void closeAllTransceivers() { noteCall("closeAllTransceivers"); }
+STAND_IN void closeAllPlayerTransceivers() { noteCall("closeAllPlayerTransceivers"); }
+STAND_IN void connectTransceiver(int, const char*, int, const void*) { noteCall("connectTransceiver"); }
+STAND_IN int isTransceiverWritable(int) { return 0; }
+STAND_IN void acceptPendingTransceiver(int, int) { noteCall("acceptPendingTransceiver"); }
+STAND_IN int sendToTransceiver(int, const void*, int) { noteCall("sendToTransceiver"); return 0; }
+STAND_IN void serveOnPort(int) { noteCall("serveOnPort"); }
+STAND_IN void startLagSampling(int) { noteCall("startLagSampling"); }
+STAND_IN void stopLagSampling() { noteCall("stopLagSampling"); }
+
+STAND_IN void hideChatGump() { noteCall("hideChatGump"); }
+STAND_IN void refreshChatGump(int) { noteCall("refreshChatGump"); }
+STAND_IN void chatPrintf(const char* text) { trace(29, "%s", text); }
+STAND_IN void clearContactFlags(int) { noteCall("clearContactFlags"); }
+STAND_IN void clearMetaSquids() { noteCall("clearMetaSquids"); }
+STAND_IN void updateMetaDisplay() { noteCall("updateMetaDisplay"); }
+STAND_IN void updateMetaPlayerIslands() { noteCall("updateMetaPlayerIslands"); }
+STAND_IN void refreshBattleStatusGump() { noteCall("refreshBattleStatusGump"); }
+STAND_IN void loadNewsTime() { noteCall("loadNewsTime"); }
+STAND_IN void resetChallengeState() { noteCall("resetChallengeState"); }
+STAND_IN void setLobbyConnected(int, int) { noteCall("setLobbyConnected"); }
+STAND_IN void setLobbyZone(int) { noteCall("setLobbyZone"); }
+STAND_IN void sendChalSailZone(int) { noteCall("sendChalSailZone"); }
+STAND_IN void sendRootHello(int) { noteCall("sendRootHello"); }
+STAND_IN void sendChallengeLogin(int, const TerrEntry&) { noteCall("sendChallengeLogin"); }
+STAND_IN int getChallengeServer(int, char* out, int size)
+{
+    if (out && size > 0)
+        out[0] = '\0';
+    return 0;
+}
+STAND_IN int getRootServer(int, char* out, int size)
+{
+    if (out && size > 0)
+        out[0] = '\0';
+    return 0;
+}
+
+STAND_IN int redispatchModeChange(int) { noteCall("redispatchModeChange"); return 0; }
+STAND_IN void killGumpsExceptRoot() { noteCall("killGumpsExceptRoot"); }
+STAND_IN void rebuildMainGump() { noteCall("rebuildMainGump"); }
+STAND_IN void closeTell() { noteCall("closeTell"); }
+STAND_IN int openTellGumpHandle() { return 0; }
+STAND_IN void dropCursorPiece() { noteCall("dropCursorPiece"); }
+STAND_IN void resetGameOptions() { noteCall("resetGameOptions"); }
+STAND_IN void openNetworkSettingsDialog() { noteCall("openNetworkSettingsDialog"); }
+STAND_IN void showPointer(int) { noteCall("showPointer"); }
+STAND_IN void centerViewOnMyPlayer() { noteCall("centerViewOnMyPlayer"); }
+STAND_IN void scheduleAmbientSound() { noteCall("scheduleAmbientSound"); }
+
+STAND_IN void makeNewFortCurrent()
+{
+    const char* name = getConfigString("newFort");
+    setCurFort(*name ? name : "MyFort");
+}
+STAND_IN bool isNewFort()
+{
+    const char* name = getConfigString("newFort");
+    return strEqualNoCase(curFortName(), *name ? name : "MyFort");
+}
+STAND_IN int fortTypeOf(const char*) { return 1; }
+STAND_IN const char* curFortSpecName()
+{
+    return buildPath(FS_DIR, "d", FS_NAME, curFortName(), FS_EXT, "fort", 0);
+}
+
+STAND_IN void stopMission() { noteCall("stopMission"); }
+STAND_IN void pauseMission() { noteCall("pauseMission"); }
+STAND_IN void startChampionBattle() { noteCall("startChampionBattle"); }
+STAND_IN void placePriests() { noteCall("placePriests"); }
+STAND_IN void clearPriestState(int) { noteCall("clearPriestState"); }
+STAND_IN void deleteAi(int) { noteCall("deleteAi"); }
+STAND_IN void clearTempleSids(int) { noteCall("clearTempleSids"); }
+STAND_IN void resetBattleValues() { noteCall("resetBattleValues"); }
+STAND_IN void addRandomIsland() { noteCall("addRandomIsland"); }
+STAND_IN void enterFortEditorValues() { noteCall("enterFortEditorValues"); }
+STAND_IN void drawArchipelagoVariation() { noteCall("drawArchipelagoVariation"); }
+STAND_IN void killAllProcesses() { noteCall("killAllProcesses"); }
+STAND_IN void stopAllLoopingSounds() { noteCall("stopAllLoopingSounds"); }
+STAND_IN int missionSubscriberId() { return 0; }
+STAND_IN bool isLoginWaitRunning() { return false; }
+
+STAND_IN void sendLoginRequest() { noteCall("sendLoginRequest"); }
+STAND_IN void showConnectedText() { noteCall("showConnectedText"); }
+STAND_IN void takeOverClientList(const uint8_t*) { noteCall("takeOverClientList"); }
+STAND_IN void clearLastHeardFrames() { noteCall("clearLastHeardFrames"); }
+STAND_IN void stopLoginWait() { noteCall("stopLoginWait"); }
+STAND_IN void startLoginWait() { noteCall("startLoginWait"); }
+STAND_IN void clearBattleTerritory() { noteCall("clearBattleTerritory"); }
+STAND_IN void resetBattleJoinTracking() { noteCall("resetBattleJoinTracking"); }
+STAND_IN void runBattleJoinMonitor() { noteCall("runBattleJoinMonitor"); }
+STAND_IN void startServerMigration() { noteCall("startServerMigration"); }
+STAND_IN void enterLanSearchState(int) { noteCall("enterLanSearchState"); }
+
+STAND_IN void clearChunkMap(int) { noteCall("clearChunkMap"); }
+STAND_IN void buildTerritoriesAndIslands(const TerrEntry*, int) { noteCall("buildTerritoriesAndIslands"); }
+STAND_IN void setChunkMapTerritory(int, const TerrEntry&) { noteCall("setChunkMapTerritory"); }
+STAND_IN void rebuildGraphs() { noteCall("rebuildGraphs"); }
+STAND_IN void clearIslandList() { noteCall("clearIslandList"); }
+STAND_IN int countOwnedIslands(int) { return 0; }
+STAND_IN bool islandZeroExists() { return false; }
+
+STAND_IN int playMovie(const char*) { noteCall("playMovie"); return 0; }
+STAND_IN bool isMoviePlaying() { return false; }
+STAND_IN bool pictureFileExists(const char* name) { return canOpenForRead(name); }
+STAND_IN void resetView() { noteCall("resetView"); }
+STAND_IN void setParallaxDivisor(int) { noteCall("setParallaxDivisor"); }
+STAND_IN void resetPlayerColorSlots() { noteCall("resetPlayerColorSlots"); }
+STAND_IN int buildColorTables() { noteCall("buildColorTables"); return 1; }
+STAND_IN void freeCloudImage() { noteCall("freeCloudImage"); }
+STAND_IN void setCloudSettings(const char*) { noteCall("setCloudSettings"); }

@@ -4,18 +4,23 @@
 #pragma once
 
 #include <cstdint>
-// --- Tell boxes used by the screen shots ------------------------------------------------
 
+// The state machine's mode flags and entry points, and the state file's step.
+#include "core/crashState.h"
+#include "core/state.h"
+// --- Palette, drawing surface and tell boxes used by the screen shots ---------------------
+
+/// Stands in for the palette: copies count entries of the current palette from start,
+/// 4 bytes each (blue, green, red, 0).
+void getPaletteEntries(int start, int count, uint8_t* destination);
+/// Stands in for the palette: sets count entries (4 bytes each, blue, green, red, 0)
+/// from start; with apply they become the current palette.
+void setPalette(int start, int count, const uint8_t* colours, int apply);
+/// Stand-ins for the screen's nested lock of the drawing surface.
+void lockDrawSurface();
+void unlockDrawSurface();
 /// Stands in for the message box with an OK button (0, 0: the default size).
 int openTellBox(const char* text, int width, int height);
-
-// --- Renderer and gumps used by the screen and the pointer ---------------------------------
-
-/// Stands in for the renderer's dirty list: adds the rectangle (x, y, w, h).
-void invalidateRect(int x, int y, int w, int h, int flags);
-/// Stands in for the full-screen gump (null while none is shown).
-class Gump;
-extern Gump* fullScreenGump;
 
 // --- Sound records and the tutorial flag used by the type table ----------------------------
 
@@ -82,13 +87,6 @@ void clearZoneSquid(int zone);
 
 // --- Game state (used by the squid table and squid classes) -------------------------------
 
-/// Stand-ins for the state machine's mode flags: the machine runs the game server
-/// (`server`), holds its authority (`boss`), and the current mode.
-extern int server;
-extern int boss;
-extern int inFortMode;
-extern int inBattleMode;
-extern int inEditMode;
 /// Stands in for the fort template loader's nesting depth (nonzero while chunks are read).
 extern int templateReadDepth;
 
@@ -185,18 +183,31 @@ float rendererTileHeight();
 /// Stands in for playing a sound effect by file name.
 void playSound(const char* name, int loop, int volume, int pan, int force, int voices);
 
-// --- Canons and connections ---------------------------------------------------------------------
+// --- Connectivity graphs and the island list --------------------------------------------------
 
-/// Stands in for the canon connection test: whether a piece of type A showing frame A
-/// joins a piece of type B showing frame B that lies in the octant direction from it.
-bool canConnect(int typeA, int frameA, int typeB, int frameB, int direction);
-/// Stands in for the same test between two squids (false for sid 0, true for one sid).
-bool areConnected(int sidA, int sidB, int direction);
+/// Stands in for the graphs' switch (graphs are in use from start-up on).
+extern int graphsInUse;
+/// Stands in for the description of a surface squid that leaves its graph.
+struct SurfaceRemoval
+{
+    float x = 0, y = 0;
+    int typeNum = 0;
+    int direction = 0;
+    int owner = 0;
+    int frame = 0;
+    float originX = 0, originY = 0;
+};
+/// Stand-ins for the graph code.
+void freeGraph(int graphNum);
+void addToGraphs(int sid);
+void removeFromGraphs(const SurfaceRemoval& squid);
+void detachSurfaceUnder(int sid);
+/// Stands in for the graph number of the squid on a tile (254 none).
+int getGraphNumAt(float x, float y);
 
 // --- Services of the island list and the chunk map ---------------------------------------------
 
-/// Stand-ins for the state machine's single-play flag and the mission framework's flag.
-extern int inSingle;
+/// Stands in for the mission framework's flag.
 extern int inMission;
 /// Stands in for the renderer's mark that the board display changed.
 void markBoardChanged();
@@ -211,8 +222,6 @@ extern IntList residenceList;
 /// Stands in for the player's squid of a type on the graph under (x, y), the nearest
 /// one; 0 when none.
 int findPlayerSquidOnIsland(int player, int typeNum, float x, float y);
-/// What the stand-in above answers when set; for tests until the player records land.
-extern int (*standInPlayerSquidFinder)(int player, int typeNum, float x, float y);
 /// `Terr::getExtent` and `Terr::countCells` (declared in world/ChunkMap.h) stand in
 /// pending.cpp for the canon decoder's territory shapes: one cell.
 
@@ -261,15 +270,8 @@ void nameFromPlayerId(char* dst, int playerId);
 int getPlayerSubscriberId(int playerId);
 bool isAlliedWith(int player, int otherPlayer);
 
-// --- Mode flag used by the squid classes --------------------------------------------------
-
-/// Stands in for the state machine's metamap-mode flag.
-extern int inMetamapMode;
-
 // --- Shell stand-ins: state machine, kernel, commands, input, overlays --------------------
 
-/// Stands in for the state machine's use of the option "registeredSubId".
-void applyRegisteredSubId();
 /// Stands in for the process kernel's set-up and its per-frame tick of every process.
 void initKernel();
 void runProcesses();
@@ -281,15 +283,9 @@ int processInput();
 void keyEvent(int message, int64_t wParam, int64_t lParam);
 void charEvent(int64_t wParam, int64_t lParam);
 void mouseButtonEvent(int message, int64_t wParam, int64_t lParam);
-/// Stand-ins for the game state machine's entry points.
-void requestStartupState();
-void updateState();
-int leaveModeOnExit();
+/// Stand-ins for the battle keep-alive and the login wait.
 void keepAliveTick();
 void loginWait(int start);
-void showGreeting();
-/// Stands in for the crash-recovery state file's per-frame step.
-void stateFileTick();
 /// Stand-ins for the debug overlays drawn after the renderer's frame.
 void drawGraphOverlay();
 void drawSidGridOverlay();
@@ -298,6 +294,10 @@ void drawPositionOverlay();
 
 // --- Shell stand-ins: graphs and bridges ---------------------------------------------------
 
+/// Stands in for the connectivity graph table.
+void allocGraphs();
+/// Stands in for re-enabling the graphs with the given "no graph" number.
+void enableGraphs(int noGraphNumber);
 /// Stand-ins for the bridges' timers and per-frame tick.
 void resetBridgeTimers();
 struct Bridge
@@ -307,9 +307,23 @@ struct Bridge
 
 // --- Shell stand-ins: screen, palette, fonts, pointer, renderer, movies --------------------
 
-/// Stand-ins for the colour tables.
+void initScreen();
+void initDibSection();
+/// Answers nonzero on success; may throw EX_DDRAW_FAIL for a full-screen mode.
+int setScreenMode(int flags);
+/// Stands in for the screen mode flags (bit 0: full screen).
+extern int screenModeFlags;
+void clearScreen(int color);
+void restoreSurfaces();
+/// Stand-ins for the palette load and the colour tables.
+void loadPalette(const char* name);
 void initColorSort();
 void initColorTables();
+/// Stands in for the font system.
+void initFontSystem();
+/// Stand-ins for the mouse pointer's images and visibility.
+void initPointerShapes();
+void resetPointerShow();
 /// Stand-ins for the renderer: its creation, frame, presentation and view block.
 void createRenderer();
 bool rendererExists();
@@ -334,3 +348,183 @@ void soundFrameUpdate();
 void ambientSoundTimer();
 void updateWind();
 // === end of the shell stand-ins
+
+// --- Services the game state machine, the fort identity and the state file call ------------
+// Every stand-in of this section reports its name to pendingCallHook (tests record
+// the order of the calls) and is weak, so the real function replaces it when it lands.
+
+/// Receives the name of every stand-in of this section that is called (null: none).
+extern void (*pendingCallHook)(const char* name);
+
+/// Stands in for the fort template slot of the local player (one slot, kept in a file).
+class Template
+{
+public:
+    /// 1 when the file exists and reads as a template.
+    int open(const char* fileName);
+    /// A new template of that name (an existing file is deleted first).
+    void create(const char* fileName);
+    void close();
+    bool isOpen() const { return opened; }
+    /// Whether the fort may be changed: open, not locked and not read-only.
+    bool isEditable() const { return opened && !readOnly; }
+    int write();
+    /// The 28-byte fort state record.
+    uint8_t* getState() { return state; }
+    void writeSubscriber(int subId, const char* name);
+    void readSubscriber(int& subId, char* name, int size);
+    void writeTerrList(const struct TerrEntry* list);
+    void readTerrList(struct TerrEntry* list);
+    void readCoreData();
+    void writeCoreData();
+    void readTerritories(int first, int end);
+    void readDeck();
+    void saveFort();
+    void saveBattle();
+
+    bool readOnly = false;
+
+private:
+    bool opened = false;
+    char fileName[256] = {};
+    uint8_t state[28] = {};
+    int32_t subId = -1;
+    char subName[64] = {};
+    uint8_t terr[120] = {};
+};
+/// Stands in for the template slot of the local player.
+Template& myTemplate();
+/// Stands in for closing every template slot.
+void closeAllTemplates();
+
+/// Stands in for the player record of ids 0..8 (the fields the state file keeps).
+struct PlayerRecord
+{
+    int32_t subscriberId = 0;
+    char name[40] = {};
+    char address[40] = {};
+    int32_t flags = 0;
+    uint8_t coreData[12] = {};
+};
+PlayerRecord& playerRecord(int playerId);
+void setPlayerCoreRecord(int playerId, int subId, const uint8_t* coreData);
+void setMyPlayerId(int playerId, int templateIndex);
+void resetPlayers();
+void setDefaultPlayerNames();
+int createPlayerSquid(int playerId);
+int generateSubId();
+extern int coreDataKnown;
+/// Stand-ins for the money (Part of the economy) and the pending buried-item drops.
+float getMoney();
+void setMoney(float money);
+extern int pendingBuriedDrops;
+
+/// Stand-ins for the connections the state machine opens, polls and closes.
+void openLocalPair(int port);
+void closeTransceiver(int id);
+void closeAllTransceivers();
+void closeAllPlayerTransceivers();
+void connectTransceiver(int id, const char* address, int port, const void* firstPacket);
+int isTransceiverWritable(int id);
+void acceptPendingTransceiver(int pendingId, int id);
+int sendToTransceiver(int id, const void* packet, int length);
+void serveOnPort(int port);
+void startLagSampling(int connection);
+void stopLagSampling();
+
+/// Stand-ins for the chat window, the meta display and the lobby state.
+void hideChatGump();
+void refreshChatGump(int flag);
+void chatPrintf(const char* text);
+void clearContactFlags(int bits);
+void clearMetaSquids();
+void updateMetaDisplay();
+void updateMetaPlayerIslands();
+void refreshBattleStatusGump();
+void loadNewsTime();
+void resetChallengeState();
+void setLobbyConnected(int connected, int inputAllowed);
+void setLobbyZone(int zone);
+void sendChalSailZone(int zone);
+void sendRootHello(int connection);
+void sendChallengeLogin(int zone, const struct TerrEntry& territory);
+/// Stands in for the challenge server list: entry number as text; 0 when out of range.
+int getChallengeServer(int number, char* out, int size);
+int getRootServer(int number, char* out, int size);
+
+/// Stand-ins for the interface: gumps, tells, dialogs, the pointer and the view.
+int redispatchModeChange(int mode);
+void killGumpsExceptRoot();
+void rebuildMainGump();
+void closeTell();
+int openTellGumpHandle();
+void dropCursorPiece();
+void resetGameOptions();
+void openNetworkSettingsDialog();
+void showPointer(int on);
+void centerViewOnMyPlayer();
+void scheduleAmbientSound();
+
+/// Stand-ins for the renderer's view, the colour tables and the cloud picture.
+void resetView();
+void setParallaxDivisor(int divisor);
+void resetPlayerColorSlots();
+int buildColorTables();
+void freeCloudImage();
+void setCloudSettings(const char* name);
+/// Stand-ins for fort names (the current and pending names live in ui/fortSpec.h).
+void makeNewFortCurrent();
+bool isNewFort();
+int fortTypeOf(const char* name);
+/// The file of the current fort.
+const char* curFortSpecName();
+
+/// Stand-ins for the mission guide, priests, decks, computer players and temples.
+void stopMission();
+void pauseMission();
+void startChampionBattle();
+void placePriests();
+void clearPriestState(int playerId);
+void deleteAi(int playerId);
+void clearTempleSids(int playerId);
+void resetBattleValues();
+void addRandomIsland();
+/// Stands in for the two values the fort editor sets in the template and island code.
+void enterFortEditorValues();
+/// Stands in for the island dropper's archipelago variation drawn by a hosting server.
+void drawArchipelagoVariation();
+/// Stands in for the kernel's kill of every process.
+void killAllProcesses();
+/// Stands in for stopping every looping sound.
+void stopAllLoopingSounds();
+/// Stands in for the mission's subscriber id given to a mission player's starter fort.
+int missionSubscriberId();
+/// Stands in for the battle login wait's state: whether it still runs.
+bool isLoginWaitRunning();
+
+/// Stand-ins for the battle login, keep-alive and server migration.
+void sendLoginRequest();
+void showConnectedText();
+void takeOverClientList(const uint8_t* clientList);
+void clearLastHeardFrames();
+void stopLoginWait();
+void startLoginWait();
+void clearBattleTerritory();
+void resetBattleJoinTracking();
+void runBattleJoinMonitor();
+void startServerMigration();
+void enterLanSearchState(int state);
+
+/// Stand-ins for the chunk map, the island builder and the graphs.
+void clearChunkMap(int inUse);
+void buildTerritoriesAndIslands(const struct TerrEntry* list, int count);
+void setChunkMapTerritory(int terrId, const struct TerrEntry& entry);
+void rebuildGraphs();
+void clearIslandList();
+int countOwnedIslands(int playerId);
+bool islandZeroExists();
+
+/// Stand-ins for the display: the intro movie and its state.
+int playMovie(const char* name);
+bool isMoviePlaying();
+bool pictureFileExists(const char* name);

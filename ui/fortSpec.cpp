@@ -19,3 +19,29 @@ const char* curFortName()
 {
     return currentFort;
 }
+
+namespace
+{
+void copyFortName(char (&to)[256], const char* name)
+{
+    int i = 0;
+    for (; name && name[i] && i < 255; ++i)
+        to[i] = name[i];
+    to[i] = '\0';
+}
+} // namespace
+
+void setCurFort(const char* name)
+{
+    copyFortName(currentFort, name);
+}
+
+void setPendingFortName(const char* name)
+{
+    copyFortName(pendingFort, name);
+}
+
+const char* pendingFortName()
+{
+    return pendingFort;
+}

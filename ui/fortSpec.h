@@ -7,3 +7,9 @@ void initFortNames();
 void loadArchiveForts();
 /// The current fort name ("" before one is set).
 const char* curFortName();
+/// Makes the fort of that name current (no '.'); the interface's window title follows.
+void setCurFort(const char* name);
+/// Remembers a fort name to be made current later (no '.').
+void setPendingFortName(const char* name);
+/// The pending fort name ("" when none).
+const char* pendingFortName();

@@ -1,0 +1,270 @@
+/// @file The crash-recovery state file: 944 little-endian bytes written field by
+/// field, read whole and checked before any of it is applied.
+#include "core/crashState.h"
+
+#include "core/BaseFile.h"
+#include "core/ConfigInterface.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/path.h"
+#include "core/pending.h"
+#include "core/state.h"
+#include "core/trace.h"
+#include "core/xlat.h"
+#include "ui/fortSpec.h"
+
+#include <cstdlib>
+#include <cstring>
+
+int savedPlayerId = -1;
+int savedSubId = 0;
+char savedHandle[40] = {};
+double stateFileTimer = 0.0;
+bool stateCheckOffered = false;
+
+namespace
+{
+constexpr int kNameOffset = 4;
+constexpr int kFortNameSize = 256;
+constexpr int kEntriesOffset = 272;
+constexpr int kTailOffset = kEntriesOffset + STATE_FILE_PLAYERS * STATE_ENTRY_SIZE;
+constexpr int kTextSize = 30;
+constexpr int kCoreBytes = 10;
+constexpr int32_t kReadyFlag = 0x40;
+constexpr int32_t kLoggedInFlag = 0x1;
+constexpr int32_t kNotEligibleFlag = 0x200;
+constexpr double kOfferMinutes = 45.0;
+static_assert(kTailOffset + 16 == STATE_FILE_SIZE);
+
+void putInt(uint8_t* at, int32_t value)
+{
+    uint32_t v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+int32_t getInt(const uint8_t* at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<uint32_t>(at[i]) << (8 * i);
+    return static_cast<int32_t>(v);
+}
+
+void putText(uint8_t* at, const char* text, int size)
+{
+    std::memset(at, 0, size);
+    for (int i = 0; text && text[i] && i < size; ++i)
+        at[i] = static_cast<uint8_t>(text[i]);
+}
+
+/// A text field as a terminated string (a full field is cut at its size).
+void getText(char* out, const uint8_t* at, int size)
+{
+    int n = 0;
+    while (n < size && at[n])
+        ++n;
+    std::memcpy(out, at, n);
+    out[n] = '\0';
+}
+
+struct StoredPlayer
+{
+    int32_t id;
+    int32_t subId;
+    char name[kTextSize + 1];
+    char address[kTextSize + 1];
+    int32_t flags;
+    uint8_t core[kCoreBytes];
+};
+
+struct StoredState
+{
+    char fortName[kFortNameSize + 1];
+    int32_t playerId;
+    int32_t time;
+    int32_t money;
+    StoredPlayer players[STATE_FILE_PLAYERS];
+    int32_t buriedDrops;
+    int32_t wonTechnology;
+    int32_t pauseMs;
+    int32_t loginWait;
+};
+
+/// Parses and checks the whole image; false leaves out unchanged in meaning.
+bool parseStateFile(const uint8_t* bytes, int64_t size, StoredState& out)
+{
+    if (size != STATE_FILE_SIZE || getInt(bytes) != STATE_FILE_MAGIC)
+        return false;
+    getText(out.fortName, bytes + kNameOffset, kFortNameSize);
+    if (std::strchr(out.fortName, '.'))
+        return false;
+    out.playerId = getInt(bytes + 260);
+    out.time = getInt(bytes + 264);
+    out.money = getInt(bytes + 268);
+    if (out.playerId < 1 || out.playerId > STATE_FILE_PLAYERS)
+        return false;
+    for (int i = 0; i < STATE_FILE_PLAYERS; ++i)
+    {
+        const uint8_t* at = bytes + kEntriesOffset + i * STATE_ENTRY_SIZE;
+        StoredPlayer& p = out.players[i];
+        p.id = getInt(at);
+        if (p.id < 0 || p.id > STATE_FILE_PLAYERS)
+            return false;
+        p.subId = getInt(at + 4);
+        getText(p.name, at + 8, kTextSize);
+        getText(p.address, at + 38, kTextSize);
+        p.flags = getInt(at + 68);
+        std::memcpy(p.core, at + 72, kCoreBytes);
+    }
+    out.buriedDrops = getInt(bytes + kTailOffset);
+    out.wonTechnology = getInt(bytes + kTailOffset + 4);
+    out.pauseMs = getInt(bytes + kTailOffset + 8);
+    out.loginWait = getInt(bytes + kTailOffset + 12);
+    return true;
+}
+
+int countLivePlayers(const StoredState& state)
+{
+    int live = 0;
+    for (const StoredPlayer& p : state.players)
+        if (p.id != 0 && (p.flags & kLoggedInFlag) && !(p.flags & kNotEligibleFlag))
+            ++live;
+    return live;
+}
+
+void applyStateFile(const StoredState& state)
+{
+    setPendingFortName(state.fortName);
+    savedPlayerId = state.playerId;
+    setMoney(static_cast<float>(state.money));
+    for (const StoredPlayer& p : state.players)
+    {
+        if (p.id == 0)
+            continue;
+        PlayerRecord& record = playerRecord(p.id);
+        record.subscriberId = p.subId;
+        if (p.id == savedPlayerId)
+        {
+            savedSubId = p.subId;
+            xlatSnprintf(savedHandle, sizeof savedHandle, "%s", record.name);
+        }
+        xlatSnprintf(record.name, sizeof record.name, "%s", p.name);
+        xlatSnprintf(record.address, sizeof record.address, "%s", p.address);
+        record.flags = p.flags & ~kReadyFlag;
+        std::memcpy(record.coreData, p.core, kCoreBytes);
+        setPlayerCoreRecord(p.id, p.subId, record.coreData);
+    }
+    pendingBuriedDrops = state.buriedDrops;
+    wonTechnologyType = state.wonTechnology;
+    setPausedTime(state.pauseMs / 1000.0);
+}
+} // namespace
+
+const char* stateFileName()
+{
+    char name[32];
+    xlatSnprintf(name, sizeof name, "!%s.dat", "state");
+    return buildPath(FS_DIR, "d", FS_NAME, name, 0);
+}
+
+int writeStateFile()
+{
+    if (inSingle || !playerIdKnown)
+        return 0;
+    uint8_t bytes[STATE_FILE_SIZE] = {};
+    int me = myPlayerId();
+    putInt(bytes, STATE_FILE_MAGIC);
+    putText(bytes + kNameOffset, curFortName(), kFortNameSize - 1);
+    putInt(bytes + 260, me);
+    putInt(bytes + 264, static_cast<int32_t>(now()));
+    putInt(bytes + 268, static_cast<int32_t>(getMoney()));
+    for (int id = 1; id <= STATE_FILE_PLAYERS; ++id)
+    {
+        const PlayerRecord& record = playerRecord(id);
+        uint8_t* at = bytes + kEntriesOffset + (id - 1) * STATE_ENTRY_SIZE;
+        putInt(at, id);
+        putInt(at + 4, record.subscriberId);
+        putText(at + 8, record.name, kTextSize);
+        putText(at + 38, record.address, kTextSize);
+        putInt(at + 68, record.flags);
+        std::memcpy(at + 72, record.coreData, kCoreBytes);
+    }
+    putInt(bytes + kTailOffset, pendingBuriedDrops);
+    putInt(bytes + kTailOffset + 4, wonTechnologyType);
+    putInt(bytes + kTailOffset + 8, static_cast<int32_t>(getPausedTime() * 1000.0));
+    putInt(bytes + kTailOffset + 12, isLoginWaitRunning() ? 1 : 0);
+    savedPlayerId = me;
+    savedSubId = mySubId;
+    xlatSnprintf(savedHandle, sizeof savedHandle, "%s", mySubHandle);
+    return saveWholeFile(stateFileName(), bytes, STATE_FILE_SIZE) ? 1 : 0;
+}
+
+void stateFileTick()
+{
+    if (!inBattleMode || now() < stateFileTimer)
+        return;
+    writeStateFile();
+    stateFileTimer = now() + 10.0;
+}
+
+int readStateFile()
+{
+    const char* name = stateFileName();
+    if (!canOpenForRead(name))
+        return 0;
+    int64_t size = 0;
+    char* bytes = loadWholeFile(name, true, &size);
+    if (!bytes)
+        return 0;
+    StoredState state{};
+    bool valid = parseStateFile(reinterpret_cast<const uint8_t*>(bytes), size, state);
+    std::free(bytes);
+    if (!valid)
+    {
+        trace(19, "The state file %s is not one this program wrote; ignored.\n", name);
+        return 0;
+    }
+    if (state.loginWait != 0 || countLivePlayers(state) <= 1)
+        return 0;
+    applyStateFile(state);
+    return state.time;
+}
+
+void deleteStateFile()
+{
+    const char* name = stateFileName();
+    if (canOpenForRead(name))
+        removeFile(name);
+}
+
+int startupStateCheck()
+{
+    stateCheckOffered = false;
+    if (getConfigInt("startupStateCheck") == 0)
+        return 0;
+    int t = readStateFile();
+    float minutes = static_cast<float>((now() - t) / 60.0);
+    if (t == 0 || !(minutes > 0.0f && minutes < kOfferMinutes))
+        return 0;
+    char buttons[160];
+    xlatSnprintf(buttons, sizeof buttons, "$Button=%s,StateReconnect,0 $Button=%s,DelStateFile,0 ",
+                 translateText("Да"), translateText("Нет"));
+    char text[512];
+    xlatSnprintf(text, sizeof text,
+                 translateText("Битва началась %2.1f минут назад, но не все ее покинули. Попытаться подсоединиться?%s"),
+                 minutes, buttons);
+    openTellBox(text, 0, 0);
+    stateCheckOffered = true;
+    return 1;
+}
+
+void stateReconnectCommand()
+{
+    startServerMigration();
+}
+
+void delStateFileCommand()
+{
+    deleteStateFile();
+}

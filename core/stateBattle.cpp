@@ -1,0 +1,240 @@
+/// @file Battle states: connecting to the battle's game server, the login reply,
+/// reconnection to a new server.
+#include "core/ConfigInterface.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/options.h"
+#include "core/pending.h"
+#include "core/random.h"
+#include "core/state.h"
+#include "core/trace.h"
+#include "net/mxtrans.h"
+#include "ui/fortSpec.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+/// Seconds the battle connection may stay unwritable.
+constexpr double kConnectSeconds = 30.0;
+
+void tellf(const char* format, const char* address, int seconds = -1)
+{
+    char text[256];
+    if (seconds < 0)
+        xlatSnprintf(text, sizeof text, format, address);
+    else
+        xlatSnprintf(text, sizeof text, format, address, seconds);
+    openTellBox(text, 0, 0);
+}
+
+void backToBlank()
+{
+    wonTechnologyType = 0;
+    nextState.state = S_FORT_BLANK;
+}
+
+/// The in-battle fields of the fort state record: server IPv4 at 4, port at 8, battle
+/// counter at 10, game time at 12, the territory taken down at 16.
+void markFortInBattle(uint8_t* record, int territory)
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    const char* text = enterState.battleAddress;
+    while (*text && !(*text >= '0' && *text <= '9'))
+        ++text;
+    uint32_t ip = 0;
+    if (std::sscanf(text, "%u.%u.%u.%u", &a, &b, &c, &d) == 4 && a < 256 && b < 256 && c < 256 && d < 256)
+        ip = a | (b << 8) | (c << 16) | (d << 24);
+    std::memcpy(record + 4, &ip, 4);
+    uint16_t port = static_cast<uint16_t>(enterState.battlePort);
+    std::memcpy(record + 8, &port, 2);
+    uint16_t battles = 0;
+    std::memcpy(&battles, record + 10, 2);
+    ++battles;
+    std::memcpy(record + 10, &battles, 2);
+    uint32_t seconds = static_cast<uint32_t>(gameTime());
+    std::memcpy(record + 12, &seconds, 4);
+    record[16] = static_cast<uint8_t>(territory);
+}
+
+void enterBattleInit()
+{
+    setParallaxDivisor(1);
+    backdropName[0] = '\0';
+    bool reconnect = enterState.reconnect != 0;
+    double keptPause = reconnect ? getPausedTime() : 0.0;
+    int keptTechnology = reconnect ? wonTechnologyType : 0;
+    resetGame(true);
+    hideChatGump();
+    if (reconnect)
+    {
+        setPausedTime(keptPause);
+        wonTechnologyType = keptTechnology;
+    }
+    inBattleMode = 1;
+    resetMusicMood();
+    if (inMission && inSingle)
+        pauseMission();
+    if (simulconnect)
+        serveOnPort(gameServerPort);
+    if (hostingBattle)
+    {
+        takeOverClientList(enterState.clientList);
+        delete[] enterState.clientList;
+        enterState.clientList = nullptr;
+        nextState.clientList = nullptr;
+        pendState.clientList = nullptr;
+        startLagSampling(9);
+    }
+    resetView();
+    playerIdKnown = 0;
+    redispatchModeChange(2);
+    scheduleAmbientSound();
+    setPendingState(S_BATT_CONNECT);
+    pendState.spare = 20;
+    if (reconnect)
+    {
+        openTellBox("Нет соединения с Сервером.  Соединяюсь с новым Сервером.", 0, 0);
+        reconnecting = 1;
+        char name[256];
+        xlatSnprintf(name, sizeof name, "%s", pendingFortName());
+        setCurFort(name);
+    }
+    else if (inSingle)
+        openTellBox("Инициализация.", 0, 0);
+    else
+    {
+        if (server)
+            drawArchipelagoVariation();
+        clearContactFlags(0x40);
+        tellf("Соединяюсь с Сервером. %s", enterState.battleAddress);
+    }
+    setGamePalette(getConfigString("battlePal"));
+}
+
+void enterAwaitingConnect()
+{
+    int writable = isTransceiverOpen(GAME_SERVER_ID) ? isTransceiverWritable(GAME_SERVER_ID) : -1;
+    if (writable <= 0 && !server && isTransceiverWritable(-1) > 0)
+    {
+        logTimed("line = %d transIsConn=%d\n", __LINE__, writable);
+        closeTransceiver(GAME_SERVER_ID);
+        acceptPendingTransceiver(-1, GAME_SERVER_ID);
+        writable = 1;
+    }
+    if (connectDeadline != 0.0 && now() >= connectDeadline)
+    {
+        connectDeadline = 0.0;
+        backToBlank();
+        stateReturnEarly = true;
+        return;
+    }
+    bool open = isTransceiverOpen(GAME_SERVER_ID) != 0;
+    if (open && writable > 0)
+    {
+        sendLoginRequest();
+        showConnectedText();
+        setPendingState(S_BATT_AWAITING_REPLY);
+    }
+    else if (open && writable == 0)
+    {
+        int left = static_cast<int>(connectDeadline - frameNow);
+        tellf(reconnecting ? "Повторное Соединение с  Срв %s - Счетчик   %d."
+                           : "Соединяюсь с Сервером %s     - Счетчик   %d.",
+              enterState.battleAddress, left < 0 ? 0 : left);
+        nextState.state = S_BATT_AWAITING_CONNECT;
+    }
+    else
+    {
+        logTimed("line=%d transIsOpen=%d con=%d\n", __LINE__, open ? 1 : 0, writable);
+        closeTransceiver(GAME_SERVER_ID);
+        setPendingState(S_BATT_CONNECT);
+    }
+}
+
+void enterBattleReply()
+{
+    connectDeadline = 0.0;
+    closeTell();
+    if (!server)
+        startLagSampling(GAME_SERVER_ID);
+    Template& fort = myTemplate();
+    if (fort.isOpen() || fort.open(curFortSpecName()))
+    {
+        uint8_t* record = fort.getState();
+        record[0] = static_cast<uint8_t>((record[0] | FORT_STATE_IN_BATTLE) & ~FORT_STATE_TERRITORY_AWAY);
+        markFortInBattle(record, descendedTerritory);
+        fort.write();
+    }
+    redispatchModeChange(3);
+    updateWindowTitle();
+    pendState.reconnect = 0;
+    nextState.reconnect = 0;
+    setPendingState(S_BATT_RUNNING);
+    if (enterState.reconnect)
+        setMoney(static_cast<float>(enterState.savedMoney));
+    if (isTransceiverOpen(GAME_SERVER_ID))
+    {
+        startLoginWait();
+        refreshChatGump(0);
+    }
+    else
+        backToBlank();
+}
+} // namespace
+
+void enterBattleState(int state)
+{
+    switch (state)
+    {
+    case S_BATT_INIT:
+        enterBattleInit();
+        break;
+    case S_BATT_CONNECT:
+        if (connectDeadline == 0.0)
+        {
+            connectDeadline = now() + kConnectSeconds;
+            if (!inSingle)
+                tellf(reconnecting ? "Повторное Соединение с Срв. %s" : "Соединяюсь с Сервером %s",
+                      enterState.battleAddress);
+        }
+        connectTransceiver(GAME_SERVER_ID, enterState.battleAddress, enterState.battlePort, nullptr);
+        nextState.state = S_BATT_AWAITING_CONNECT;
+        break;
+    case S_BATT_AWAITING_CONNECT:
+        enterAwaitingConnect();
+        break;
+    case S_BATT_AWAITING_REPLY:
+        if (isTransceiverOpen(GAME_SERVER_ID))
+            nextState.state = S_BATT_AWAITING_REPLY;
+        else
+        {
+            openTellBox("Соединение с Сервером нарушено.", 0, 0);
+            backToBlank();
+        }
+        break;
+    case S_BATT_LOGIN_DENIED:
+        openTellBox("Необходим вход на Срв.\n", 0, 0);
+        enterState.reconnect = pendState.reconnect = nextState.reconnect = 0;
+        backToBlank();
+        break;
+    case S_BATT_REPLY:
+        enterBattleReply();
+        break;
+    case S_BATT_SERVER_TAKEOVER:
+        startServerMigration();
+        pendState.state = S_BATT_AWAITING_RECONNECT_REPLY;
+        break;
+    case S_BATT_RECONNECT_REPLY:
+        trace(29, "Повтор принят\n");
+        pendState.state = S_BATT_RUNNING;
+        break;
+    case S_BATT_RECONNECT_DENIED:
+        trace(29, "Необходим повтор\n");
+        backToBlank();
+        break;
+    default: // S_VERSION_DIFF, S_BATT_RUNNING and S_BATT_AWAITING_RECONNECT_REPLY wait
+        break;
+    }
+}

@@ -1,0 +1,196 @@
+/// @file Fort entry: the states that build or load the local fort and show the fort
+/// screen, with the result of the battle that came before.
+#include "core/ConfigInterface.h"
+#include "core/crashState.h"
+#include "core/format.h"
+#include "core/options.h"
+#include "core/path.h"
+#include "core/pending.h"
+#include "core/state.h"
+#include "core/xlat.h"
+#include "ui/fortSpec.h"
+#include "ui/ui.h"
+#include "world/RiftType.h"
+
+#include <cstring>
+
+namespace
+{
+bool tipsShown = false;
+
+void setBackdrop(const char* name)
+{
+    xlatSnprintf(backdropName, sizeof backdropName, "%s", name);
+}
+
+/// Steps 2 to 4: the backdrop and music of the battle's result; answers the kept type
+/// of a won technology whose picture is shown (0 none).
+int showBattleOutcome(int state, int& result)
+{
+    int keptTechnology = 0;
+    if (curState.state > S_FORT_META_INIT && curState.state != S_BATT_LOGIN_DENIED)
+        keptTechnology = wonTechnologyType;
+    else
+        wonTechnologyType = 0;
+    setBackdrop("");
+    result = battleResult;
+    if (state != S_FORT_BLANK && state != S_FORT_META_INIT)
+        return 0;
+    if (battleResult == 1)
+    {
+        deleteStateFile();
+        setBackdrop("victory");
+        requestMusic("fanfare.mus");
+    }
+    else if (battleResult == 2)
+    {
+        deleteStateFile();
+        setBackdrop("defeat");
+        requestMusic("defeat.mus");
+    }
+    else
+        setBackdrop("titleMenu");
+    battleResult = 0;
+    if (keptTechnology)
+    {
+        deleteStateFile();
+        requestMusic("fanfare.mus");
+        const RiftType* type = getType(keptTechnology);
+        char picture[80];
+        xlatSnprintf(picture, sizeof picture, "%s.gif", type ? type->name.c_str() : "");
+        if (type && pictureFileExists(buildPath(FS_DIR, "pictures", FS_NAME, picture, 0)))
+            setBackdrop(type->name.c_str());
+        else
+            keptTechnology = 0;
+    }
+    return keptTechnology;
+}
+
+/// Step 9 for states 1, 2 and 6; answers false when a mission took over.
+bool enterFort()
+{
+    const char* pending = pendingFortName();
+    if (std::strcmp(pending, curFortName()) != 0)
+    {
+        if (inMission && fortTypeOf(pending) == 0)
+            stopMission();
+        char name[256];
+        xlatSnprintf(name, sizeof name, "%s", pending);
+        setCurFort(name);
+    }
+    if (curFortName()[0] == '\0' || curFortName()[0] == '.')
+        makeNewFortCurrent();
+    int created = loadCurrentFort();
+    if (inMission)
+    {
+        startChampionBattle();
+        stateReturnEarly = true;
+        return false;
+    }
+    Template& fort = myTemplate();
+    createPlayerSquid(myPlayerId());
+    fort.readCoreData();
+    recoverTerritories();
+    buildFortIslands(created);
+    fort.readDeck();
+    placePriests();
+    centerViewOnMyPlayer();
+    notifyFortChanged();
+    fort.writeCoreData();
+    fort.saveFort();
+    fort.getState()[0] &= static_cast<uint8_t>(~FORT_STATE_LOADING);
+    fort.write();
+    startupStateCheck();
+    return true;
+}
+} // namespace
+
+void enterFortState(int state)
+{
+    if (state == S_FORT_BLANK)
+    {
+        enterState.reconnect = pendState.reconnect = nextState.reconnect = 0;
+        if (getConfigInt("intro") == 0)
+        {
+            setPendingState(S_GAME_INIT);
+            pendState.playIntro = 1;
+            return;
+        }
+    }
+    int result = 0;
+    int keptTechnology = showBattleOutcome(state, result);
+    bool editor = state == S_FORT_INIT || state == S_FORT_CREATE;
+
+    if (inBattleMode && curState.state == S_BATT_RUNNING)
+    {
+        uint8_t leaveNotice[5] = {1, 82, 5, 0, 0};
+        sendToTransceiver(9, leaveNotice, sizeof leaveNotice);
+    }
+
+    resetGame(false);
+    hideChatGump();
+    openLocalPair(gameServerPort);
+    inFortMode = 1;
+    if (editor)
+    {
+        inEditMode = 1;
+        inSingle = 1;
+        enterFortEditorValues();
+    }
+    server = 1;
+    boss = 1;
+    setMyPlayerId(1, 1);
+    resetView();
+    clearChunkMap(1);
+    resetGameOptions();
+    redispatchModeChange(1);
+
+    if (state == S_FORT_BLANK)
+    {
+        setPendingFortName("");
+        setCurFort("");
+        updateWindowTitle();
+        stopMission();
+        if (getConfigInt("WelcomeGiven") == 0)
+            showTell("Welcome");
+        else
+        {
+            showTell("Blank");
+            if (!stateCheckOffered && tellTips && !tipsShown)
+            {
+                tipsShown = true;
+                showTell("Tips");
+            }
+        }
+    }
+    else if (!enterFort())
+        return;
+
+    if (inEditMode)
+    {
+        setConfigString("lastEditFort", curFortName());
+        setDefaultPlayerNames();
+    }
+    redispatchModeChange(1);
+    scheduleAmbientSound();
+    requestMusic("ser22.mus");
+
+    if (state != S_FORT_META_INIT)
+    {
+        setGamePalette(getConfigString("fortPal"));
+        nextState.state = S_FORT_RUNNING;
+        if (state != S_FORT_BLANK && countOwnedIslands(myPlayerId()) == 0 && !islandZeroExists())
+            postCommandString("BadgeSelect");
+    }
+    else if (result != 0)
+    {
+        if (!keptTechnology)
+        {
+            char tell[32];
+            xlatSnprintf(tell, sizeof tell, "BattleOver%d", result);
+            showTell(tell);
+        }
+    }
+    else
+        openNetworkSettingsDialog();
+}

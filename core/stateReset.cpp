@@ -1,0 +1,138 @@
+/// @file resetGame: ends the current mode across every subsystem in a fixed order.
+#include "core/clock.h"
+#include "core/crashState.h"
+#include "core/mxassert.h"
+#include "core/options.h"
+#include "core/pending.h"
+#include "core/state.h"
+#include "net/Player.h"
+#include "net/mxtrans.h"
+#include "world/SquidHash.h"
+#include "world/spot.h"
+#include "world/squidTable.h"
+
+namespace
+{
+/// Seconds between two writes of the state file.
+constexpr double kStateFileInterval = 10.0;
+
+void closeConnections(bool keepHost)
+{
+    if (keepHost)
+    {
+        if (hostingBattle)
+            closeTransceiver(GAME_SERVER_ID);
+        else
+            for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
+                closeTransceiver(id);
+    }
+    else
+    {
+        closeAllTransceivers();
+        closeAllPlayerTransceivers();
+    }
+    closeTransceiver(ROOT_SERVER_ID);
+    closeTransceiver(CHALLENGE_SERVER_ID);
+    hostingBattle = 0;
+}
+
+bool oneModeAtMost()
+{
+    return inFortMode + inBattleMode + inMetamapMode <= 1;
+}
+
+void saveLocalTemplate()
+{
+    Template& fort = myTemplate();
+    if (!fort.isOpen())
+        return;
+    if (inFortMode && !inEditMode)
+        fort.saveFort();
+    else if (inBattleMode && !inSingle && curState.state == S_BATT_RUNNING)
+        fort.saveBattle();
+}
+
+void clearBoard()
+{
+    for (int player = 1; player <= 8; ++player)
+    {
+        clearTempleSids(player);
+        deleteAi(player);
+        clearPriestState(player);
+    }
+    closeAllTemplates();
+    clearChunkMap(0);
+    if (inMetamapMode)
+        clearMetaSquids();
+    clearContactFlags(0x7FFFFFFF);
+    deselect();
+}
+
+void clearTables()
+{
+    resetBattleValues();
+    resetPlayers();
+    killAllProcesses();
+    killGumpsExceptRoot();
+    rebuildMainGump();
+    resetPlayerColorSlots();
+    playerIdKnown = 0;
+    setMyPlayerId(0, 1);
+    if (numSquids > 0)
+        initSquidTable(numSquids);
+    resetBridgeTimers();
+    Spot::clear();
+    resetMusicMood();
+    SquidHash::reinit();
+    clearIslandList();
+    clearChunkMap(0);
+    rebuildGraphs();
+    stopAllLoopingSounds();
+    initPlayers();
+    clearBattleTerritory();
+}
+} // namespace
+
+void resetGame(bool keepHost)
+{
+    closeConnections(keepHost);
+    MX_ASSERT_TEXT(oneModeAtMost(),
+                   "(!inFortMode && !inBattleMode && !inMetamapMode) || (inFortMode && !inBattleMode && "
+                   "!inMetamapMode) || (!inFortMode && inBattleMode && !inMetamapMode) || (!inFortMode && "
+                   "!inBattleMode && inMetamapMode)");
+
+    while (resumeClock() > 0)
+    {
+    }
+    dropCursorPiece();
+    stopLagSampling();
+    resetPausedTime();
+
+    setLobbyZone(0);
+    pendingBuriedDrops = 0;
+    leavingBattle = 0;
+    clearLastHeardFrames();
+    awaitingBattleStart = 1;
+
+    saveLocalTemplate();
+    clearBoard();
+    clearTables();
+
+    wonTechnologyType = 0;
+    setMoney(0.0f);
+    reconnecting = 0;
+    inSingle = inMission;
+    inFortMode = inBattleMode = inMetamapMode = inEditMode = 0;
+    if (curState.state != S_META_CHAL_CONNECTED && curState.state != S_META_CHAL_CONNECTED_MONITOR)
+        setMyPlayerId(1, 1);
+
+    interpretOptions();
+    ++boardGeneration;
+    stateFileTimer = now() + kStateFileInterval;
+    battleStarted = 0;
+    stopLoginWait();
+    connectDeadline = 0.0;
+    resetBattleJoinTracking();
+    server = 0;
+    boss = 0;
+}

@@ -1,0 +1,184 @@
+/// @file State sequences of the game state machine: start-up and intro, fort entry,
+/// chained and requested states, leaving a battle and the reset of a mode.
+#include "state_test_support.h"
+
+#include "core/clock.h"
+
+#include <filesystem>
+
+TEST_F(StateTest, StartupSequencesReachTheFortScreenWithoutLooping)
+{
+    struct Case
+    {
+        const char* intro;
+        std::vector<int> states;
+    } cases[] = {
+        {"1", {S_GAME_STARTUP, S_GAME_INTRO_DONE, S_FORT_BLANK, S_FORT_RUNNING}},
+        // No intro movie configured on a first run: the intro counts as seen.
+        {"0",
+         {S_GAME_STARTUP, S_GAME_INTRO_DONE, S_FORT_BLANK, S_GAME_INIT, S_GAME_INTRO_DONE, S_FORT_BLANK,
+          S_FORT_RUNNING}},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        setConfigString("intro", c.intro);
+        requestStartupState();
+        runFrames();
+        EXPECT_EQ(enteredStates, c.states) << "intro " << c.intro;
+        EXPECT_EQ(curState.state, S_FORT_RUNNING);
+        EXPECT_EQ(getConfigInt("intro"), 1);
+        EXPECT_TRUE(inFortMode && server && boss);
+        EXPECT_FALSE(inBattleMode || inMetamapMode);
+    }
+}
+
+TEST_F(StateTest, PendingStatesChainInOneCallAndRequestsWaitForTheNextFrame)
+{
+    enterState.state = S_GAME_INTRO_DONE;
+    enterState.zone = 17;
+    runStateMachine();
+    // S_GAME_INTRO_DONE chains to S_FORT_BLANK at once; S_FORT_RUNNING is only requested.
+    EXPECT_EQ(enteredStates, (std::vector<int>{S_GAME_INTRO_DONE, S_FORT_BLANK}));
+    EXPECT_EQ(curState.state, S_FORT_BLANK);
+    EXPECT_EQ(prevState.state, S_GAME_INTRO_DONE);
+    EXPECT_EQ(curState.zone, 17) << "a chained state keeps the parameters";
+    EXPECT_EQ(nextState.state, S_FORT_RUNNING);
+    EXPECT_EQ(nextState.zone, 17);
+    EXPECT_EQ(enterState.state, S_INVALID);
+    EXPECT_EQ(pendState.state, S_INVALID);
+}
+
+TEST_F(StateTest, StatesThatMayNotBeEnteredFailTheInvariantAndChangeNothingElse)
+{
+    for (int bad : {static_cast<int>(S_FORT_CHECK_STATE), 43, -1})
+    {
+        int reports = assertReportCount;
+        enterState.state = bad;
+        runStateMachine();
+        EXPECT_EQ(assertReportCount, reports + 1) << bad;
+        EXPECT_EQ(nextState.state, S_INVALID);
+        EXPECT_FALSE(inFortMode || inBattleMode || inMetamapMode);
+    }
+    int reports = assertReportCount;
+    setPendingState(S_FORT_BLANK);
+    setPendingState(S_FORT_INIT);
+    EXPECT_EQ(assertReportCount, reports + 1);
+    pendState.state = S_INVALID;
+}
+
+TEST_F(StateTest, FortEntryCreatesTheFortOnceAndLoadsItAfterwards)
+{
+    nextState.state = S_FORT_INIT;
+    runFrames();
+    ASSERT_TRUE(std::filesystem::exists("d/HomeFort.fort")) << "the new fort is written";
+    EXPECT_TRUE(inEditMode && inSingle && inFortMode);
+    EXPECT_EQ(std::string(getConfigString("lastEditFort")), "HomeFort");
+    int firstId = mySubId;
+    EXPECT_GT(firstId, 64);
+    EXPECT_EQ(getConfigInt("registeredSubId"), firstId);
+    EXPECT_EQ(myTemplate().getState()[0] & FORT_STATE_LOADING, 0) << "loading mark cleared when done";
+
+    standInCalls.clear();
+    myTemplate().close();
+    mySubId = -1;
+    nextState.state = S_FORT_META_INIT;
+    runFrames();
+    EXPECT_FALSE(called("Template::create")) << "the second entry loads the saved fort";
+    EXPECT_TRUE(called("Template::open"));
+    EXPECT_EQ(mySubId, firstId) << "the drawn id persists";
+    EXPECT_EQ(curState.state, S_FORT_META_INIT);
+    EXPECT_TRUE(called("openNetworkSettingsDialog")) << "no battle result: the network dialog";
+}
+
+TEST_F(StateTest, AnInvalidFortFileIsKeptAsideAndReplaced)
+{
+    setConfigString("newFort", "HomeFort");
+    {
+        std::FILE* f = std::fopen("d/HomeFort.fort", "wb");
+        std::fputs("not a fort", f);
+        std::fclose(f);
+    }
+    setCurFort("HomeFort");
+    setPendingFortName("HomeFort");
+    nextState.state = S_FORT_INIT;
+    runFrames();
+    EXPECT_TRUE(std::filesystem::exists("d/HomeFort.fort.bad")) << "the broken file is kept";
+    EXPECT_TRUE(called("Template::create"));
+    EXPECT_EQ(std::string(curFortName()), "HomeFort");
+    EXPECT_EQ(curState.state, S_FORT_RUNNING);
+}
+
+TEST_F(StateTest, LeavingABattleShowsTheResultAndDeletesTheStateFile)
+{
+    std::FILE* f = std::fopen("d/!state.dat", "wb");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    inBattleMode = 1;
+    curState.state = S_BATT_RUNNING;
+    leaveToFort();
+    EXPECT_EQ(battleResult, 3);
+    EXPECT_EQ(nextState.state, S_FORT_META_INIT);
+    EXPECT_FALSE(std::filesystem::exists("d/!state.dat"));
+    runFrames();
+    EXPECT_EQ(battleResult, 0);
+    EXPECT_FALSE(inBattleMode);
+    EXPECT_TRUE(inFortMode);
+    EXPECT_EQ(std::string(backdropName), "titleMenu");
+
+    struct Case
+    {
+        int result;
+        const char* backdrop;
+    } outcomes[] = {{1, "victory"}, {2, "defeat"}};
+    for (const Case& c : outcomes)
+    {
+        battleResult = c.result;
+        curState.state = S_BATT_RUNNING;
+        nextState.state = S_FORT_META_INIT;
+        runFrames();
+        EXPECT_EQ(std::string(backdropName), c.backdrop);
+        EXPECT_EQ(battleResult, 0);
+    }
+}
+
+TEST_F(StateTest, ResetEndsTheModeInItsFixedOrder)
+{
+    inFortMode = 1;
+    server = boss = 1;
+    resetGame(false);
+    const char* order[] = {"closeAllTransceivers", "dropCursorPiece", "clearLastHeardFrames", "closeAllTemplates",
+                           "killAllProcesses", "killGumpsExceptRoot", "clearIslandList", "clearBattleTerritory",
+                           "stopLoginWait", "resetBattleJoinTracking"};
+    long last = -1;
+    for (const char* name : order)
+    {
+        long at = indexOfCall(name);
+        EXPECT_GT(at, last) << name;
+        last = at;
+    }
+    EXPECT_FALSE(inFortMode || server || boss);
+    EXPECT_GT(stateFileTimer, now());
+
+    int reports = assertReportCount;
+    inFortMode = inBattleMode = 1;
+    resetGame(false);
+    EXPECT_EQ(assertReportCount, reports + 1) << "two modes at once break the invariant";
+    EXPECT_FALSE(inFortMode || inBattleMode);
+}
+
+TEST_F(StateTest, BattleConnectionGivesUpAfterItsDeadline)
+{
+    enterState.state = S_BATT_CONNECT;
+    runStateMachine();
+    EXPECT_EQ(nextState.state, S_BATT_AWAITING_CONNECT);
+    ASSERT_GT(connectDeadline, now());
+    connectDeadline = now() - 1.0;
+    wonTechnologyType = 5;
+    curState.state = S_BATT_CONNECT;
+    updateState();
+    EXPECT_EQ(nextState.state, S_FORT_BLANK);
+    EXPECT_EQ(wonTechnologyType, 0);
+    EXPECT_EQ(curState.state, S_BATT_CONNECT) << "the deadline returns before curState moves";
+    connectDeadline = 0.0;
+}
