@@ -16,32 +16,11 @@
 #include <cstring>
 
 // ---------------------------------------------------------------------------
-// Palette, drawing surface and tell boxes used by the screen shots
+// Tell boxes used by the screen shots; the renderer and gumps used by the screen
 
-namespace
-{
-uint8_t standInPalette[256 * 4] = {};
-} // namespace
-
-void getPaletteEntries(int start, int count, uint8_t* destination)
-{
-    for (int i = 0; i < count && start + i >= 0 && start + i < 256; ++i)
-        for (int b = 0; b < 4; ++b)
-            destination[4 * i + b] = standInPalette[4 * (start + i) + b];
-}
-
-void setPalette(int start, int count, const uint8_t* colours, int apply)
-{
-    if (!apply || !colours)
-        return;
-    for (int i = 0; i < count && start + i >= 0 && start + i < 256; ++i)
-        for (int b = 0; b < 4; ++b)
-            standInPalette[4 * (start + i) + b] = colours[4 * i + b];
-}
-
-void lockDrawSurface() {}
-
-void unlockDrawSurface() {}
+// Weak, so that the real ones replace them as soon as they are linked in.
+__attribute__((weak)) void invalidateRect(int x, int y, int w, int h, int flags) {}
+__attribute__((weak)) Gump* fullScreenGump = nullptr;
 
 int openTellBox(const char* text, int width, int height)
 {
@@ -171,16 +150,50 @@ float rendererTileHeight()
 void playSound(const char* name, int loop, int volume, int pan, int force, int voices) {}
 
 // ---------------------------------------------------------------------------
-// Connectivity graphs, island list and the process kernel
+// Canons and connections: the side and corner letters of both frames.
 
-int graphsInUse = 1;
-void freeGraph(int graphNum) {}
-void addToGraphs(int sid) {}
-void removeFromGraphs(const SurfaceRemoval& squid) {}
-void detachSurfaceUnder(int sid) {}
-int getGraphNumAt(float x, float y)
+#include "world/frameLookup.h"
+#include "world/squidTable.h"
+
+namespace
 {
-    return 254;
+int connectionLetter(int typeNum, int frame, int keyIndex)
+{
+    const RiftType* t = getType(typeNum);
+    if (t->genus & gEMPLACEMENT)
+        return 'P';
+    if (frame < 0 || frame >= static_cast<int>(t->frameKeys.size()))
+        return 'P';
+    return t->frameKeys[frame].k[keyIndex];
+}
+} // namespace
+
+bool canConnect(int typeA, int frameA, int typeB, int frameB, int direction)
+{
+    if (direction < 0 || direction > 7)
+        return false;
+    const int key = direction & 1;
+    int a = connectionLetter(typeA, frameA, key);
+    int b = connectionLetter(typeB, frameB, key);
+    const uint32_t ga = getType(typeA)->genus, gb = getType(typeB)->genus;
+    const uint32_t joining = gBRIDGE | gBOMB;
+    const uint32_t ground = gISLAND_THREE_BY_THREE | gEMPLACEMENT | gFACTORY | gVORTEX | gISLAND;
+    if ((ga & joining) && (gb & ground))
+        b = 'A';
+    else if ((gb & joining) && (ga & ground))
+        a = 'A';
+    return (orientationSides(a) & directionSide(direction)) && (orientationSides(b) & directionSide((direction + 4) % 8));
+}
+
+bool areConnected(int sidA, int sidB, int direction)
+{
+    if (sidA == 0 || sidB == 0)
+        return false;
+    if (sidA == sidB)
+        return true;
+    const Squid* a = getSquid(sidA);
+    const Squid* b = getSquid(sidB);
+    return canConnect(a->typeNum, a->frame, b->typeNum, b->frame, direction);
 }
 
 // ---------------------------------------------------------------------------
@@ -203,9 +216,10 @@ void setPlayerIslandId(int player, int islandId)
         playerIslandIds[player] = islandId;
 }
 IntList residenceList(50);
+int (*standInPlayerSquidFinder)(int player, int typeNum, float x, float y) = nullptr;
 int findPlayerSquidOnIsland(int player, int typeNum, float x, float y)
 {
-    return 0;
+    return standInPlayerSquidFinder ? standInPlayerSquidFinder(player, typeNum, x, y) : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -322,14 +336,10 @@ void drawPositionOverlay() {}
 
 // Shell stand-ins: graphs and bridges
 
-void allocGraphs() {}
-void enableGraphs(int noGraphNumber) {}
 void resetBridgeTimers() {}
 void Bridge::tick() {}
 
 // Shell stand-ins: screen, palette, fonts, pointer, renderer, movies
-
-int screenModeFlags = 0;
 
 namespace
 {
@@ -337,21 +347,8 @@ bool haveRenderer = false;
 unsigned char viewBlock[64];
 } // namespace
 
-void initScreen() {}
-void initDibSection() {}
-int setScreenMode(int flags)
-{
-    screenModeFlags = flags;
-    return 1;
-}
-void clearScreen(int color) {}
-void restoreSurfaces() {}
-void loadPalette(const char* name) {}
 void initColorSort() {}
 void initColorTables() {}
-void initFontSystem() {}
-void initPointerShapes() {}
-void resetPointerShow() {}
 void createRenderer()
 {
     haveRenderer = true;

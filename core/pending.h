@@ -8,19 +8,18 @@
 // The state machine's mode flags and entry points, and the state file's step.
 #include "core/crashState.h"
 #include "core/state.h"
-// --- Palette, drawing surface and tell boxes used by the screen shots ---------------------
+// --- Tell boxes used by the screen shots ------------------------------------------------
 
-/// Stands in for the palette: copies count entries of the current palette from start,
-/// 4 bytes each (blue, green, red, 0).
-void getPaletteEntries(int start, int count, uint8_t* destination);
-/// Stands in for the palette: sets count entries (4 bytes each, blue, green, red, 0)
-/// from start; with apply they become the current palette.
-void setPalette(int start, int count, const uint8_t* colours, int apply);
-/// Stand-ins for the screen's nested lock of the drawing surface.
-void lockDrawSurface();
-void unlockDrawSurface();
 /// Stands in for the message box with an OK button (0, 0: the default size).
 int openTellBox(const char* text, int width, int height);
+
+// --- Renderer and gumps used by the screen and the pointer ---------------------------------
+
+/// Stands in for the renderer's dirty list: adds the rectangle (x, y, w, h).
+void invalidateRect(int x, int y, int w, int h, int flags);
+/// Stands in for the full-screen gump (null while none is shown).
+class Gump;
+extern Gump* fullScreenGump;
 
 // --- Sound records and the tutorial flag used by the type table ----------------------------
 
@@ -183,27 +182,13 @@ float rendererTileHeight();
 /// Stands in for playing a sound effect by file name.
 void playSound(const char* name, int loop, int volume, int pan, int force, int voices);
 
-// --- Connectivity graphs and the island list --------------------------------------------------
+// --- Canons and connections ---------------------------------------------------------------------
 
-/// Stands in for the graphs' switch (graphs are in use from start-up on).
-extern int graphsInUse;
-/// Stands in for the description of a surface squid that leaves its graph.
-struct SurfaceRemoval
-{
-    float x = 0, y = 0;
-    int typeNum = 0;
-    int direction = 0;
-    int owner = 0;
-    int frame = 0;
-    float originX = 0, originY = 0;
-};
-/// Stand-ins for the graph code.
-void freeGraph(int graphNum);
-void addToGraphs(int sid);
-void removeFromGraphs(const SurfaceRemoval& squid);
-void detachSurfaceUnder(int sid);
-/// Stands in for the graph number of the squid on a tile (254 none).
-int getGraphNumAt(float x, float y);
+/// Stands in for the canon connection test: whether a piece of type A showing frame A
+/// joins a piece of type B showing frame B that lies in the octant direction from it.
+bool canConnect(int typeA, int frameA, int typeB, int frameB, int direction);
+/// Stands in for the same test between two squids (false for sid 0, true for one sid).
+bool areConnected(int sidA, int sidB, int direction);
 
 // --- Services of the island list and the chunk map ---------------------------------------------
 
@@ -222,6 +207,8 @@ extern IntList residenceList;
 /// Stands in for the player's squid of a type on the graph under (x, y), the nearest
 /// one; 0 when none.
 int findPlayerSquidOnIsland(int player, int typeNum, float x, float y);
+/// What the stand-in above answers when set; for tests until the player records land.
+extern int (*standInPlayerSquidFinder)(int player, int typeNum, float x, float y);
 /// `Terr::getExtent` and `Terr::countCells` (declared in world/ChunkMap.h) stand in
 /// pending.cpp for the canon decoder's territory shapes: one cell.
 
@@ -294,10 +281,6 @@ void drawPositionOverlay();
 
 // --- Shell stand-ins: graphs and bridges ---------------------------------------------------
 
-/// Stands in for the connectivity graph table.
-void allocGraphs();
-/// Stands in for re-enabling the graphs with the given "no graph" number.
-void enableGraphs(int noGraphNumber);
 /// Stand-ins for the bridges' timers and per-frame tick.
 void resetBridgeTimers();
 struct Bridge
@@ -307,23 +290,9 @@ struct Bridge
 
 // --- Shell stand-ins: screen, palette, fonts, pointer, renderer, movies --------------------
 
-void initScreen();
-void initDibSection();
-/// Answers nonzero on success; may throw EX_DDRAW_FAIL for a full-screen mode.
-int setScreenMode(int flags);
-/// Stands in for the screen mode flags (bit 0: full screen).
-extern int screenModeFlags;
-void clearScreen(int color);
-void restoreSurfaces();
-/// Stand-ins for the palette load and the colour tables.
-void loadPalette(const char* name);
+/// Stand-ins for the colour tables.
 void initColorSort();
 void initColorTables();
-/// Stands in for the font system.
-void initFontSystem();
-/// Stand-ins for the mouse pointer's images and visibility.
-void initPointerShapes();
-void resetPointerShow();
 /// Stand-ins for the renderer: its creation, frame, presentation and view block.
 void createRenderer();
 bool rendererExists();

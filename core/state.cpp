@@ -11,6 +11,7 @@
 #include "core/pending.h"
 #include "core/strutil.h"
 #include "core/trace.h"
+#include "display/palette.h"
 
 #include <cstring>
 
