@@ -150,50 +150,16 @@ float rendererTileHeight()
 void playSound(const char* name, int loop, int volume, int pan, int force, int voices) {}
 
 // ---------------------------------------------------------------------------
-// Canons and connections: the side and corner letters of both frames.
+// Connectivity graphs, island list and the process kernel
 
-#include "world/frameLookup.h"
-#include "world/squidTable.h"
-
-namespace
+int graphsInUse = 1;
+void freeGraph(int graphNum) {}
+void addToGraphs(int sid) {}
+void removeFromGraphs(const SurfaceRemoval& squid) {}
+void detachSurfaceUnder(int sid) {}
+int getGraphNumAt(float x, float y)
 {
-int connectionLetter(int typeNum, int frame, int keyIndex)
-{
-    const RiftType* t = getType(typeNum);
-    if (t->genus & gEMPLACEMENT)
-        return 'P';
-    if (frame < 0 || frame >= static_cast<int>(t->frameKeys.size()))
-        return 'P';
-    return t->frameKeys[frame].k[keyIndex];
-}
-} // namespace
-
-bool canConnect(int typeA, int frameA, int typeB, int frameB, int direction)
-{
-    if (direction < 0 || direction > 7)
-        return false;
-    const int key = direction & 1;
-    int a = connectionLetter(typeA, frameA, key);
-    int b = connectionLetter(typeB, frameB, key);
-    const uint32_t ga = getType(typeA)->genus, gb = getType(typeB)->genus;
-    const uint32_t joining = gBRIDGE | gBOMB;
-    const uint32_t ground = gISLAND_THREE_BY_THREE | gEMPLACEMENT | gFACTORY | gVORTEX | gISLAND;
-    if ((ga & joining) && (gb & ground))
-        b = 'A';
-    else if ((gb & joining) && (ga & ground))
-        a = 'A';
-    return (orientationSides(a) & directionSide(direction)) && (orientationSides(b) & directionSide((direction + 4) % 8));
-}
-
-bool areConnected(int sidA, int sidB, int direction)
-{
-    if (sidA == 0 || sidB == 0)
-        return false;
-    if (sidA == sidB)
-        return true;
-    const Squid* a = getSquid(sidA);
-    const Squid* b = getSquid(sidB);
-    return canConnect(a->typeNum, a->frame, b->typeNum, b->frame, direction);
+    return 254;
 }
 
 // ---------------------------------------------------------------------------
@@ -216,10 +182,9 @@ void setPlayerIslandId(int player, int islandId)
         playerIslandIds[player] = islandId;
 }
 IntList residenceList(50);
-int (*standInPlayerSquidFinder)(int player, int typeNum, float x, float y) = nullptr;
 int findPlayerSquidOnIsland(int player, int typeNum, float x, float y)
 {
-    return standInPlayerSquidFinder ? standInPlayerSquidFinder(player, typeNum, x, y) : 0;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -336,6 +301,8 @@ void drawPositionOverlay() {}
 
 // Shell stand-ins: graphs and bridges
 
+void allocGraphs() {}
+void enableGraphs(int noGraphNumber) {}
 void resetBridgeTimers() {}
 void Bridge::tick() {}
 

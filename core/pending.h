@@ -182,13 +182,27 @@ float rendererTileHeight();
 /// Stands in for playing a sound effect by file name.
 void playSound(const char* name, int loop, int volume, int pan, int force, int voices);
 
-// --- Canons and connections ---------------------------------------------------------------------
+// --- Connectivity graphs and the island list --------------------------------------------------
 
-/// Stands in for the canon connection test: whether a piece of type A showing frame A
-/// joins a piece of type B showing frame B that lies in the octant direction from it.
-bool canConnect(int typeA, int frameA, int typeB, int frameB, int direction);
-/// Stands in for the same test between two squids (false for sid 0, true for one sid).
-bool areConnected(int sidA, int sidB, int direction);
+/// Stands in for the graphs' switch (graphs are in use from start-up on).
+extern int graphsInUse;
+/// Stands in for the description of a surface squid that leaves its graph.
+struct SurfaceRemoval
+{
+    float x = 0, y = 0;
+    int typeNum = 0;
+    int direction = 0;
+    int owner = 0;
+    int frame = 0;
+    float originX = 0, originY = 0;
+};
+/// Stand-ins for the graph code.
+void freeGraph(int graphNum);
+void addToGraphs(int sid);
+void removeFromGraphs(const SurfaceRemoval& squid);
+void detachSurfaceUnder(int sid);
+/// Stands in for the graph number of the squid on a tile (254 none).
+int getGraphNumAt(float x, float y);
 
 // --- Services of the island list and the chunk map ---------------------------------------------
 
@@ -207,8 +221,6 @@ extern IntList residenceList;
 /// Stands in for the player's squid of a type on the graph under (x, y), the nearest
 /// one; 0 when none.
 int findPlayerSquidOnIsland(int player, int typeNum, float x, float y);
-/// What the stand-in above answers when set; for tests until the player records land.
-extern int (*standInPlayerSquidFinder)(int player, int typeNum, float x, float y);
 /// `Terr::getExtent` and `Terr::countCells` (declared in world/ChunkMap.h) stand in
 /// pending.cpp for the canon decoder's territory shapes: one cell.
 
@@ -281,6 +293,10 @@ void drawPositionOverlay();
 
 // --- Shell stand-ins: graphs and bridges ---------------------------------------------------
 
+/// Stands in for the connectivity graph table.
+void allocGraphs();
+/// Stands in for re-enabling the graphs with the given "no graph" number.
+void enableGraphs(int noGraphNumber);
 /// Stand-ins for the bridges' timers and per-frame tick.
 void resetBridgeTimers();
 struct Bridge
