@@ -153,7 +153,7 @@ int interpretOptions()
     for (const IntOption& option : intOptions)
         updateConfigInt(option.key, *option.variable);
     cheatOption = debugCheat = monitorOption = alertOption = showSoftAsserts = 0;
-    if (userCheat != USER_CHEAT_CODE)
+    if (userCheat != userCheatCode())
         userCheat = 0;
     // Without IPX (the start-up's probe result "hasIPX") the local network is searched
     // over IP whatever the option says.
