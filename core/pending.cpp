@@ -68,7 +68,6 @@ void postCommandString(const char* text)
 {
     trace(29, "postCommandString: %s\n", text ? text : "");
 }
-void postCommand(int command, int value1, int value2) {}
 void openChatLog(const char* name) {}
 void requestMetaDisplayRefresh() {}
 
@@ -87,13 +86,6 @@ int templateReadDepth = 0;
 // Commands, selection and squid dumps
 
 
-int getSelectedSid()
-{
-    return 0;
-}
-void deselect() {}
-void setPendingSelection(float x, float y, int typeNum) {}
-void reselectPending() {}
 
 // ---------------------------------------------------------------------------
 // User interface and network services used by squids
@@ -319,14 +311,6 @@ int Squid::findAltarHere() const
 
 void initKernel() {}
 void runProcesses() {}
-void registerConsoleCommands() {}
-int processInput()
-{
-    return 0;
-}
-void keyEvent(int message, int64_t wParam, int64_t lParam) {}
-void charEvent(int64_t wParam, int64_t lParam) {}
-void mouseButtonEvent(int message, int64_t wParam, int64_t lParam) {}
 void keepAliveTick() {}
 void loginWait(int start) {}
 void drawGraphOverlay() {}
@@ -624,3 +608,315 @@ STAND_IN void resetPlayerColorSlots() { noteCall("resetPlayerColorSlots"); }
 STAND_IN int buildColorTables() { noteCall("buildColorTables"); return 1; }
 STAND_IN void freeCloudImage() { noteCall("freeCloudImage"); }
 STAND_IN void setCloudSettings(const char*) { noteCall("setCloudSettings"); }
+
+// ---------------------------------------------------------------------------
+// Input and command handler: services of other parts not built yet
+
+#include "core/UserInput.h"
+#include "world/MainSquid.h"
+#include "world/squidTable.h"
+
+int Guide::handleCommand(const InputEvent&)
+{
+    return 0;
+}
+void Guide::startMission(const char*) {}
+void Guide::stopMission() {}
+void Guide::setDemo(int) {}
+void Guide::setTestBattle(int) {}
+bool guideMissionRunning()
+{
+    return false;
+}
+bool isDemoMode()
+{
+    return false;
+}
+bool playerIdIsKnown()
+{
+    return myPlayerId() != 0;
+}
+bool inChallengeBattle()
+{
+    return false;
+}
+Gump* dispatchGumpEvent(const InputEvent&, int, int, int)
+{
+    return nullptr;
+}
+Gump* redispatchGumpEvent(const InputEvent&, int, int, int)
+{
+    return nullptr;
+}
+Gump* pickGump(int, int)
+{
+    return nullptr;
+}
+bool isMinimapGump(Gump*)
+{
+    return false;
+}
+bool captureGumpExists()
+{
+    return false;
+}
+int mouseOverGumps(const InputEvent&, int, int)
+{
+    return 0;
+}
+void sendPointerToTrackers(const InputEvent&, int, int) {}
+void sendEventToGump(int, const InputEvent&, int, int) {}
+bool transientGumpOpen()
+{
+    return false;
+}
+void killTransientGumps() {}
+int mainMenuHandle = 0;
+bool gumpHandleOpen(int handle)
+{
+    return handle != 0;
+}
+void killGumpAndClearHandle(int& handle)
+{
+    handle = 0;
+}
+void openMainMenu() {}
+bool cursorGhostShown()
+{
+    return false;
+}
+void moveCursorGhost(int, int) {}
+void dropCursorPieceNow() {}
+void rotateCursorPiece(int) {}
+void carryCopyOfSid(int, int) {}
+void openFortChooser(int) {}
+void openNameDialog(int, int, const char*) {}
+void setPendingFort(const char*) {}
+void setFortType(int) {}
+void toggleMinimap() {}
+void openAddServerDialog() {}
+void openHandleDialog() {}
+void openDescriptionDialog(const char*) {}
+void moveDialog(const char*) {}
+void buildPlayerListMenu(int) {}
+void runTell(const char*) {}
+void dumpPieceList() {}
+void openIslandPlacingGump() {}
+bool isEarlyLeave(int)
+{
+    return false;
+}
+void showNetMessage(int, int, int, int) {}
+bool chatGumpShown()
+{
+    return false;
+}
+void refreshChatInput(int) {}
+void showChatGump() {}
+void moveSoftwarePointerTo(int, int) {}
+void resetPointerInside(bool) {}
+void setPointerImage(int) {}
+
+namespace
+{
+bool standInHideBuildings = false;
+bool standInDrawWater = true;
+} // namespace
+
+BoardCoord screenToBoardCoord(int x, int y)
+{
+    return BoardCoord((x + 16) / 16.0f, (y + 11) / 11.0f);
+}
+void rendererScrollBy(int, int) {}
+BoardCoord rendererViewCentre()
+{
+    return BoardCoord((320 + 16) / 16.0f, (240 + 11) / 11.0f);
+}
+void rendererViewArea(int& left, int& top, int& right, int& bottom)
+{
+    left = top = 0;
+    right = 640;
+    bottom = 480;
+}
+void rendererViewBoxArea(int& x, int& y, int& width, int& height)
+{
+    x = y = 0;
+    width = 640;
+    height = 480;
+}
+bool hideBuildingsOn()
+{
+    return standInHideBuildings;
+}
+void toggleHideBuildings()
+{
+    standInHideBuildings = !standInHideBuildings;
+}
+uint32_t rendererBuildingGenusMask()
+{
+    return 0x90564A00u;
+}
+void toggleDrawWater()
+{
+    standInDrawWater = !standInDrawWater;
+}
+PanelRect battleScreenPanelRect()
+{
+    return PanelRect{};
+}
+bool directDrawAvailable()
+{
+    return true;
+}
+bool windowIsFrameless()
+{
+    return false;
+}
+void initFontsWithFace(int) {}
+const char* fontFaceNameOf(int)
+{
+    return "";
+}
+void pauseAudio() {}
+void resumeAudio() {}
+void playSoundAtPoint(const BoardCoord&, const char*) {}
+void centerViewOn(float, float) {}
+int centerViewOnSquid(int)
+{
+    return 0;
+}
+void centerViewOnText(const char*) {}
+void adoptPlayerId(int, int) {}
+int getPlayerFlags(int)
+{
+    return 0;
+}
+bool playerLoggedIn(int)
+{
+    return false;
+}
+int playerHomeSquid(int)
+{
+    return 0;
+}
+void sendChalJoinBattle(int) {}
+void sendChalSailPos(float, float) {}
+void sendChalBattleUpdate(int, const char*, int) {}
+int chalBattleFreeSlots(int)
+{
+    return 8;
+}
+int getRootServerCount()
+{
+    return 1;
+}
+void showPlayerInfo(int) {}
+void unignoreSubId(int) {}
+void ignoreSubId(int) {}
+void offerDraw() {}
+void registerChatCommand(const char*, int (*)(const char*), int) {}
+void sendPacket(int, const uint8_t*, int) {}
+void gotoFortInitState() {}
+void gotoFortMetaState() {}
+void gotoFortBlankState() {}
+void gotoRootConnectState() {}
+void gotoGameIntroState() {}
+void sailToChallenge(int) {}
+void descendToChallengeZone(int) {}
+void leaveBattleToFort() {}
+void setLeavingBattle() {}
+int setGamePaletteNamed(const char*)
+{
+    return 1;
+}
+void migrateServer(int) {}
+void addFortTerritory(int) {}
+void startTestBattleServer() {}
+void joinTestBattle() {}
+void sendRootHelloKind(int) {}
+void launchRootServerChoice(int) {}
+double battleCountingTime()
+{
+    return 0.0;
+}
+void uncountGamePlayed() {}
+void countGameCompleted() {}
+void deleteCrashStateFile() {}
+void clearStateFileBattleMarker() {}
+void broadcastSetupMessage(int) {}
+int activeDaisSid = 0;
+void addMoney(float) {}
+void buildFortPiece(int, int) {}
+void trySalvage(int) {}
+void rejectPiece(int) {}
+void getFullDeck() {}
+void advanceRank(int) {}
+void createManaDisplay(int, int) {}
+void createRangeDisplay(int, int) {}
+bool hasRangeDisplay(int)
+{
+    return false;
+}
+void loadMyTemplateIfOpen() {}
+bool hasDropDelay(int)
+{
+    return false;
+}
+void startCargoDisplay(int) {}
+void issueUnitOrder(int, const BoardCoord&) {}
+int getOrderCursor(int, const BoardCoord&, int)
+{
+    return 18;
+}
+void viewPriest(int) {}
+void digUpBuried(int) {}
+void onGetTechnology(int) {}
+void showTechnologyMenu() {}
+void cheatCapturePriest(int) {}
+void giveAllTechnologies(int) {}
+void cheatGetCoolFort() {}
+void createInitialGeysers() {}
+void addRandomNearMe(int, int) {}
+void addRandomGuns(int) {}
+void aiDebugToggle(const InputEvent&) {}
+void aiAddMoney(int, int) {}
+void makeAi(int) {}
+void crankAiMoney() {}
+void setAiParam(const char*) {}
+void startCloudFlashOf(int) {}
+void createLightningBolt(int, int, int, int, int, double) {}
+void startParticleEmitterAt(int, int, int) {}
+void bossCreateSquid(const char*) {}
+void bossKillArea(const char*) {}
+void updateBridgeSquid(int) {}
+void forAllBridges(int) {}
+
+void forEachSquidMeeting(float x0, float y0, float x1, float y1, void (*visit)(int sid, void* context),
+                         void* context)
+{
+    for (int sid = 1; sid < numSquids; ++sid)
+    {
+        MainSquid* m = getMainSquid(sid);
+        if (!m || m->isFree() || m->isDead() || !m->isInWorld())
+            continue;
+        const FootTiles t = m->getFootTiles();
+        if (t.c1 + 1 > x0 && t.c0 < x1 && t.r1 + 1 > y0 && t.r0 < y1)
+            visit(sid, context);
+    }
+}
+
+int findSquidAt(float x, float y, int typeNum)
+{
+    for (int sid = 1; sid < numSquids; ++sid)
+    {
+        MainSquid* m = getMainSquid(sid);
+        if (m && !m->isFree() && !m->isDead() && m->typeNum == typeNum && m->x == x && m->y == y)
+            return sid;
+    }
+    return 0;
+}
+void dumpKernelProcessSummary() {}
+int localPlayerSquidSid()
+{
+    return 0;
+}

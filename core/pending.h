@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// Real versions of former stand-ins: input events, command ids and the selection.
+#include "core/InputEvent.h"
+#include "core/selection.h"
+
 // The state machine's mode flags and entry points, and the state file's step.
 #include "core/crashState.h"
 #include "core/state.h"
@@ -59,9 +63,6 @@ void updateWindowTitle();
 void openHelp(const char* topic, int flag, void* owner);
 /// Stands in for posting "Command#argument" through the command table.
 void postCommandString(const char* text);
-/// Stand-ins for the command table's fixed ids used by the options and languages.
-inline constexpr int cmdJoinTestBattle = 0x02000000 + 43;
-inline constexpr int cmdLanguageChanged = 0x02000000 + 166;
 /// Stands in for opening the chat log file.
 void openChatLog(const char* name);
 /// Stands in for the state machine's request to refresh the meta display.
@@ -89,35 +90,7 @@ void clearZoneSquid(int zone);
 /// Stands in for the fort template loader's nesting depth (nonzero while chunks are read).
 extern int templateReadDepth;
 
-// --- Input events and command ids ---------------------------------------------------------
 
-/// Stands in for the input ring's event: code, then two values (pointer position or
-/// the command's parameters).
-struct InputEvent
-{
-    int32_t code = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-};
-/// Stand-ins for the command table's fixed ids used by the squids.
-inline constexpr int cmdDestroyPiece = 0x03000000 + 21;
-inline constexpr int cmdForceHelp = 0x02000000 + 23;
-inline constexpr int cmdUpdateContents = 0x02000000 + 57;
-inline constexpr int cmdDumpSquid = 0x03000000 + 110;
-inline constexpr int cmdTell = 0x02000000 + 149;
-inline constexpr int cmdMakeMine = 0x03000000 + 175;
-inline constexpr int cmdInflictDamage = 0x03000000 + 226;
-/// Stands in for posting a command event into the input ring.
-void postCommand(int command, int value1, int value2);
-
-// --- Selection and squid dumps --------------------------------------------------------------
-
-/// Stand-ins for the selection: the selected sid (0 none), clearing it, and the pending
-/// selection that re-selects the squid replacing an abstract or astral one.
-int getSelectedSid();
-void deselect();
-void setPendingSelection(float x, float y, int typeNum);
-void reselectPending();
 
 // --- User interface services used by squids -------------------------------------------------
 
@@ -262,14 +235,6 @@ bool isAlliedWith(int player, int otherPlayer);
 /// Stands in for the process kernel's set-up and its per-frame tick of every process.
 void initKernel();
 void runProcesses();
-/// Stands in for the console commands' registration.
-void registerConsoleCommands();
-/// Stands in for the input and command handler: 1 when the quit command was taken.
-int processInput();
-/// Stand-ins for the window procedure's keyboard and mouse handlers.
-void keyEvent(int message, int64_t wParam, int64_t lParam);
-void charEvent(int64_t wParam, int64_t lParam);
-void mouseButtonEvent(int message, int64_t wParam, int64_t lParam);
 /// Stand-ins for the battle keep-alive and the login wait.
 void keepAliveTick();
 void loginWait(int start);
@@ -497,3 +462,201 @@ bool islandZeroExists();
 int playMovie(const char* name);
 bool isMoviePlaying();
 bool pictureFileExists(const char* name);
+
+// --- Input and command handler: services of other parts not built yet ---------------------
+// (The ring, the command table and the selection are real: core/InputEvent.h,
+// core/commands.h, core/selection.h.)
+
+class Gump;
+struct BoardCoord;
+struct InputEvent;
+/// Stands in for the guide of the current mission (units/guide).
+struct Guide
+{
+    /// Nonzero when the guide took the event or key-state event.
+    static int handleCommand(const InputEvent& event);
+    static void startMission(const char* name);
+    static void stopMission();
+    static void setDemo(int on);
+    static void setTestBattle(int on);
+};
+/// Stand-ins for the mission framework: a mission runs, it runs as a demo.
+bool guideMissionRunning();
+bool isDemoMode();
+/// Stands in for the state machine's flag that the local player id is known.
+bool playerIdIsKnown();
+/// Stands in for the lobby: the local challenge player sits in a battle.
+bool inChallengeBattle();
+/// Stand-ins for the interface's gump routing (0.4): delivery of an event, again with
+/// a command's argument, the gump under a point, the minimap test, a capture gump.
+Gump* dispatchGumpEvent(const InputEvent& event, int x, int y, int includeHidden);
+Gump* redispatchGumpEvent(const InputEvent& event, int x, int y, int includeHidden);
+Gump* pickGump(int x, int y);
+bool isMinimapGump(Gump* gump);
+bool captureGumpExists();
+int mouseOverGumps(const InputEvent& event, int x, int y);
+void sendPointerToTrackers(const InputEvent& event, int x, int y);
+/// Stands in for handleEvent of the gump in a table slot (nothing when none lives there).
+void sendEventToGump(int handle, const InputEvent& event, int x, int y);
+/// Stand-ins for transient gumps, the main menu's handle and the gump handles.
+bool transientGumpOpen();
+void killTransientGumps();
+extern int mainMenuHandle;
+bool gumpHandleOpen(int handle);
+void killGumpAndClearHandle(int& handle);
+void openMainMenu();
+/// Stand-ins for the pointer's carried piece (0.4).
+bool cursorGhostShown();
+void moveCursorGhost(int x, int y);
+void dropCursorPieceNow();
+void rotateCursorPiece(int steps);
+void carryCopyOfSid(int sid, int flags);
+/// Stand-ins for the dialogs, menus and tells the commands open (0.4).
+void openFortChooser(int mode);
+void openNameDialog(int saveFort, int mayCancel, const char* initialName);
+void setPendingFort(const char* name);
+void setFortType(int type);
+void toggleMinimap();
+void openAddServerDialog();
+void openHandleDialog();
+void openDescriptionDialog(const char* text);
+void moveDialog(const char* letters);
+void buildPlayerListMenu(int flag);
+void runTell(const char* name);
+void dumpPieceList();
+void openIslandPlacingGump();
+bool isEarlyLeave(int requireOpponents);
+void showNetMessage(int kind, int playerId, int show, int otherPlayerId);
+bool chatGumpShown();
+void refreshChatInput(int flag);
+void showChatGump();
+/// Stand-ins for the mouse pointer (3.107): software pointer, shapes, window return.
+void moveSoftwarePointerTo(int x, int y);
+void resetPointerInside(bool inside);
+void setPointerImage(int shape);
+/// Stand-ins for the renderer's view (3.104): the board point under a screen point,
+/// scrolling, the view centre, viewRect and viewBox, hidden buildings, water.
+BoardCoord screenToBoardCoord(int x, int y);
+void rendererScrollBy(int dx, int dy);
+BoardCoord rendererViewCentre();
+void rendererViewArea(int& left, int& top, int& right, int& bottom);
+void rendererViewBoxArea(int& x, int& y, int& width, int& height);
+bool hideBuildingsOn();
+void toggleHideBuildings();
+uint32_t rendererBuildingGenusMask();
+void toggleDrawWater();
+/// Stands in for the battle screen's side-panel rectangle (all 0 without the panel).
+struct PanelRect
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+PanelRect battleScreenPanelRect();
+/// Stand-ins for the screen (3.101, 3.103): full screen possible, a frameless window,
+/// fonts by face index.
+bool directDrawAvailable();
+bool windowIsFrameless();
+void initFontsWithFace(int face);
+const char* fontFaceNameOf(int face);
+/// Stands in for the sound effects' mute while paused.
+void pauseAudio();
+void resumeAudio();
+/// Stands in for a sound at a board point.
+void playSoundAtPoint(const BoardCoord& where, const char* name);
+/// Stand-ins for the board services of the network part (0.5).
+void centerViewOn(float x, float y);
+int centerViewOnSquid(int sid);
+void centerViewOnText(const char* text);
+void adoptPlayerId(int id, int templateIndex);
+int getPlayerFlags(int playerId);
+bool playerLoggedIn(int playerId);
+int playerHomeSquid(int playerId);
+void sendChalJoinBattle(int code);
+void sendChalSailPos(float x, float y);
+void sendChalBattleUpdate(int battle, const char* text, int value);
+int chalBattleFreeSlots(int battle);
+int getRootServerCount();
+void showPlayerInfo(int subId);
+void unignoreSubId(int subId);
+void ignoreSubId(int subId);
+void offerDraw();
+void registerChatCommand(const char* name, int (*handler)(const char* rest), int flag);
+/// Stands in for sending a packet on a transceiver.
+void sendPacket(int transceiverId, const uint8_t* data, int length);
+/// Stand-ins for the state machine's services of the commands (1.120, 1.121, 1.122).
+void gotoFortInitState();
+void gotoFortMetaState();
+void gotoFortBlankState();
+void gotoRootConnectState();
+void gotoGameIntroState();
+void sailToChallenge(int zone);
+void descendToChallengeZone(int zone);
+void leaveBattleToFort();
+void setLeavingBattle();
+int setGamePaletteNamed(const char* name);
+void migrateServer(int reconnect);
+void addFortTerritory(int index);
+void startTestBattleServer();
+void joinTestBattle();
+void sendRootHelloKind(int kind);
+void launchRootServerChoice(int choice);
+double battleCountingTime();
+void uncountGamePlayed();
+void countGameCompleted();
+void deleteCrashStateFile();
+void clearStateFileBattleMarker();
+void broadcastSetupMessage(int code);
+/// Stand-ins for fortifications and money (0.6).
+extern int activeDaisSid;
+void addMoney(float delta);
+void buildFortPiece(int x, int y);
+void trySalvage(int sid);
+void rejectPiece(int sid);
+void getFullDeck();
+void advanceRank(int silent);
+void createManaDisplay(int sid, int flag);
+void createRangeDisplay(int sid, int flag);
+bool hasRangeDisplay(int typeNum);
+void loadMyTemplateIfOpen();
+/// Stand-ins for units, priests and geysers (0.7).
+bool hasDropDelay(int sid);
+void startCargoDisplay(int sid);
+void issueUnitOrder(int sid, const BoardCoord& point);
+int getOrderCursor(int sid, const BoardCoord& point, int forced);
+void viewPriest(int playerId);
+void digUpBuried(int sid);
+void onGetTechnology(int type);
+void showTechnologyMenu();
+void cheatCapturePriest(int playerId);
+void giveAllTechnologies(int playerId);
+void cheatGetCoolFort();
+void createInitialGeysers();
+void addRandomNearMe(int typeNum, int count);
+/// Stands in for five pieces of each of the fixed types put at random into the
+/// player's geyser area with a generator seeded 1.
+void addRandomGuns(int playerId);
+/// Stand-ins for the computer players (0.8).
+void aiDebugToggle(const InputEvent& event);
+void aiAddMoney(int playerId, int amount);
+void makeAi(int playerId);
+void crankAiMoney();
+void setAiParam(const char* text);
+/// Stand-ins for effects (3.109, 3.141, 3.146) and the game server's squids (2.109).
+void startCloudFlashOf(int strength);
+void createLightningBolt(int sid, int x0, int y0, int x1, int y1, double width);
+void startParticleEmitterAt(int sid, int a, int b);
+void bossCreateSquid(const char* text);
+void bossKillArea(const char* text);
+/// Stands in for a bridge recomputing its picture (Bridge::update).
+void updateBridgeSquid(int sid);
+/// Stands in for Bridge::forAll.
+void forAllBridges(int p);
+/// Stands in for the squid finder: calls visit with the sid of every squid in the
+/// world whose footprint meets the tile rectangle (this version walks the table).
+void forEachSquidMeeting(float x0, float y0, float x1, float y1, void (*visit)(int sid, void* context),
+                         void* context);
+/// Stands in for findSquid: a squid of the type at the point, 0 when none.
+int findSquidAt(float x, float y, int typeNum);
+/// Stands in for the kernel's dumpProcessSummary ("procSumm.txt").
+void dumpKernelProcessSummary();
+/// Stands in for the sid of the local player's squid.
+int localPlayerSquidSid();
