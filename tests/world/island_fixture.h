@@ -6,6 +6,7 @@
 
 #include "core/random.h"
 #include "world/ChunkMap.h"
+#include "world/frameLookup.h"
 #include "world/islandList.h"
 
 #include <string>
@@ -19,8 +20,9 @@ using squidtest::defineType;
 constexpr int tIsle = isleType;
 constexpr int tBridge = bridgeType;
 
-/// Gives the type sixteen frames, frame i keyed with letter 'A' + i (second letter 'P').
-inline void giveLetterFrames(int typeNum, uint8_t flags = 0)
+/// Gives the type sixteen frames, frame i keyed with letter 'A' + i and the second
+/// letter (the corners; 'P' none).
+inline void giveLetterFrames(int typeNum, uint8_t flags = 0, char second = 'P')
 {
     RiftType* t = getType(typeNum);
     t->frameKeys.clear();
@@ -28,7 +30,7 @@ inline void giveLetterFrames(int typeNum, uint8_t flags = 0)
     {
         FrameKey k;
         k.k[0] = static_cast<uint8_t>('A' + i);
-        k.k[1] = 'P';
+        k.k[1] = static_cast<uint8_t>(second);
         k.k[2] = 1;
         k.k[3] = flags;
         t->frameKeys.push_back(k);
@@ -91,7 +93,23 @@ protected:
             }
     }
 
-    /// Pop flags of `lay` (0: no graph join).
+    /// Lays a one-tile-wide run of squids through the tiles in order, each keyed with
+    /// the sides toward its predecessor and successor.
+    void layPath(int typeNum, const std::vector<std::pair<int, int>>& tiles)
+    {
+        std::vector<int> sides(tiles.size(), 0);
+        for (size_t k = 0; k + 1 < tiles.size(); ++k)
+        {
+            const int ddx = tiles[k + 1].first - tiles[k].first, ddy = tiles[k + 1].second - tiles[k].second;
+            const int toward = ddx > 0 ? 2 : ddx < 0 ? 8 : ddy > 0 ? 4 : 1;
+            sides[k] |= toward;
+            sides[k + 1] |= ((toward << 2) | (toward >> 2)) & 15;
+        }
+        for (size_t k = 0; k < tiles.size(); ++k)
+            lay(typeNum, tiles[k].first, tiles[k].second, sidesLetter(sides[k]));
+    }
+
+    /// Pop flags of `lay` (0: a first pop, which joins the graphs).
     int popFlags = 0;
 };
 

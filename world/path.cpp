@@ -1,0 +1,215 @@
+/// @file The path search: a flood of distances from the destination over joined tiles,
+/// and the walk back that prefers straight runs and diagonals.
+#include "world/path.h"
+
+#include "core/clock.h"
+#include "core/mxassert.h"
+#include "core/pending.h"
+#include "core/trace.h"
+#include "world/SquidHash.h"
+#include "world/graph.h"
+#include "world/spot.h"
+#include "world/squidTable.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+constexpr int candidateOrder[8] = {0, 2, 4, 6, 1, 3, 5, 7};
+/// The two sides a diagonal needs (index = diagonal octant).
+constexpr int diagonalSideA[8] = {-1, 0, -1, 2, -1, 4, -1, 6};
+constexpr int diagonalSideB[8] = {-1, 2, -1, 4, -1, 6, -1, 0};
+constexpr int NO_CANDIDATE = 9999;
+
+constexpr uint8_t spotWALKABLE = 0x02 | 0x04;
+
+/// Distances of the last search (0: not flooded) and its queue. Every flooded tile
+/// enters the queue once, so the queue never wraps and lists the tiles to clear.
+uint16_t distanceMap[256 * 256];
+uint16_t queue[256 * 256];
+int queueLength = 0;
+bool searched = false;
+
+int tileIndex(int x, int y)
+{
+    return y * 256 + x;
+}
+
+bool onBoard(int x, int y)
+{
+    return x >= 0 && x < 256 && y >= 0 && y < 256;
+}
+
+void clearLastSearch()
+{
+    for (int i = 0; i < queueLength; ++i)
+        distanceMap[queue[i]] = 0;
+    queueLength = 0;
+}
+
+/// The flood from (fx, fy); true when it reached (tx, ty).
+bool flood(int fx, int fy, int tx, int ty)
+{
+    clearLastSearch();
+    searched = true;
+    distanceMap[tileIndex(fx, fy)] = 1;
+    queue[queueLength++] = static_cast<uint16_t>(tileIndex(fx, fy));
+    for (int head = 0; head < queueLength; ++head)
+    {
+        const int p = queue[head];
+        const int px = p % 256, py = p / 256;
+        const int sid = getGridSid(px, py);
+        if (sid == 0)
+            return false;
+        if (px == tx && py == ty)
+            return true;
+        for (int d = 0; d < 8; d += 2)
+        {
+            const int nx = px + dx[d], ny = py + dy[d];
+            if (!onBoard(nx, ny))
+                continue;
+            const int n = tileIndex(nx, ny);
+            const uint8_t spot = Spot::get(nx, ny);
+            if (distanceMap[n] != 0 || !(spot & spotWALKABLE) || (spot & spotSTRUCTURE_INNER))
+                continue;
+            const int nextSid = getGridSid(nx, ny);
+            if (!MX_ASSERT(nextSid))
+                continue;
+            if (areConnected(sid, nextSid, d))
+            {
+                distanceMap[n] = static_cast<uint16_t>(distanceMap[p] + 1);
+                queue[queueLength++] = static_cast<uint16_t>(n);
+            }
+        }
+    }
+    return false;
+}
+
+int stepCost(int direction, int previous, int neighbourSid)
+{
+    const bool diagonal = direction & 1;
+    int cost = direction == previous ? (diagonal ? 0 : 10) : (diagonal ? 5 : 15);
+    const int q = getSquid(neighbourSid)->q;
+    if ((q & 0x2) && !(q & 0x4))
+        cost += 30;
+    return cost;
+}
+
+} // namespace
+
+bool Path::append(float x, float y, int heading)
+{
+    if (!MX_ASSERT_TEXT(nVert < MAX_PATH_LENGTH, "nVert < MAX_PATH_LENGTH"))
+        return false;
+    vertices[nVert][0] = x;
+    vertices[nVert][1] = y;
+    times[nVert] = 0.0;
+    headings[nVert] = heading;
+    ++nVert;
+    return true;
+}
+
+int Path::search(Path* path, int fromX, int fromY, int toX, int toY, int fourDirections)
+{
+    if (!MX_ASSERT(path != nullptr) || !onBoard(fromX, fromY) || !onBoard(toX, toY))
+        return 0;
+    if (!flood(fromX, fromY, toX, toY))
+        return 0;
+    const bool sidesOnly = fourDirections & 1;
+    const int directions = sidesOnly ? 4 : 8;
+    int cx = toX, cy = toY;
+    int distance = distanceMap[tileIndex(cx, cy)];
+    const bool single = distance == 1;
+    int heading = -1;
+    bool full = false;
+    auto add = [&](int x, int y, int h) {
+        // A full path reports once and keeps its first vertices.
+        if (!full)
+            full = !path->append(static_cast<float>(x), static_cast<float>(y), h);
+    };
+    while (distance >= 2)
+    {
+        const int e = distance - 1;
+        const int f = (sidesOnly || distance < 3) ? distance - 1 : distance - 2;
+        bool accepted[8] = {};
+        int best = -1, bestValue = NO_CANDIDATE;
+        const int csid = getGridSid(cx, cy);
+        for (int k = 0; k < directions; ++k)
+        {
+            const int d = candidateOrder[k];
+            const int nx = cx + dx[d], ny = cy + dy[d];
+            if (!onBoard(nx, ny))
+                continue;
+            const int value = distanceMap[tileIndex(nx, ny)];
+            if (value != e && value != f)
+                continue;
+            if ((d & 1) && !(accepted[diagonalSideA[d]] && accepted[diagonalSideB[d]]))
+                continue;
+            const int nextSid = getGridSid(nx, ny);
+            if (!MX_ASSERT(nextSid) || !areConnected(csid, nextSid, d))
+                continue;
+            accepted[d] = true;
+            const int cost = stepCost(d, heading, nextSid);
+            if (cost < bestValue)
+            {
+                bestValue = cost;
+                best = d;
+            }
+        }
+        // Without a way on, the walk cannot reach the from-tile.
+        if (!MX_ASSERT_TEXT(bestValue != NO_CANDIDATE, "bestValue != 9999"))
+            return 0;
+        if (best != heading)
+        {
+            if (heading >= 0)
+                add(cx, cy, heading);
+            add(cx, cy, best);
+            heading = best;
+        }
+        cx += dx[best];
+        cy += dy[best];
+        distance = distanceMap[tileIndex(cx, cy)];
+    }
+    add(cx, cy, single ? 0 : heading);
+    MX_ASSERT_TEXT(cx == fromX && cy == fromY, "mx == sx && my == sy");
+    return 1;
+}
+
+bool Path::sameRegionStep(int x, int y, int direction)
+{
+    if (!MX_ASSERT_TEXT(x >= 0 && y >= 0 && x <= 255 && y <= 255, "x>=0 && y>=0 && x<=256 && y<=256") ||
+        !MX_ASSERT_TEXT(direction >= 0 && direction < 8, "dir >= 0 && dir < 8"))
+        return false;
+    const int nx = x + dx[direction], ny = y + dy[direction];
+    if (!searched || !onBoard(nx, ny))
+        return false;
+    return distanceMap[tileIndex(x, y)] == distanceMap[tileIndex(nx, ny)];
+}
+
+int findPath(Path* path, float originX, float originY, float destX, float destY, int flags, int moverSid)
+{
+    Graph* destination = getGraphAt(destX, destY);
+    if (!destination || getGraphAt(originX, originY) != destination)
+        return 0;
+    if (!path)
+        return 1;
+    const int ox = static_cast<int>(originX), oy = static_cast<int>(originY);
+    const int tx = static_cast<int>(destX), ty = static_cast<int>(destY);
+    if (!onBoard(ox, oy) || !onBoard(tx, ty) || !(Spot::get(ox, oy) & spotWALKABLE))
+        return 0;
+    const double started = now();
+    const int found = Path::search(path, tx, ty, ox, oy, flags & 1);
+    const double seconds = now() - started;
+    if (seconds > 0.1)
+        trace(29, "%s vylGo took %02.2f seconds. (%d,%d) => (%d,%d)\n", getSquid(moverSid)->getTypeName(), seconds, tx, ty,
+              ox, oy);
+    return found;
+}
+
+bool isSameGraphAt(float x1, float y1, float x2, float y2)
+{
+    return getGraphAt(x1, y1) == getGraphAt(x2, y2);
+}
