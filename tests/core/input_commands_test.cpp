@@ -183,7 +183,7 @@ TEST(EdgeScrollTest, SpeedGrowsThirtyPixelsASecondUpToTheLimit)
         double seconds;
         int limit;
         int speed;
-    } cases[] = {{0.0, 20, 2}, {0.125, 20, 5}, {0.5, 20, 17}, {0.625, 20, 20}, {5.0, 20, 20}, {5.0, 100, 152}};
+    } cases[] = {{0.0, 20, 2}, {0.125, 20, 5}, {0.5, 20, 17}, {0.625, 20, 20}, {5.0, 20, 20}, {5.0, 200, 152}};
     // Times that are exact in binary, so the truncation is not at the mercy of rounding.
     for (const Case& c : cases)
         EXPECT_EQ(edgeScrollPixels(16.0 + c.seconds, 16.0, c.limit), c.speed) << c.seconds;
