@@ -104,10 +104,25 @@ public:
 
     bool setFullScreen(bool on) override
     {
+        if (on)
+        {
+            // The window covers the display itself as well, so that full screen also
+            // works where no window manager carries out the request.
+            SDL_Rect area;
+            if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &area) == 0)
+            {
+                SDL_SetWindowBordered(window_, SDL_FALSE);
+                SDL_SetWindowPosition(window_, area.x, area.y);
+                SDL_SetWindowSize(window_, area.w, area.h);
+            }
+        }
         if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
             return false;
         if (!on)
+        {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
             SDL_SetWindowSize(window_, width_, height_);
+        }
         fullScreen_ = on;
         paletteChanged_ = true; // the next present sends the whole picture
         return true;
