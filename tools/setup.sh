@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
   libgd-dev libavformat-dev libavcodec-dev libswresample-dev libpcre2-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
   clang-14 libclang-rt-14-dev
   giflib-tools gifsicle imagemagick netpbm
   xvfb xauth x11-utils bison
