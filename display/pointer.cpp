@@ -154,15 +154,8 @@ PlatformCursor* cursorFor(int image)
     if (c && state.cursorPalette[size_t(image)] == paletteVersion())
         return c;
     platformFreeCursor(c);
-    uint8_t quads[256 * 4];
-    getPaletteEntries(0, 256, quads);
     std::array<uint32_t, CANVAS> argb{};
-    for (int i = 0; i < CANVAS; ++i)
-        if (p.opaque[size_t(i)])
-        {
-            const uint8_t* q = quads + 4 * p.pixels[size_t(i)];
-            argb[size_t(i)] = 0xFF000000u | uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
-        }
+    pointerArgb(image, argb.data());
     c = platformCreateCursor(argb.data(), POINTER_SIZE, POINTER_SIZE, p.hotX, p.hotY);
     state.cursorPalette[size_t(image)] = paletteVersion();
     return c;
@@ -272,6 +265,19 @@ void refreshPointerColours()
 {
     if (state.built && !softwareMouse() && state.image > 0)
         platformSetCursor(cursorFor(state.image));
+}
+
+bool pointerArgb(int image, uint32_t* argb)
+{
+    const Picture& p = state.pictures[size_t(image >= 0 && image < NUM_FRAMES ? image : 0)];
+    uint8_t quads[256 * 4];
+    getPaletteEntries(0, 256, quads);
+    for (int i = 0; i < CANVAS; ++i)
+    {
+        const uint8_t* q = quads + 4 * p.pixels[size_t(i)];
+        argb[i] = p.opaque[size_t(i)] ? 0xFF000000u | uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0] : 0;
+    }
+    return !p.empty();
 }
 
 int pointerImage()

@@ -31,6 +31,9 @@ void moveSoftwarePointer(int x, int y);
 void drawSoftwarePointer();
 /// The system pointers follow a palette change.
 void refreshPointerColours();
+/// The 32 x 32 picture of an image as the system pointer shows it: 0xFFRRGGBB in the
+/// colours now shown, 0 where it is transparent. False when the picture is empty.
+bool pointerArgb(int image, uint32_t* argb);
 
 /// State for the renderer and the tests.
 int pointerImage();

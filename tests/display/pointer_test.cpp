@@ -208,8 +208,21 @@ TEST_F(Pointer, TheSystemPointerIsShownExactlyWhenTheHideCountAllows)
     EXPECT_TRUE(platformCursorShown());
     setPointerShape(3);
     EXPECT_EQ(pointerImage(), 3);
-    applyTestPalette(5); // the system pointer is made again in the new colours
-    EXPECT_EQ(pointerImage(), 3);
+
+    // The system pointer's picture is made in the colours now shown.
+    std::vector<uint32_t> argb(POINTER_SIZE * POINTER_SIZE);
+    for (int shift : {0, 5})
+    {
+        applyTestPalette(shift);
+        ASSERT_TRUE(pointerArgb(2, argb.data()));
+        EXPECT_EQ(argb[size_t(16) * 32 + 3], shown(103)) << "the row of colour 103";
+        EXPECT_EQ(argb[size_t(3) * 32 + 16], shown(7));
+        EXPECT_EQ(argb[0], 0u) << "transparent";
+        ASSERT_TRUE(pointerArgb(1, argb.data()));
+        EXPECT_EQ(argb[0], shown(0)) << "the arrow's black tip";
+        EXPECT_EQ(argb[size_t(5) * 32 + 2], shown(255));
+    }
+    EXPECT_FALSE(pointerArgb(10, argb.data())) << "an image without a picture";
 }
 
 } // namespace

@@ -72,9 +72,11 @@ TEST_F(ScreenOnX, WindowAndFullScreenShowThePictureOnARealDisplay)
         // The parent starts this test again inside a virtual X server of known size.
         ASSERT_TRUE(haveTool("xvfb-run") && haveTool("import")) << "tools/setup.sh installs xvfb and imagemagick";
         const std::string self = platformExecutablePath();
-        const std::string command = "xvfb-run -a -s '-screen 0 " + std::to_string(DISPLAY_W) + "x" +
-                                    std::to_string(DISPLAY_H) + "x24' env SDL_VIDEODRIVER=x11 CIRROVEX_X11_CHILD=1 '" +
-                                    self + "' --gtest_filter=ScreenOnX.* > child.txt 2>&1";
+        // A server number of its own, so that tests starting X servers at once do not race.
+        const std::string command = "xvfb-run -a -n " + std::to_string(200 + getpid() % 500) + " -s '-screen 0 " +
+                                    std::to_string(DISPLAY_W) + "x" + std::to_string(DISPLAY_H) +
+                                    "x24' env SDL_VIDEODRIVER=x11 CIRROVEX_X11_CHILD=1 '" + self +
+                                    "' --gtest_filter=ScreenOnX.* > child.txt 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << capture("cat child.txt");
         return;
     }
