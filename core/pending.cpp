@@ -96,9 +96,20 @@ void clearCursorIfSid(int sid) {}
 
 void addPlayerSquid(int player, int sid) {}
 void removePlayerSquid(int player, int sid) {}
-void broadcastToPlayers(const void* data, int length) {}
+void (*standInRecordSink)(int dest, const uint8_t* data, int length) = nullptr;
+int sendingBoard = 0;
 
-void setDestroyReason(int sid, int player) {}
+void broadcastToPlayers(const void* data, int length)
+{
+    if (standInRecordSink)
+        standInRecordSink(-1, static_cast<const uint8_t*>(data), length);
+}
+
+int isLoggedIn(int playerId)
+{
+    return playerId >= 1 && playerId <= 8 && (playerRecord(playerId).flags & 0x1) ? 1 : 0;
+}
+
 
 void recordReleasedSid(int sid, int typeNum) {}
 void clearReleasedSidHistory() {}
@@ -147,47 +158,6 @@ void playSound(const char* name, int loop, int volume, int pan, int force, int v
 #include "world/frameLookup.h"
 #include "world/squidTable.h"
 
-namespace
-{
-int connectionLetter(int typeNum, int frame, int keyIndex)
-{
-    const RiftType* t = getType(typeNum);
-    if (t->genus & gEMPLACEMENT)
-        return 'P';
-    if (frame < 0 || frame >= static_cast<int>(t->frameKeys.size()))
-        return 'P';
-    return t->frameKeys[frame].k[keyIndex];
-}
-} // namespace
-
-bool canConnect(int typeA, int frameA, int typeB, int frameB, int direction)
-{
-    if (direction < 0 || direction > 7)
-        return false;
-    const int key = direction & 1;
-    int a = connectionLetter(typeA, frameA, key);
-    int b = connectionLetter(typeB, frameB, key);
-    const uint32_t ga = getType(typeA)->genus, gb = getType(typeB)->genus;
-    const uint32_t joining = gBRIDGE | gBOMB;
-    const uint32_t ground = gISLAND_THREE_BY_THREE | gEMPLACEMENT | gFACTORY | gVORTEX | gISLAND;
-    if ((ga & joining) && (gb & ground))
-        b = 'A';
-    else if ((gb & joining) && (ga & ground))
-        a = 'A';
-    return (orientationSides(a) & directionSide(direction)) && (orientationSides(b) & directionSide((direction + 4) % 8));
-}
-
-bool areConnected(int sidA, int sidB, int direction)
-{
-    if (sidA == 0 || sidB == 0)
-        return false;
-    if (sidA == sidB)
-        return true;
-    const Squid* a = getSquid(sidA);
-    const Squid* b = getSquid(sidB);
-    return canConnect(a->typeNum, a->frame, b->typeNum, b->frame, direction);
-}
-
 // ---------------------------------------------------------------------------
 // Services of the island list and the chunk map
 
@@ -214,60 +184,6 @@ int findPlayerSquidOnIsland(int player, int typeNum, float x, float y)
     return standInPlayerSquidFinder ? standInPlayerSquidFinder(player, typeNum, x, y) : 0;
 }
 
-// ---------------------------------------------------------------------------
-// Territory shapes of the canon decoder: every shape stands in as one cell.
-
-#include "world/ChunkMap.h"
-
-void Terr::getExtent(int& width, int& height) const
-{
-    width = 1;
-    height = 1;
-}
-int Terr::countCells() const
-{
-    return 1;
-}
-
-BaseProcess* getProcess(int pid)
-{
-    return nullptr;
-}
-void killProcess(int pid) {}
-
-// ---------------------------------------------------------------------------
-// Squid transmission: the writers answer no record until the real ones land, so that
-// nothing is sent.
-
-#include "world/forms.h"
-
-void Squid::transmit(int dest, int kind, int arg, int popFlags)
-{
-    uint8_t buffer[TRANSMIT_BUFFER_SIZE];
-    int length = kind == -2 ? writeDestroyPacket(buffer, arg, popFlags) : writeStatePacket(buffer, arg);
-    if (length > 0 && length < TRANSMIT_BUFFER_SIZE && dest == -1)
-        broadcastToPlayers(buffer, length);
-}
-
-int Squid::writeStatePacket(uint8_t* buffer, int full)
-{
-    return 0;
-}
-
-int Squid::writeDestroyPacket(uint8_t* buffer, int arg, int popFlags)
-{
-    return 0;
-}
-
-int DependForm::writeStatePacket(uint8_t* buffer, int full)
-{
-    return 0;
-}
-
-int ContentForm::writeStatePacket(uint8_t* buffer, int full)
-{
-    return 0;
-}
 
 // ---------------------------------------------------------------------------
 // Menus and player services of the squid context menu
@@ -309,8 +225,6 @@ int Squid::findAltarHere() const
 // ---------------------------------------------------------------------------
 // Shell stand-ins: state machine, kernel, commands, input, overlays
 
-void initKernel() {}
-void runProcesses() {}
 void keepAliveTick() {}
 void loginWait(int start) {}
 void drawGraphOverlay() {}
@@ -502,7 +416,14 @@ STAND_IN void closeAllPlayerTransceivers() { noteCall("closeAllPlayerTransceiver
 STAND_IN void connectTransceiver(int, const char*, int, const void*) { noteCall("connectTransceiver"); }
 STAND_IN int isTransceiverWritable(int) { return 0; }
 STAND_IN void acceptPendingTransceiver(int, int) { noteCall("acceptPendingTransceiver"); }
-STAND_IN int sendToTransceiver(int, const void*, int) { noteCall("sendToTransceiver"); return 0; }
+STAND_IN int sendToTransceiver(int id, const void* packet, int length)
+{
+    noteCall("sendToTransceiver");
+    if (!standInRecordSink || (id >= 1 && id <= 8 && !isLoggedIn(id)))
+        return 0;
+    standInRecordSink(id, static_cast<const uint8_t*>(packet), length);
+    return 1;
+}
 STAND_IN void serveOnPort(int) { noteCall("serveOnPort"); }
 STAND_IN void startLagSampling(int) { noteCall("startLagSampling"); }
 STAND_IN void stopLagSampling() { noteCall("stopLagSampling"); }
@@ -574,7 +495,6 @@ STAND_IN void resetBattleValues() { noteCall("resetBattleValues"); }
 STAND_IN void addRandomIsland() { noteCall("addRandomIsland"); }
 STAND_IN void enterFortEditorValues() { noteCall("enterFortEditorValues"); }
 STAND_IN void drawArchipelagoVariation() { noteCall("drawArchipelagoVariation"); }
-STAND_IN void killAllProcesses() { noteCall("killAllProcesses"); }
 STAND_IN void stopAllLoopingSounds() { noteCall("stopAllLoopingSounds"); }
 STAND_IN int missionSubscriberId() { return 0; }
 STAND_IN bool isLoginWaitRunning() { return false; }

@@ -5,6 +5,13 @@
 
 #include <cstdint>
 
+// Real versions of former stand-ins, for the files that still reach them through here:
+// the kernel and its processes, squid transmission, canons and connections.
+#include "core/BaseProcess.h"
+#include "core/Kernel.h"
+#include "world/CanonDecoder.h"
+#include "world/transmit.h"
+
 // Real versions of former stand-ins: input events, command ids and the selection.
 #include "core/InputEvent.h"
 #include "core/selection.h"
@@ -111,13 +118,15 @@ void addPlayerSquid(int player, int sid);
 void removePlayerSquid(int player, int sid);
 /// Stands in for sending a record to every logged-in player.
 void broadcastToPlayers(const void* data, int length);
-
-// --- Squid transmission ----------------------------------------------------------------------
-
-/// The record writers of the squid classes (Squid::transmit, writeStatePacket and
-/// writeDestroyPacket, and the depend and content form records) stand in in pending.cpp.
-/// Stands in for the one-entry destroy reason store (the fatal hit's attacking player).
-void setDestroyReason(int sid, int player);
+/// Stands in for the player records' logged-in flag (1 for players 1..8 whose record
+/// has flag 0x1).
+int isLoggedIn(int playerId);
+/// Stands in for the game server's flag: the whole board is being sent to a player
+/// who logs in.
+extern int sendingBoard;
+/// Where broadcastToPlayers and sendToTransceiver deliver records (dest -1 for the
+/// broadcast); for tests until the network lands.
+extern void (*standInRecordSink)(int dest, const uint8_t* data, int length);
 
 // --- Island tiles ---------------------------------------------------------------------------
 
@@ -155,14 +164,6 @@ float rendererTileHeight();
 /// Stands in for playing a sound effect by file name.
 void playSound(const char* name, int loop, int volume, int pan, int force, int voices);
 
-// --- Canons and connections ---------------------------------------------------------------------
-
-/// Stands in for the canon connection test: whether a piece of type A showing frame A
-/// joins a piece of type B showing frame B that lies in the octant direction from it.
-bool canConnect(int typeA, int frameA, int typeB, int frameB, int direction);
-/// Stands in for the same test between two squids (false for sid 0, true for one sid).
-bool areConnected(int sidA, int sidB, int direction);
-
 // --- Services of the island list and the chunk map ---------------------------------------------
 
 /// Stands in for the mission framework's flag.
@@ -182,30 +183,6 @@ extern IntList residenceList;
 int findPlayerSquidOnIsland(int player, int typeNum, float x, float y);
 /// What the stand-in above answers when set; for tests until the player records land.
 extern int (*standInPlayerSquidFinder)(int player, int typeNum, float x, float y);
-/// `Terr::getExtent` and `Terr::countCells` (declared in world/ChunkMap.h) stand in
-/// pending.cpp for the canon decoder's territory shapes: one cell.
-
-// --- Process kernel ---------------------------------------------------------------------------
-
-/// Stands in for the base of kernel processes with the operations squids call.
-class BaseProcess
-{
-public:
-    virtual ~BaseProcess() = default;
-    /// Writes the process record into buffer (at most capacity bytes); answers its length.
-    virtual int writeData(uint8_t* buffer, int capacity, int moving, int arg) { return 0; }
-    virtual void onKill(int popFlags) {}
-    virtual void onParentDestroy(int sid) {}
-    virtual void notify(int kind, int a, int b) {}
-    /// Key of a regular process.
-    virtual int getKey() const { return 0; }
-    int pid = 0;
-    int formSid = 0;
-    int processType = 0;
-};
-/// Stand-ins for the kernel's table.
-BaseProcess* getProcess(int pid);
-void killProcess(int pid);
 
 // --- Menus and player services of the squid context menu ---------------------------------------
 
@@ -232,9 +209,6 @@ bool isAlliedWith(int player, int otherPlayer);
 
 // --- Shell stand-ins: state machine, kernel, commands, input, overlays --------------------
 
-/// Stands in for the process kernel's set-up and its per-frame tick of every process.
-void initKernel();
-void runProcesses();
 /// Stand-ins for the battle keep-alive and the login wait.
 void keepAliveTick();
 void loginWait(int start);
@@ -427,8 +401,6 @@ void addRandomIsland();
 void enterFortEditorValues();
 /// Stands in for the island dropper's archipelago variation drawn by a hosting server.
 void drawArchipelagoVariation();
-/// Stands in for the kernel's kill of every process.
-void killAllProcesses();
 /// Stands in for stopping every looping sound.
 void stopAllLoopingSounds();
 /// Stands in for the mission's subscriber id given to a mission player's starter fort.

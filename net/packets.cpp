@@ -1,4 +1,10 @@
-/// @file Packet registration: no packet types yet.
+/// @file Packet registration: the handlers of the packet types built so far.
 #include "net/packets.h"
 
-void registerPackets() {}
+#include "core/RegularProcess.h"
+#include "net/muxletRegistry.h"
+
+void registerPackets()
+{
+    registerPacketHandler(MX_SHARED_REGULAR_PROCESS, handleSharedRegularProcessPacket);
+}

@@ -2,6 +2,7 @@
 /// chained and requested states, leaving a battle and the reset of a mode.
 #include "state_test_support.h"
 
+#include "core/Kernel.h"
 #include "core/clock.h"
 
 #include <filesystem>
@@ -142,10 +143,23 @@ TEST_F(StateTest, LeavingABattleShowsTheResultAndDeletesTheStateFile)
     }
 }
 
+/// A kernel process that notes its deletion as the kernel's kill of every process.
+class KillWitness : public BaseProcess
+{
+public:
+    KillWitness() { addProcess(this); }
+    ~KillWitness() override
+    {
+        if (pendingCallHook)
+            pendingCallHook("killAllProcesses");
+    }
+};
+
 TEST_F(StateTest, ResetEndsTheModeInItsFixedOrder)
 {
     inFortMode = 1;
     server = boss = 1;
+    new KillWitness;
     resetGame(false);
     const char* order[] = {"closeAllTransceivers", "dropCursorPiece", "clearLastHeardFrames", "closeAllTemplates",
                            "killAllProcesses", "killGumpsExceptRoot", "clearIslandList", "clearBattleTerritory",
