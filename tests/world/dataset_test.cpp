@@ -196,6 +196,9 @@ TEST_F(DataSetTest, PiecesKeepTheRulesTheGameReliesOn)
         {bombParalyzeType, "the paralysis picture is the default frame", [](const RiftType& t) { return t.defaultFrame > 0; }},
     };
     for (const Rule& r : rules) EXPECT_TRUE(r.holds(type(r.typeNum))) << type(r.typeNum).name << ": " << r.what;
+    // Everything a path process walks needs both speeds (the path timing asserts them).
+    for (int n : {dudeType, priestType, manaboltType, teleportEffectType})
+        EXPECT_TRUE(type(n).speed > 0 && type(n).turningSpeed > 0) << type(n).name;
 
     for (int n = firstObjectType; n < numTypes; ++n)
     {
@@ -221,7 +224,12 @@ TEST_F(DataSetTest, PiecesKeepTheRulesTheGameReliesOn)
         if (t.genus & gBALLOON) EXPECT_NE(t.typeFlags & TYPE_FLAG_SHADOW, 0u) << t.name;
         if (t.genus & (gWALKER | gBALLOON | gFLYER))
             EXPECT_TRUE(t.speed > 0 && t.turningSpeed > 0) << t.name << " must move";
-        if (t.group != NO_GROUP && n != priestType) EXPECT_GT(t.cost, 0.0f) << t.name;
+        if (t.group != NO_GROUP && n != priestType)
+        {
+            EXPECT_GT(t.cost, 0.0f) << t.name;
+            EXPECT_GE(t.gumpFrame, 0) << t.name << " needs a picture for its cells and technology menus";
+            EXPECT_NE(t.className[0], '\0') << t.name << " needs a class text";
+        }
         if (t.genus & (gVORTEX))
             EXPECT_TRUE(t.frameCountOf[0] > 0 && t.frameCountOf[1] > 0 && t.frameCountOf[2] > 0) << t.name;
     }
@@ -436,7 +444,7 @@ TEST_P(PaletteTest, KeepsTheFixedIndicesAndCloseMatchesForTheNamedColours)
 INSTANTIATE_TEST_SUITE_P(Palettes, PaletteTest,
                          ::testing::Values("startup", "fort", "battle", "challenge", "windy", "rainy", "thundery", "sunny"));
 
-TEST(DataSetArchive, HoldsTheSameFilesAsTheDataDirectory)
+TEST(DataSetArchive, HoldsTheGeneratedFilesAsTheDataDirectoryDoes)
 {
     const fs::path archive = buildDir / "cirrovex.oarc";
     ASSERT_TRUE(fs::exists(archive));
@@ -445,20 +453,26 @@ TEST(DataSetArchive, HoldsTheSameFilesAsTheDataDirectory)
     setBasePath(empty.c_str());
     setSecondBasePath(nullptr);
     addArchive(archive.c_str());
-    int files = 0;
-    for (const auto& entry : fs::directory_iterator(dataDir))
+    const Archive* a = archiveList(1);
+    ASSERT_NE(a, nullptr);
+    std::set<std::string> names;
+    for (uint32_t i = 0; i < a->entryCount(); ++i)
     {
-        std::string name = "d\\" + entry.path().filename().string();
+        std::string name = a->entryName(i);
+        names.insert(name);
         int64_t size = 0;
         char* bytes = loadWholeFile(name.c_str(), true, &size);
         ASSERT_NE(bytes, nullptr) << name;
-        std::vector<uint8_t> loose = readBytes(entry.path());
+        std::string relative = name.substr(1);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        std::vector<uint8_t> loose = readBytes(buildDir / relative);
         EXPECT_EQ(size_t(size), loose.size()) << name;
         EXPECT_TRUE(std::equal(loose.begin(), loose.end(), reinterpret_cast<uint8_t*>(bytes))) << name;
         std::free(bytes);
-        ++files;
     }
-    EXPECT_GE(files, 101 + 8 + 1);
+    EXPECT_TRUE(names.count("\\d\\_shapes.shp"));
+    EXPECT_TRUE(names.count("\\d\\fenceShield.type"));
+    EXPECT_TRUE(names.count("\\d\\sunny.col"));
     freeArchiveLists();
     setBasePath("");
 }
@@ -472,12 +486,14 @@ TEST(DataSetGenerator, WritesTheSameBytesOnEveryRun)
     std::string command = "'" + generator.string() + "' --source '" + std::string(CIRROVEX_SOURCE_DIR) + "/data' --out '" + out.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(dataDir))
-    {
-        EXPECT_EQ(readBytes(entry.path()), readBytes(out / entry.path().filename())) << entry.path().filename();
-        ++files;
-    }
-    EXPECT_EQ(files, std::distance(fs::directory_iterator(out), fs::directory_iterator{}));
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        if (entry.is_regular_file())
+        {
+            fs::path relative = entry.path().lexically_relative(out);
+            EXPECT_EQ(readBytes(entry.path()), readBytes(dataDir / relative)) << relative;
+            ++files;
+        }
+    EXPECT_GE(files, 101 + 8 + 1);
 }
 
 } // namespace

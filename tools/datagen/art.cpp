@@ -1,6 +1,7 @@
 /// @file Which painter draws which type, the shapes added after the frames, and the
 /// pieces the painters share.
 #include "tools/datagen/art.h"
+#include "tools/datagen/detmath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +92,7 @@ Material themeMaterial(int theme)
 
 double plinth(Canvas& c, double cx, double cy, double rx, double ry, double height)
 {
-    c.cylinder(cx, cy, rx, ry, height, Material::Stone, -0.05);
+    c.cylinder(cx, cy, rx, ry, height, Material::Stone, -0.28);
     // Team band just under the top rim.
     const Ramp& team = materialRamp(Material::Team);
     for (int x = int(std::floor(cx - rx)); x <= int(std::ceil(cx + rx)); ++x)
@@ -116,7 +117,7 @@ void pennant(Canvas& c, double x, double y, double height, int wave)
     double top = y - height + 1;
     for (int i = 0; i < 7; ++i)
     {
-        double sway = std::sin((i + wave * 1.7) * 0.9) * 1.2;
+        double sway = dsin((i + wave * 1.7) * 0.9) * 1.2;
         int h = 4 - i / 2;
         for (int k = 0; k < h; ++k)
             c.pixel(int(x + 2 + i), int(top + k + sway), Canvas::shade(team, 0.75 - 0.08 * i + 0.1 * (k == 0), int(x) + i, k));
@@ -126,6 +127,13 @@ void pennant(Canvas& c, double x, double y, double height, int wave)
 Canvas canvasFor(const TypeSpec& type)
 {
     return Canvas(type.footX(), type.footY(), type.height());
+}
+
+Canvas anchored(int x, int y)
+{
+    Canvas c(1, 1, 0);
+    c.setAnchor(x, y);
+    return c;
 }
 
 Picture shadowOf(const Picture& p, double spread)

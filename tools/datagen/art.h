@@ -32,6 +32,8 @@ double plinth(Canvas& c, double cx, double cy, double rx, double ry, double heig
 void pennant(Canvas& c, double x, double y, double height, int wave);
 /// A canvas for the frame of a type (its footprint and height).
 Canvas canvasFor(const TypeSpec& type);
+/// A one-tile canvas whose hot spot is (x, y) instead of the footprint's corner.
+Canvas anchored(int x, int y);
 /// A ground shadow for a picture: a flat ellipse under its hot spot.
 Picture shadowOf(const Picture& p, double spread);
 

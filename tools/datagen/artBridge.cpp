@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/datagen/art.h"
+#include "tools/datagen/detmath.h"
 
 namespace datagen {
 namespace {
@@ -44,7 +45,8 @@ Picture paintBridge(const TypeSpec&, const FrameSpec& f)
     const Ramp& wood = materialRamp(Material::Wood);
     const Ramp& team = materialRamp(Material::Team);
     const Ramp& metal = materialRamp(Material::Metal);
-    bool vertical = (sides & (N | S)) && !(sides & (E | W));
+    // The hub's planks follow the straight run through it, if any.
+    bool vertical = ((sides & N) && (sides & S)) || (!((sides & E) && (sides & W)) && (sides & (N | S)));
     Noise rng(uint32_t(f.number * 7 + (cracked ? 3 : 0)));
     for (int y = 0; y < 11; ++y)
         for (int x = 0; x < 16; ++x)
@@ -55,16 +57,19 @@ Picture paintBridge(const TypeSpec&, const FrameSpec& f)
             {
                 // The side away from the joined one is splintered.
                 double d = (sides & N) ? y : (sides & S) ? 10 - y : (sides & W) ? x : 15 - x;
-                if (d > 6 + 2 * std::sin(x * 2.1 + y * 1.3)) continue;
+                if (d > 6 + 2 * dsin(x * 2.1 + y * 1.3)) continue;
             }
             if (rope)
             {
                 c.pixel(x, y, Canvas::shade(team, 0.55 + 0.25 * ((x + y) & 1), x, y));
                 continue;
             }
-            int plank = vertical ? y : x;
+            // Planks lie across the way: rows on a north-south run, columns on an east-west one.
+            bool inVerticalArm = y < 3 || y > 8, inHorizontalArm = x < 4 || x > 11;
+            bool rows = inVerticalArm || (!inHorizontalArm && vertical);
+            int plank = rows ? y : x;
             bool gap = (plank + variant) % 3 == 0;
-            double b = gap ? 0.18 : 0.55 + 0.15 * std::sin(plank * 1.9 + variant) + 0.1 * rng.unit();
+            double b = gap ? 0.18 : 0.55 + 0.15 * dsin(plank * 1.9 + variant) + 0.1 * rng.unit();
             uint8_t colour = Canvas::shade(wood, b, x, y);
             if (hard && (plank + variant) % 4 == 1) colour = Canvas::shade(metal, 0.6 + 0.2 * rng.unit(), x, y);
             if (cracked && rng.unit() < 0.18) colour = wood.at(0.0);

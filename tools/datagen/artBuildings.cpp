@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "tools/datagen/art.h"
+#include "tools/datagen/detmath.h"
 
 namespace datagen {
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double CX = 24, CY = 20;
 
 /// The building of a workshop of a weather at a level (0..2); answers the roof's y.
@@ -17,7 +17,7 @@ double workshop(Canvas& c, int theme, int level)
     Material m = art::themeMaterial(theme);
     double top = art::plinth(c, CX, CY + 2, 21, 10, 3);
     double height = 12 + level * 5;
-    c.box(CX - 15, top - 9, CX + 15, top + 1, height, Material::Stone);
+    c.box(CX - 15, top - 9, CX + 15, top + 1, height, Material::Stone, -0.15);
     c.box(CX - 13, top - 8 - height, CX + 13, top - height, 3, m, 0.05);
     // Door and windows.
     c.fillRect(CX - 3, top - 6, CX + 3, top + 1, materialRamp(Material::Wood).at(0.1));
@@ -47,7 +47,7 @@ Picture paintFactory(const TypeSpec& t, const FrameSpec& f)
         for (int k = 0; k < 4; ++k)
         {
             double a = k * PI / 2 + step * PI / 8;
-            c.rod(CX + 4, roof - 5, CX + 4 + std::cos(a) * 7, roof - 5 + std::sin(a) * 4.5, 2, Material::Wind, 0.1);
+            c.rod(CX + 4, roof - 5, CX + 4 + dcos(a) * 7, roof - 5 + dsin(a) * 4.5, 2, Material::Wind, 0.1);
         }
         break;
     case 1: // rain: a gutter that pours
@@ -100,8 +100,8 @@ Picture paintVortex(const TypeSpec& t, const FrameSpec& f)
     for (int k = 0; k < 6; ++k)
     {
         double a = k * PI / 3 + PI / 6;
-        if (std::sin(a) > 0) continue; // back pillars first
-        c.cylinder(CX + std::cos(a) * 16, top + std::sin(a) * 8, 2.5, 1.5, 20, Material::Stone);
+        if (dsin(a) > 0) continue; // back pillars first
+        c.cylinder(CX + dcos(a) * 16, top + dsin(a) * 8, 2.5, 1.5, 20, Material::Stone, -0.2);
     }
     if (f.pose != "base")
     {
@@ -114,7 +114,7 @@ Picture paintVortex(const TypeSpec& t, const FrameSpec& f)
             for (int k = 0; k < 3; ++k)
             {
                 double a = step * 0.8 + y * 0.5 + k * 2.1;
-                c.pixel(int(CX + std::cos(a) * r), int(top - 2 - y), ramp.at(0.45 + 0.5 * std::sin(a)));
+                c.pixel(int(CX + dcos(a) * r), int(top - 2 - y), ramp.at(0.45 + 0.5 * dsin(a)));
             }
         }
         if (f.pose == "ascend")
@@ -129,11 +129,11 @@ Picture paintVortex(const TypeSpec& t, const FrameSpec& f)
     for (int k = 0; k < 6; ++k)
     {
         double a = k * PI / 3 + PI / 6;
-        if (std::sin(a) <= 0) continue; // front pillars over the whirl
-        c.cylinder(CX + std::cos(a) * 16, top + std::sin(a) * 8, 2.5, 1.5, 20, Material::Stone);
+        if (dsin(a) <= 0) continue; // front pillars over the whirl
+        c.cylinder(CX + dcos(a) * 16, top + dsin(a) * 8, 2.5, 1.5, 20, Material::Stone, -0.2);
     }
     c.fillEllipse(CX, top - 21, 18, 3, [&](int x, int y, double u, double v) {
-        return std::hypot(u, v) > 0.78 ? Canvas::shade(materialRamp(Material::Team), 0.6 - 0.3 * v, x, y) : TRANSPARENT_INDEX;
+        return dhypot(u, v) > 0.78 ? Canvas::shade(materialRamp(Material::Team), 0.6 - 0.3 * v, x, y) : TRANSPARENT_INDEX;
     });
     return c.finish();
 }
@@ -146,9 +146,9 @@ const Point stations[5] = {{9, 18}, {39, 18}, {43, 38}, {24, 48}, {5, 38}};
 void daisBody(Canvas& c, int level, int stage, double progress, bool burning, int burnStep)
 {
     const double cx = 24, cy = 30;
-    c.cylinder(cx, cy + 12, 23, 14, 4, Material::Stone, -0.05);
-    c.cylinder(cx, cy + 8, 19, 11, 3, level >= 2 ? Material::Gold : Material::Stone);
-    c.cylinder(cx, cy + 5, 12, 7, 3, Material::Stone, 0.05);
+    c.cylinder(cx, cy + 12, 23, 14, 4, Material::Stone, -0.3);
+    c.cylinder(cx, cy + 8, 19, 11, 3, level >= 2 ? Material::Gold : Material::Stone, -0.15);
+    c.cylinder(cx, cy + 5, 12, 7, 3, Material::Stone, -0.1);
     // The rune bridges of the stations built so far glow; the next one fades in.
     for (int s = 0; s < 5; ++s)
     {
@@ -156,7 +156,7 @@ void daisBody(Canvas& c, int level, int stage, double progress, bool burning, in
         if (amount <= 0) continue;
         Point p = stations[s];
         const Ramp& glow = materialRamp(Material::Glow);
-        c.rod(p.x, p.y + 4, cx + (p.x - cx) * 0.45, cy + 2 + (p.y - cy) * 0.45, 2, Material::Frost, amount - 0.9);
+        c.rod(p.x, p.y + 4, cx + (p.x - cx) * 0.45, cy + 2 + (p.y - cy) * 0.45, 3, Material::Glow, amount - 0.8);
         c.pixel(int(p.x), int(p.y + 3), glow.at(amount));
     }
     if (level >= 3)
@@ -230,7 +230,7 @@ Picture paintAltar(const TypeSpec& t, const FrameSpec& f)
     if (f.pose == "bound")
     {
         // The priest lying bound, in the colour of its owner; it writhes.
-        double twist = std::sin(f.variant * PI / 3) * 1.2;
+        double twist = dsin(f.variant * PI / 3) * 1.2;
         c.facet({{2, -2 + twist}, {12, -3}, {12, -1}, {2, 0 + twist}}, Material::Team, 0.6);
         c.sphere(13.5, -2.5, 2, 1.8, Material::Skin);
         c.line(5, -3, 5, 0, materialRamp(Material::Metal).at(0.4));

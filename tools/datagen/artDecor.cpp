@@ -4,11 +4,9 @@
 #include <cmath>
 
 #include "tools/datagen/art.h"
+#include "tools/datagen/detmath.h"
 
 namespace datagen {
-namespace {
-constexpr double PI = 3.14159265358979323846;
-}
 
 Picture paintPlayerBanner(const TypeSpec& t, const FrameSpec& f)
 {
@@ -19,7 +17,7 @@ Picture paintPlayerBanner(const TypeSpec& t, const FrameSpec& f)
     for (int i = 0; i < 9; ++i)
         for (int k = 0; k < 6 - i / 3; ++k)
         {
-            int x = 12 - i, y = -13 + k + int(std::lround(std::sin(i * 0.8) * 0.8));
+            int x = 12 - i, y = -13 + k + int(std::lround(dsin(i * 0.8) * 0.8));
             c.pixel(x, y, k == 0 ? ramp[1] : (i > 6 ? ramp[4] : ramp[0]));
         }
     return c.finish();
@@ -39,9 +37,9 @@ Picture paintFlag(const TypeSpec& t, const FrameSpec& f)
     const Ramp& team = materialRamp(Material::Team);
     for (int i = 0; i < 11; ++i)
     {
-        double wave = std::sin(i * 0.7 + f.number * PI / 2) * 1.5;
+        double wave = dsin(i * 0.7 + f.number * PI / 2) * 1.5;
         for (int k = 0; k < 7; ++k)
-            c.pixel(5 + i, int(-9 + k + wave), Canvas::shade(team, 0.8 - 0.05 * i - 0.04 * k + 0.15 * std::cos(i * 0.7 + f.number), i, k));
+            c.pixel(5 + i, int(-9 + k + wave), Canvas::shade(team, 0.8 - 0.05 * i - 0.04 * k + 0.15 * dcos(i * 0.7 + f.number), i, k));
     }
     return c.finish();
 }
@@ -76,9 +74,9 @@ Picture paintGeyser(const TypeSpec& t, const FrameSpec& f)
     const Ramp& frost = materialRamp(Material::Frost);
     for (int k = 0; k < 7; ++k)
     {
-        double h = 6 + 10 * std::fabs(std::sin(phase + k * 0.9));
-        double x = cx + std::sin(k * 2.3 + phase) * 3.5;
-        c.rod(x, cy - 3, x + std::sin(phase + k) * 1.5, cy - 3 - h, 2.2, Material::Frost, 0.1);
+        double h = 6 + 10 * std::fabs(dsin(phase + k * 0.9));
+        double x = cx + dsin(k * 2.3 + phase) * 3.5;
+        c.rod(x, cy - 3, x + dsin(phase + k) * 1.5, cy - 3 - h, 2.2, Material::Frost, 0.1);
         c.pixel(int(x), int(cy - 4 - h), frost.at(1.0));
     }
     return c.finish();
@@ -88,7 +86,7 @@ Picture paintEmptyGeyser(const TypeSpec& t, const FrameSpec& f)
 {
     Canvas c = art::canvasFor(t);
     c.fillEllipse(8, 6, 7, 4, [&](int x, int y, double u, double v) {
-        double r = std::hypot(u, v);
+        double r = dhypot(u, v);
         return Canvas::shade(materialRamp(Material::Rock), r < 0.5 ? 0.05 : 0.3 + 0.4 * (1 - v) * r, x, y);
     });
     if (f.number == 1) c.pixel(9, 3, materialRamp(Material::Smoke).at(0.6));
@@ -131,7 +129,7 @@ Picture paintGeyserBrightener(const TypeSpec& t, const FrameSpec& f)
     double grow = 1.0 + 0.08 * (f.number % 2) + 0.04 * (f.number / 2);
     const Ramp& frost = materialRamp(Material::Frost);
     c.fillEllipse(24, 18, 18 * grow, 10 * grow, [&](int x, int y, double u, double v) {
-        double r = std::hypot(u, v);
+        double r = dhypot(u, v);
         if (r < 0.78 || ((x + y) & 1)) return TRANSPARENT_INDEX;
         return frost.at(0.6 + 0.4 * (r - 0.78) / 0.22);
     });

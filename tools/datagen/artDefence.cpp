@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "tools/datagen/art.h"
+#include "tools/datagen/detmath.h"
 
 namespace datagen {
 namespace {
-constexpr double PI = 3.14159265358979323846;
 constexpr double CX = 24, CY = 20;
 }
 
@@ -22,8 +22,8 @@ Picture paintBlocker(const TypeSpec& t, const FrameSpec& f)
         // A standing sun disc; the glint travels round its rim.
         c.rod(CX, top, CX, top - 8, 4, Material::Stone);
         c.fillEllipse(CX, top - 18, 11, 11, [&](int x, int y, double u, double v) {
-            double r = std::hypot(u, v);
-            double glint = std::cos(std::atan2(v, u) - f.number * PI / 2) * (r > 0.75 ? 0.25 : 0);
+            double r = dhypot(u, v);
+            double glint = dcos(datan2(v, u) - f.number * PI / 2) * (r > 0.75 ? 0.25 : 0);
             return Canvas::shade(materialRamp(Material::Gold), 0.75 - 0.35 * (u + v) / 2 + glint - (r > 0.85 ? 0.2 : 0), x, y);
         });
         c.sphere(CX, top - 18, 4, 4, Material::Fire, 0.1);
@@ -43,8 +43,8 @@ Picture paintBlocker(const TypeSpec& t, const FrameSpec& f)
         double a0 = q * 90 - 60, a1 = q * 90 + 60;
         for (double a = a0; a <= a1; a += 3)
         {
-            double x = CX + std::sin(a * PI / 180) * 15, y = top - std::cos(a * PI / 180) * 8;
-            double b = 0.5 + 0.3 * std::cos((a - 315) * PI / 180) + 0.08 * f.variant;
+            double x = CX + dsin(a * PI / 180) * 15, y = top - dcos(a * PI / 180) * 8;
+            double b = 0.5 + 0.3 * dcos((a - 315) * PI / 180) + 0.08 * f.variant;
             c.rod(x, y, x, y - 16, 3, Material::Wind, b - 0.5);
         }
         c.cylinder(CX, top, 3, 2, 18, Material::Wood);
@@ -66,14 +66,14 @@ Picture paintBattery(const TypeSpec& t, const FrameSpec& f)
 {
     Canvas c = art::canvasFor(t);
     double top = art::plinth(c, CX, CY, 19, 10, 4);
-    double hum = std::sin(f.number * PI / 3);
+    double hum = dsin(f.number * PI / 3);
     if (t.name == "windBattery")
     {
         c.cylinder(CX, top, 4, 2.5, 16, Material::Wood);
         for (int blade = 0; blade < 4; ++blade)
         {
             double a = blade * PI / 2 + f.number * PI / 12;
-            c.rod(CX, top - 18, CX + std::cos(a) * 11, top - 18 + std::sin(a) * 7, 3, Material::Wind, 0.1);
+            c.rod(CX, top - 18, CX + dcos(a) * 11, top - 18 + dsin(a) * 7, 3, Material::Wind, 0.1);
         }
         c.sphere(CX, top - 18, 2.5, 2.5, Material::Metal);
     }
@@ -138,7 +138,7 @@ Picture paintFenceShield(const TypeSpec& t, const FrameSpec& f)
         for (int x = vertical ? 7 : 0; x < (vertical ? 10 : 16); ++x)
         {
             if (((x + y + f.variant) & 1) && !vertical) continue;
-            double b = 0.4 + 0.5 * std::fabs(std::sin((y + f.variant * 2) * 0.6 + x * 0.2));
+            double b = 0.4 + 0.5 * std::fabs(dsin((y + f.variant * 2) * 0.6 + x * 0.2));
             c.pixel(x, y, glow.at(b));
         }
     return c.finish();

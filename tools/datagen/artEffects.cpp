@@ -5,23 +5,17 @@
 #include <cmath>
 
 #include "tools/datagen/art.h"
+#include "tools/datagen/detmath.h"
 
 namespace datagen {
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
 /// A canvas whose hot spot is the point (8, 5) of a one-tile footprint.
-Canvas centred()
-{
-    Canvas c(1, 1, 0);
-    c.setAnchor(8, 5);
-    return c;
-}
+Canvas centred() { return art::anchored(8, 5); }
 
 Point headingStep(double degrees, double length)
 {
-    return {std::sin(degrees * PI / 180) * length, -std::cos(degrees * PI / 180) * length * 0.69};
+    return {dsin(degrees * PI / 180) * length, -dcos(degrees * PI / 180) * length * 0.69};
 }
 
 } // namespace
@@ -52,8 +46,8 @@ Picture paintSunDisc(const TypeSpec&, const FrameSpec& f)
     Canvas c = centred();
     double a = f.number * PI / 4;
     c.fillEllipse(8, 5, 4, 2.5, [&](int x, int y, double u, double v) {
-        double spoke = std::cos(std::atan2(v, u) * 3 + a);
-        return Canvas::shade(materialRamp(Material::Fire), 0.55 + 0.35 * spoke - 0.2 * std::hypot(u, v), x, y);
+        double spoke = dcos(datan2(v, u) * 3 + a);
+        return Canvas::shade(materialRamp(Material::Fire), 0.55 + 0.35 * spoke - 0.2 * dhypot(u, v), x, y);
     });
     return c.finish();
 }
@@ -76,7 +70,7 @@ Picture paintBallLightning(const TypeSpec&, const FrameSpec& f)
     for (int k = 0; k < 4; ++k)
     {
         double a = f.number * PI / 4 + k * PI / 2;
-        c.line(8, 5, 8 + std::cos(a) * 6, 5 + std::sin(a) * 4.5, frost.at(1.0));
+        c.line(8, 5, 8 + dcos(a) * 6, 5 + dsin(a) * 4.5, frost.at(1.0));
     }
     c.pixel(8, 5, 195);
     return c.finish();
@@ -95,7 +89,7 @@ Picture paintSunFlyerBomb(const TypeSpec&, const FrameSpec& f)
         double r = 2 + f.variant * 1.6;
         const Ramp& fire = materialRamp(Material::Fire);
         c.fillEllipse(8, 5, r, r * 0.75, [&](int x, int y, double u, double v) {
-            double d = std::hypot(u, v);
+            double d = dhypot(u, v);
             if (f.variant >= 4 && d < 0.4 && ((x + y) & 1)) return TRANSPARENT_INDEX;
             return Canvas::shade(fire, 1.0 - d * 0.7 - f.variant * 0.06, x, y);
         });
@@ -122,8 +116,7 @@ Picture paintAnim(const TypeSpec&, const FrameSpec& f)
 {
     // A dust puff, a shattering burst, a small impact, an explosion, a splash; each
     // grows and fades over its frames. The hot spot is the centre of its base.
-    Canvas c(1, 1, 0);
-    c.setAnchor(8, 8);
+    Canvas c = art::anchored(8, 8);
     int n = f.variant;
     Noise rng(uint32_t(f.k0 * 31 + n));
     switch (f.k0)
@@ -142,7 +135,7 @@ Picture paintAnim(const TypeSpec&, const FrameSpec& f)
         const Ramp& fire = materialRamp(Material::Fire);
         const Ramp& smoke = materialRamp(Material::Smoke);
         c.fillEllipse(8, 8 - r * 0.6, r, r * 0.8, [&](int x, int y, double u, double v) {
-            double d = std::hypot(u, v);
+            double d = dhypot(u, v);
             if (t > 0.6 && rng.unit() < (t - 0.6) * 1.5) return TRANSPARENT_INDEX;
             if (d > 0.75 - 0.35 * t) return Canvas::shade(smoke, 0.3 + 0.5 * (1 - v), x, y);
             return Canvas::shade(fire, 1.0 - d - 0.4 * t, x, y);
@@ -151,7 +144,7 @@ Picture paintAnim(const TypeSpec&, const FrameSpec& f)
             for (int k = 0; k < 6; ++k)
             {
                 double a = k * PI / 3 + 0.3;
-                c.pixel(int(8 + std::cos(a) * r * 1.2), int(8 - r * 0.6 + std::sin(a) * r), materialRamp(Material::Stone).at(0.4));
+                c.pixel(int(8 + dcos(a) * r * 1.2), int(8 - r * 0.6 + dsin(a) * r), materialRamp(Material::Stone).at(0.4));
             }
         break;
     }
@@ -162,7 +155,7 @@ Picture paintAnim(const TypeSpec&, const FrameSpec& f)
         {
             double a = k * PI / 3;
             double r = 1 + n * 1.2;
-            c.pixel(int(8 + std::cos(a) * r), int(6 + std::sin(a) * r * 0.7), frost.at(1.0 - n * 0.12));
+            c.pixel(int(8 + dcos(a) * r), int(6 + dsin(a) * r * 0.7), frost.at(1.0 - n * 0.12));
         }
         break;
     }
@@ -172,7 +165,7 @@ Picture paintAnim(const TypeSpec&, const FrameSpec& f)
         for (int k = 0; k < 7; ++k)
         {
             double x = 8 + (k - 3) * (1 + n * 0.6);
-            double y = 8 - std::sin(PI * (k + 0.5) / 7) * (2 + n * 1.5) + n * n * 0.25;
+            double y = 8 - dsin(PI * (k + 0.5) / 7) * (2 + n * 1.5) + n * n * 0.25;
             c.pixel(int(x), int(y), water.at(0.9 - n * 0.1));
         }
         break;
@@ -207,7 +200,7 @@ Picture paintManabolt(const TypeSpec&, const FrameSpec& f)
     int theme = f.k0 - 'A';
     c.sphere(8, 5, 4, 4, byTheme[std::clamp(theme, 0, 3)], 0.15);
     double a = f.variant * PI / 3;
-    c.pixel(int(8 + std::cos(a) * 5.5), int(5 + std::sin(a) * 5.5), HIGHLIGHT_INDEX);
+    c.pixel(int(8 + dcos(a) * 5.5), int(5 + dsin(a) * 5.5), HIGHLIGHT_INDEX);
     return c.finish();
 }
 
@@ -222,7 +215,7 @@ Picture paintBomb(const TypeSpec& t, const FrameSpec& f)
         for (int k = 0; k < 8; ++k)
         {
             double a = k * PI / 4;
-            c.pixel(int(4 + std::cos(a) * 5), int(-8 + std::sin(a) * 2.5), glow.at(k % 2 ? 0.6 : 1.0));
+            c.pixel(int(4 + dcos(a) * 5), int(-8 + dsin(a) * 2.5), glow.at(k % 2 ? 0.6 : 1.0));
         }
         return c.finish();
     }

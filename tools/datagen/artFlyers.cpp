@@ -4,16 +4,16 @@
 #include <cmath>
 
 #include "tools/datagen/art.h"
+#include "tools/datagen/detmath.h"
 
 namespace datagen {
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double CX = 24, CY = 20;
 
 void sunBird(Canvas& c, double x, double y, int beat, double size)
 {
-    double lift = std::sin(beat * PI / 4) * 5 * size;
+    double lift = dsin(beat * PI / 4) * 5 * size;
     for (int side = -1; side <= 1; side += 2)
     {
         c.facet({{x, y}, {x + side * 10 * size, y - lift - 2 * size}, {x + side * 12 * size, y - lift + 1 * size},
@@ -45,12 +45,12 @@ Picture paintWindFlyer(const TypeSpec& t, const FrameSpec& f)
     for (int y = 0; y < int(30 * size); ++y)
     {
         double r = (2 + y * 0.35) * size + 1;
-        double sway = std::sin(y * 0.25 + spin * 0.5) * 2 * size;
+        double sway = dsin(y * 0.25 + spin * 0.5) * 2 * size;
         for (int k = 0; k < 3; ++k)
         {
             double a = spin * 0.9 + y * 0.45 + k * 2.1;
-            double x = 8 + sway + std::cos(a) * r;
-            c.pixel(int(x), int(9 - y), wind.at(0.45 + 0.5 * std::sin(a)));
+            double x = 8 + sway + dcos(a) * r;
+            c.pixel(int(x), int(9 - y), wind.at(0.45 + 0.5 * dsin(a)));
         }
     }
     return c.finish();
@@ -59,10 +59,10 @@ Picture paintWindFlyer(const TypeSpec& t, const FrameSpec& f)
 Picture paintRainFlyer(const TypeSpec& t, const FrameSpec& f)
 {
     Canvas c = art::canvasFor(t);
-    double pulse = std::sin(f.number * PI / 4);
+    double pulse = dsin(f.number * PI / 4);
     for (int k = 0; k < 5; ++k)
     {
-        double x = 3.5 + k * 2.3, sway = std::sin(f.number * 0.8 + k) * 1.5;
+        double x = 3.5 + k * 2.3, sway = dsin(f.number * 0.8 + k) * 1.5;
         c.rod(x, -6, x + sway, 4 + (k % 2) * 2, 1.3, Material::Team, -0.1);
     }
     c.sphere(8, -9, 7 + pulse * 0.6, 5, Material::Water, 0.15);
@@ -86,10 +86,10 @@ Picture paintSunAviary(const TypeSpec& t, const FrameSpec& f)
         {
             double a = k * PI / 4;
             double fold = open * 1.1;
-            double px = CX + std::cos(a) * 12, py = domeY + std::sin(a) * 6;
-            double tx = CX + std::cos(a) * (3 + 10 * fold), ty = domeY - 10 * (1 - fold) + std::sin(a) * 3 * (1 + fold);
-            c.facet({{px - 3 * std::sin(a), py + 1.5 * std::cos(a)}, {px + 3 * std::sin(a), py - 1.5 * std::cos(a)}, {tx, ty}},
-                    Material::Gold, 0.5 + 0.3 * std::cos(a - 3.9));
+            double px = CX + dcos(a) * 12, py = domeY + dsin(a) * 6;
+            double tx = CX + dcos(a) * (3 + 10 * fold), ty = domeY - 10 * (1 - fold) + dsin(a) * 3 * (1 + fold);
+            c.facet({{px - 3 * dsin(a), py + 1.5 * dcos(a)}, {px + 3 * dsin(a), py - 1.5 * dcos(a)}, {tx, ty}},
+                    Material::Gold, 0.5 + 0.3 * dcos(a - 3.9));
         }
         return domeY;
     };
@@ -119,10 +119,10 @@ Picture paintWindAviary(const TypeSpec& t, const FrameSpec& f)
     for (int blade = 0; blade < 4; ++blade)
     {
         double a = blade * PI / 2 + f.number * PI / 12;
-        double ex = CX + std::cos(a) * 15, ey = hub + std::sin(a) * 10;
+        double ex = CX + dcos(a) * 15, ey = hub + dsin(a) * 10;
         c.rod(CX, hub, ex, ey, 1.5, Material::Wood);
-        c.facet({{CX + std::cos(a) * 4, hub + std::sin(a) * 3}, {ex, ey}, {ex - std::sin(a) * 4, ey + std::cos(a) * 2.5}},
-                Material::Wind, 0.6 + 0.2 * std::cos(a - 3.9));
+        c.facet({{CX + dcos(a) * 4, hub + dsin(a) * 3}, {ex, ey}, {ex - dsin(a) * 4, ey + dcos(a) * 2.5}},
+                Material::Wind, 0.6 + 0.2 * dcos(a - 3.9));
     }
     c.sphere(CX, hub, 2.5, 2.5, Material::Team, 0.1);
     c.setSecondary(int(CX), int(hub - 3));
@@ -135,7 +135,7 @@ Picture paintRainAviary(const TypeSpec& t, const FrameSpec& f)
     Canvas c = art::canvasFor(t);
     double top = art::plinth(c, CX, CY, 20, 10, 6);
     c.fillEllipse(CX, top, 15, 7, [&](int x, int y, double u, double v) {
-        return Canvas::shade(materialRamp(Material::Water), 0.45 + 0.3 * std::sin(u * 5 + f.number) * 0.5 - 0.2 * v, x, y);
+        return Canvas::shade(materialRamp(Material::Water), 0.45 + 0.3 * dsin(u * 5 + f.number) * 0.5 - 0.2 * v, x, y);
     });
     double rise = f.number * 2.0;
     double size = 0.3 + f.number / 16.0;

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "tools/datagen/art.h"
+#include "tools/datagen/detmath.h"
 
 namespace datagen {
 namespace {
 
 constexpr int N = 1, E = 2, S = 4, W = 8;       // sides
 constexpr int NW = 1, NE = 2, SE = 4, SW = 8;   // corners
-constexpr double PI = 3.14159265358979323846;
 
 enum class Cell { Out, Top, Rim, Cliff };
 
@@ -18,8 +18,8 @@ enum class Cell { Out, Top, Rim, Cliff };
 double tileTexture(int x, int y, int seed)
 {
     double fx = x / 16.0, fy = y / 11.0;
-    double v = 0.5 + 0.18 * std::sin(2 * PI * (fx + 2 * fy) + seed) + 0.12 * std::sin(2 * PI * (3 * fx - fy) + 2.1 * seed) +
-               0.08 * std::sin(2 * PI * (2 * fx + 3 * fy) + 0.7);
+    double v = 0.5 + 0.18 * dsin(2 * PI * (fx + 2 * fy) + seed) + 0.12 * dsin(2 * PI * (3 * fx - fy) + 2.1 * seed) +
+               0.08 * dsin(2 * PI * (2 * fx + 3 * fy) + 0.7);
     uint32_t h = uint32_t(((x % 16) + 16) % 16) * 2654435761u ^ uint32_t(((y % 11) + 11) % 11) * 40503u ^ uint32_t(seed) * 97u;
     h = (h ^ (h >> 15)) * 2246822519u;
     v += ((h >> 8) & 0xFF) / 255.0 * 0.08 - 0.04;
@@ -42,7 +42,7 @@ struct TileShape
         auto outsideRound = [&](bool open1, bool open2, double cx, double cy, bool xLess, bool yLess) {
             if (!(open1 && open2)) return false;
             bool inCornerBox = (xLess ? px < cx : px > cx) && (yLess ? py < cy : py > cy);
-            return inCornerBox && std::hypot(px - cx, py - cy) > r;
+            return inCornerBox && dhypot(px - cx, py - cy) > r;
         };
         if (outsideRound(!(sides & N), !(sides & W), left + r, top + r, true, true)) return false;
         if (outsideRound(!(sides & N), !(sides & E), right - r, top + r, false, true)) return false;
@@ -50,7 +50,7 @@ struct TileShape
         if (outsideRound(!(sides & S), !(sides & E), right - r, bottom - r, false, false)) return false;
         // Notches where two joined sides meet but the land on the diagonal is missing.
         auto notch = [&](int s1, int s2, int corner, double cx, double cy) {
-            return (sides & s1) && (sides & s2) && !(corners & corner) && std::hypot(px - cx, py - cy) < 2.6;
+            return (sides & s1) && (sides & s2) && !(corners & corner) && dhypot(px - cx, py - cy) < 2.6;
         };
         if (notch(N, W, NW, 0, 0) || notch(N, E, NE, 16, 0) || notch(S, E, SE, 16, 11) || notch(S, W, SW, 0, 11))
             return false;
@@ -206,8 +206,8 @@ Picture paintFringe(const TypeSpec&, const FrameSpec& f)
         if (px < left || px > right) continue;
         // Depth profile: the same at both tile borders for every variant, so that
         // neighbouring pieces join; stalactite points in between.
-        double mid = std::sin(PI * px / 16.0);
-        double depth = 12 + mid * (9 + 5 * std::sin(px * 1.7 + variant * 2.3)) + 3 * std::sin(px * 0.9 + variant) * mid;
+        double mid = dsin(PI * px / 16.0);
+        double depth = 12 + mid * (9 + 5 * dsin(px * 1.7 + variant * 2.3)) + 3 * dsin(px * 0.9 + variant) * mid;
         if (!(sides & W)) depth *= std::min(1.0, (px - left) / 5.0 + 0.25);
         if (!(sides & E)) depth *= std::min(1.0, (right - px) / 5.0 + 0.25);
         for (int y = int(top); y < top + depth; ++y)
@@ -249,7 +249,7 @@ Picture paintIsland(const TypeSpec&, const FrameSpec& f)
     double cx = 24, cy = 16.5;
     const Ramp& stone = materialRamp(Material::Stone);
     c.fillEllipse(cx, cy, 10, 7, [&](int x, int y, double u, double v) {
-        double r = std::hypot(u, v);
+        double r = dhypot(u, v);
         if (r > 0.7) return Canvas::shade(stone, 0.7 - 0.3 * v, x, y);
         return TRANSPARENT_INDEX;
     });
@@ -257,7 +257,7 @@ Picture paintIsland(const TypeSpec&, const FrameSpec& f)
     {
         const auto& ramp = slotRamp(f.number + 1);
         c.fillEllipse(cx, cy, 7, 4.8, [&](int, int, double u, double v) {
-            double r = std::hypot(u, v);
+            double r = dhypot(u, v);
             if (r > 0.62) return v < 0 ? ramp[1] : ramp[0];
             if (r < 0.25) return ramp[2];
             return TRANSPARENT_INDEX;
@@ -275,7 +275,7 @@ Picture paintIslandStalag(const TypeSpec&, const FrameSpec& f)
     for (int x = 2; x < 46; ++x)
     {
         double u = (x + 0.5 - 24) / 22.0;
-        double depth = 26 * (1 - u * u) + 3 * std::sin(x * 1.3) + 4;
+        double depth = 26 * (1 - u * u) + 3 * dsin(x * 1.3) + 4;
         for (int y = 33; y < 33 + depth; ++y)
         {
             double t = (y - 33) / depth;

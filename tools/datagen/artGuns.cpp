@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "tools/datagen/art.h"
+#include "tools/datagen/detmath.h"
 
 namespace datagen {
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double CX = 24, CY = 20; // centre of a 3 x 3 piece's plinth
 
 double rad(double degrees) { return degrees * PI / 180; }
@@ -16,7 +16,7 @@ double rad(double degrees) { return degrees * PI / 180; }
 /// A compass bearing (0 north, clockwise) as a screen step: south is foreshortened.
 Point bearingStep(double degrees, double length)
 {
-    return {std::sin(rad(degrees)) * length, -std::cos(rad(degrees)) * length * 0.69};
+    return {dsin(rad(degrees)) * length, -dcos(rad(degrees)) * length * 0.69};
 }
 
 /// Screen offset of a barrel direction given as east, south and up components.
@@ -29,7 +29,7 @@ void muzzleFlash(Canvas& c, double x, double y, double size)
 {
     const Ramp& fire = materialRamp(Material::Fire);
     c.fillEllipse(x, y, size, size * 0.8, [&](int px, int py, double u, double v) {
-        return Canvas::shade(fire, 1.0 - std::hypot(u, v) * 0.8, px, py);
+        return Canvas::shade(fire, 1.0 - dhypot(u, v) * 0.8, px, py);
     });
 }
 
@@ -79,7 +79,7 @@ Picture paintWindArcher(const TypeSpec& t, const FrameSpec& f)
     Point side = bearingStep(heading + 90, 9);
     double fx = CX + front.x, fy = ay + front.y;
     // Stock, then the bow across its front end, then the string drawn back by the state.
-    bool farSide = std::cos(rad(heading)) > 0; // pointing away: draw the bow first
+    bool farSide = dcos(rad(heading)) > 0; // pointing away: draw the bow first
     auto bow = [&]() {
         c.rod(fx - side.x, fy - side.y, fx, fy - 1, 2, Material::Wind, 0.1);
         c.rod(fx, fy - 1, fx + side.x, fy + side.y, 2, Material::Wind, 0.1);
@@ -112,7 +112,7 @@ Picture paintThunderArcher(const TypeSpec& t, const FrameSpec& f)
         double x = CX, y = tipY;
         for (int seg = 0; seg < 4; ++seg)
         {
-            double nx = x + std::cos(a) * 3 + (rng.unit() - 0.5) * 3, ny = y + std::sin(a) * 2 + (rng.unit() - 0.5) * 3;
+            double nx = x + dcos(a) * 3 + (rng.unit() - 0.5) * 3, ny = y + dsin(a) * 2 + (rng.unit() - 0.5) * 3;
             c.line(x, y, nx, ny, frost.at(0.9));
             x = nx, y = ny;
         }
@@ -127,7 +127,7 @@ Picture paintSunCannon(const TypeSpec& t, const FrameSpec& f)
     // Barrel direction of each frame (east, south, up), the yoke's plane and the recoil.
     struct Pose { double east, south, up, yoke; };
     auto elevated = [](double toEast, double toSouth, double elevation, double yoke) {
-        return Pose{toEast * std::cos(rad(elevation)), toSouth * std::cos(rad(elevation)), std::sin(rad(elevation)), yoke};
+        return Pose{toEast * dcos(rad(elevation)), toSouth * dcos(rad(elevation)), dsin(rad(elevation)), yoke};
     };
     static const double nsArc[8] = {50, 60, 70, 80, 90, 75, 62, 50}; // frames 4..11
     int n = f.number % 24;
@@ -139,10 +139,10 @@ Picture paintSunCannon(const TypeSpec& t, const FrameSpec& f)
     case 1: p = elevated(0, -1, 40, 0); break;
     case 2: p = elevated(-1, 0, 40, 90); break;
     case 3: p = elevated(1, 0, 40, 90); break;
-    case 20: p = elevated(std::sin(rad(60)), std::cos(rad(60)), 88, 60); break;
-    case 21: p = elevated(std::sin(rad(30)), std::cos(rad(30)), 88, 30); break;
-    case 22: p = elevated(std::sin(rad(30)), -std::cos(rad(30)), 88, 30); break;
-    case 23: p = elevated(std::sin(rad(60)), -std::cos(rad(60)), 88, 60); break;
+    case 20: p = elevated(dsin(rad(60)), dcos(rad(60)), 88, 60); break;
+    case 21: p = elevated(dsin(rad(30)), dcos(rad(30)), 88, 30); break;
+    case 22: p = elevated(dsin(rad(30)), -dcos(rad(30)), 88, 30); break;
+    case 23: p = elevated(dsin(rad(60)), -dcos(rad(60)), 88, 60); break;
     default:
         if (n >= 4 && n <= 11) p = elevated(0, n <= 7 ? 1 : -1, nsArc[n - 4], 0);
         else p = elevated(n <= 15 ? -1 : 1, 0, nsArc[n - 12], 90);
@@ -197,7 +197,7 @@ Picture paintRainCannon(const TypeSpec& t, const FrameSpec& f)
     // Frost gathers at the muzzle as the pour goes on.
     const Ramp& frost = materialRamp(Material::Frost);
     for (int k = 0; k < step; ++k)
-        c.pixel(int(m.x + std::sin(k * 2.1) * 2), int(m.y - 1 - k * 0.7), frost.at(0.7 + 0.05 * k));
+        c.pixel(int(m.x + dsin(k * 2.1) * 2), int(m.y - 1 - k * 0.7), frost.at(0.7 + 0.05 * k));
     c.outline(materialRamp(Material::Water).darkest());
     c.setSecondary(int(std::lround(m.x)), int(std::lround(m.y)));
     return c.finish();

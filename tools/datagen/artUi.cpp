@@ -5,19 +5,13 @@
 #include <cmath>
 
 #include "tools/datagen/art.h"
+#include "tools/datagen/detmath.h"
 
 namespace datagen {
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
 /// A canvas whose hot spot is the top-left pixel of what is painted from (0, 0).
-Canvas topLeft()
-{
-    Canvas c(1, 1, 0);
-    c.setAnchor(0, 0);
-    return c;
-}
+Canvas topLeft() { return art::anchored(0, 0); }
 
 /// Glyphs of 5 x 7 pixels for the mana letters, row by row ('#' ink).
 const char* const* glyph(char ch)
@@ -65,7 +59,7 @@ void texture(Canvas& c, int w, int h, Material m, double base, double contrast, 
         {
             int px = x % (w - 1), py = y % (h - 1);
             double fx = px / double(w - 1), fy = py / double(h - 1);
-            double v = base + contrast * (0.5 * std::sin(2 * PI * (fx * 2 + fy) + seed) + 0.3 * std::sin(2 * PI * (fx * 3 - fy * 2) + seed * 2) +
+            double v = base + contrast * (0.5 * dsin(2 * PI * (fx * 2 + fy) + seed) + 0.3 * dsin(2 * PI * (fx * 3 - fy * 2) + seed * 2) +
                                           0.2 * valueNoise(px * 0.6, py * 0.6, uint32_t(seed)) - 0.1);
             c.pixel(x, y, Canvas::shade(materialRamp(m), v, px, py));
         }
@@ -206,7 +200,7 @@ Picture paintIcon(const TypeSpec&, const FrameSpec& f)
             for (int i = 0; i < 10; ++i)
             {
                 double a = -PI / 2 + i * PI / 5, r = i % 2 ? 2.2 : 5.5;
-                star.push_back({cx + std::cos(a) * r * 0.7, cy + std::sin(a) * r});
+                star.push_back({cx + dcos(a) * r * 0.7, cy + dsin(a) * r});
             }
             c.fillPolygon(star, gold.at(0.9));
         }
@@ -237,7 +231,7 @@ Picture paintMana(const TypeSpec&, const FrameSpec& f)
     c.fillEllipse(7.5, 7.5, r, r, shadow); // the black shadow, one pixel down and right
     c.sphere(6.5, 6.5, r, r, gem, highlight ? 0.25 : 0.0);
     if (highlight) c.fillEllipse(6.5, 6.5, r, r, [&](int x, int y, double u, double v) {
-        return std::hypot(u, v) > 0.82 ? HIGHLIGHT_INDEX : TRANSPARENT_INDEX;
+        return dhypot(u, v) > 0.82 ? HIGHLIGHT_INDEX : TRANSPARENT_INDEX;
     });
     drawGlyph(c, ch, 4, 3, capital ? HIGHLIGHT_INDEX : shadow);
     return c.finish();
@@ -245,8 +239,7 @@ Picture paintMana(const TypeSpec&, const FrameSpec& f)
 
 Picture paintRange(const TypeSpec&, const FrameSpec& f)
 {
-    Canvas c(1, 1, 0);
-    c.setAnchor(8, 5);
+    Canvas c = art::anchored(8, 5);
     if (f.k0 == 'A')
     {
         const Ramp& glow = materialRamp(Material::Glow);
@@ -277,7 +270,7 @@ void lobbyIsland(Canvas& c, double cx, double cy, double rx, double ry, double s
             c.pixel(x, y, Canvas::shade(earth, 0.6 - 0.4 * (y - cy) / depth - 0.2 * u, x, y));
     }
     c.fillEllipse(cx, cy, rx, ry, [&](int x, int y, double u, double v) {
-        double moss = std::sin(u * 4 + spin) * std::cos(v * 3 - spin);
+        double moss = dsin(u * 4 + spin) * dcos(v * 3 - spin);
         return moss > 0.3 ? Canvas::shade(materialRamp(Material::Moss), 0.7 - 0.3 * v, x, y)
                           : Canvas::shade(materialRamp(Material::Sand), 0.75 - 0.3 * v - 0.1 * u, x, y);
     });
@@ -290,8 +283,7 @@ Picture paintBattleIsland(const TypeSpec&, const FrameSpec& f)
     // The hot spot is the island's centre. Frames 1..8 are slot anchors in octant order
     // (their secondary points), frames 9..16 the slot markers (a flag standing on its
     // hot spot).
-    Canvas c(1, 1, 0);
-    c.setAnchor(0, 0);
+    Canvas c = art::anchored(0, 0);
     static const double ox[8] = {0, 0.707, 1, 0.707, 0, -0.707, -1, -0.707};
     static const double oy[8] = {-1, -0.707, 0, 0.707, 1, 0.707, 0, -0.707};
     if (f.k0 == 'A')
@@ -314,10 +306,9 @@ Picture paintBattleIsland(const TypeSpec&, const FrameSpec& f)
 
 Picture paintChallengeIsland(const TypeSpec&, const FrameSpec& f)
 {
-    Canvas c(1, 1, 0);
-    c.setAnchor(0, 0);
+    Canvas c = art::anchored(0, 0);
     lobbyIsland(c, 0, 0, 32, 18, f.number * PI / 4);
-    c.cylinder(std::cos(f.number * PI / 4) * 14, 4 + std::sin(f.number * PI / 4) * 6, 3, 2, 14, Material::Stone);
+    c.cylinder(dcos(f.number * PI / 4) * 14, 4 + dsin(f.number * PI / 4) * 6, 3, 2, 14, Material::Stone);
     return c.finish();
 }
 

@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "tools/datagen/art.h"
+#include "tools/datagen/detmath.h"
 
 namespace datagen {
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 /// Screen step of an octant direction (0 north, clockwise).
 Point octant(int d)
@@ -22,7 +21,7 @@ Point octant(int d)
 void figure(Canvas& c, double x, double y, int dir, int step, Material robe, double size, bool staff)
 {
     Point o = octant(dir);
-    double swing = std::sin(step * PI / 2) * 1.5 * size;
+    double swing = dsin(step * PI / 2) * 1.5 * size;
     const Ramp& skin = materialRamp(Material::Skin);
     // Legs, then the robe, then the head turned toward the direction.
     c.rod(x - 1.5 * size, y - 3 * size, x - 1.5 * size + swing * o.x, y + swing * o.y * 0.5, 1.6 * size, Material::Cloth, -0.2);
@@ -89,7 +88,7 @@ Picture paintPriest(const TypeSpec& t, const FrameSpec& f)
         double r = 2 + f.number * 0.45;
         const Ramp& ramp = materialRamp(light[std::clamp(prayer, 0, 4)]);
         c.fillEllipse(8, -4, r, r * 0.8, [&](int x, int y, double u, double v) {
-            double d = std::hypot(u, v);
+            double d = dhypot(u, v);
             if (d < 0.7 || ((x + y + f.number) & 1)) return TRANSPARENT_INDEX;
             return ramp.at(0.5 + 0.5 * (1 - d));
         });
@@ -128,8 +127,8 @@ Picture paintWindWalker(const TypeSpec& t, const FrameSpec& f)
         heading = byGroup[std::clamp(f.number / 16, 0, 3)];
         step = f.number % 16;
     }
-    double hx = std::sin(heading * PI / 180), hy = -std::cos(heading * PI / 180) * 0.69;
-    double swing = std::sin(step * PI / 2) * 3;
+    double hx = dsin(heading * PI / 180), hy = -dcos(heading * PI / 180) * 0.69;
+    double swing = dsin(step * PI / 2) * 3;
     for (int leg = -1; leg <= 1; leg += 2)
     {
         double kx = 8 + leg * 4 * std::fabs(hy) + leg * 1.5, ky = -6;
@@ -148,11 +147,11 @@ Picture paintRainWalker(const TypeSpec& t, const FrameSpec& f)
     // A floating water spirit; it bobs, and its tentacles trail behind its motion.
     Canvas c = art::canvasFor(t);
     bool sideways = f.k0 == 'A';
-    double bob = std::sin(f.variant * PI / 3) * 1.2;
+    double bob = dsin(f.variant * PI / 3) * 1.2;
     for (int k = 0; k < 4; ++k)
     {
         double x = 4.5 + k * 2.3;
-        double sway = std::sin(f.variant * PI / 3 + k) * (sideways ? 2 : 0.8);
+        double sway = dsin(f.variant * PI / 3 + k) * (sideways ? 2 : 0.8);
         c.rod(x, -2 + bob, x + sway, 6 + bob + (k % 2), 1.5, Material::Team, -0.1);
     }
     c.sphere(8, -5 + bob, 6, 4.5, Material::Water, 0.1);
@@ -170,8 +169,8 @@ Picture paintBulf(const TypeSpec& t, const FrameSpec& f)
     int step = 0;
     if (f.pose == "turn") heading = std::fmod(f.variant * 45.0, 360.0);
     else heading = (f.number / 16) * 90.0, step = f.number % 16;
-    double hx = std::sin(heading * PI / 180), hy = -std::cos(heading * PI / 180) * 0.69;
-    double gait = std::sin(step * PI / 4) * 1.5;
+    double hx = dsin(heading * PI / 180), hy = -dcos(heading * PI / 180) * 0.69;
+    double gait = dsin(step * PI / 4) * 1.5;
     for (int k = 0; k < 4; ++k)
     {
         double along = (k < 2 ? 4 : -4), across = (k % 2 ? 3 : -3);
@@ -194,7 +193,7 @@ Picture paintBalloon(const TypeSpec& t, const FrameSpec& f)
     Canvas c = art::canvasFor(t);
     Material envelope = t.name == "sunBalloon" ? Material::BalloonSun
                         : t.name == "windBalloon" ? Material::BalloonWind : Material::Water;
-    double bob = std::sin(f.variant * PI / 2) * 0.8;
+    double bob = dsin(f.variant * PI / 2) * 0.8;
     // Basket, ropes, envelope; the rain balloon has team stripes and rains when idle.
     c.box(5, 5 + bob, 11, 9 + bob, 3, Material::Wood);
     const Ramp& rope = materialRamp(Material::Cloth);
@@ -247,8 +246,8 @@ Picture paintMog(const TypeSpec& t, const FrameSpec& f)
     c.rod(2, -5, 14, -5, 3, Material::Stone, 0.1);
     const Ramp& frost = materialRamp(Material::Frost);
     c.fillEllipse(8, 2, 4, 5.5, [&](int x, int y, double u, double v) {
-        double a = std::atan2(v, u) + f.number * PI / 2;
-        return frost.at(0.4 + 0.4 * std::sin(a * 2 + std::hypot(u, v) * 5));
+        double a = datan2(v, u) + f.number * PI / 2;
+        return frost.at(0.4 + 0.4 * dsin(a * 2 + dhypot(u, v) * 5));
     });
     return c.finish();
 }
@@ -258,7 +257,7 @@ Picture paintForceField(const TypeSpec& t, const FrameSpec& f)
     Canvas c = art::canvasFor(t);
     const Ramp& frost = materialRamp(Material::Frost);
     c.fillEllipse(8, 2, 9, 12, [&](int x, int y, double u, double v) {
-        double r = std::hypot(u, v);
+        double r = dhypot(u, v);
         if (r < 0.82) return (x * 3 + y * 5 + f.number) % 11 == 0 ? frost.at(0.9) : TRANSPARENT_INDEX;
         return ((x + y + f.number) & 1) ? frost.at(0.7) : TRANSPARENT_INDEX;
     });

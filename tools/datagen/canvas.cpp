@@ -1,5 +1,6 @@
 /// @file Painting into 8-bit pictures: fills, shaded solids and the cut into a frame.
 #include "tools/datagen/canvas.h"
+#include "tools/datagen/detmath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +108,7 @@ void Canvas::fillPolygon(const std::vector<Point>& pts, uint8_t c)
 
 void Canvas::line(double x0, double y0, double x1, double y1, uint8_t c, double width)
 {
-    double len = std::hypot(x1 - x0, y1 - y0);
+    double len = dhypot(x1 - x0, y1 - y0);
     int steps = std::max(1, int(std::ceil(len * 2)));
     double r = width / 2;
     for (int i = 0; i <= steps; ++i)
@@ -220,7 +221,7 @@ void Canvas::rod(double x0, double y0, double x1, double y1, double width, Mater
 {
     const Ramp& ramp = materialRamp(m);
     double dx = x1 - x0, dy = y1 - y0;
-    double len = std::hypot(dx, dy);
+    double len = dhypot(dx, dy);
     if (len <= 0) return;
     double nx = -dy / len, ny = dx / len; // across the rod
     double r = width / 2;
@@ -232,7 +233,7 @@ void Canvas::rod(double x0, double y0, double x1, double y1, double width, Mater
             double px = x + 0.5 - x0, py = y + 0.5 - y0;
             double t = std::clamp((px * dx + py * dy) / (len * len), 0.0, 1.0);
             double ex = px - t * dx, ey = py - t * dy;
-            double d = std::hypot(ex, ey);
+            double d = dhypot(ex, ey);
             if (d > r) continue;
             double s = (ex * nx + ey * ny) / std::max(r, 0.5); // -1..1 across
             double b = light(s * nx, s * ny, std::sqrt(std::max(0.0, 1 - s * s))) + bias;

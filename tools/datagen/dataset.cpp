@@ -2,6 +2,8 @@
 /// contact sheets.
 #include "tools/datagen/dataset.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +82,31 @@ void writeTypeFiles(DataContext& ctx)
     }
 }
 
+/// Files kept as text in data/d (configuration and the like), in the program's code
+/// page; files of other kinds are copied as they are.
+void copyShippedFiles(DataContext& ctx)
+{
+    const std::filesystem::path root = std::filesystem::path(ctx.sourceDir) / "d";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec)) return;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ec))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& path : files)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string ext = path.extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (ext == ".cfg" || ext == ".txt" || ext == ".type" || ext == ".html")
+            bytes = utf8ToCp1251(bytes.c_str());
+        std::string relative = path.lexically_relative(root).generic_string();
+        std::filesystem::create_directories((std::filesystem::path(ctx.outDir) / relative).parent_path());
+        ctx.writeData(relative, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+}
+
 void writePalettes(DataContext& ctx)
 {
     for (const PaletteFile& p : buildPalettes()) ctx.writeData(p.name + ".col", encodePaletteFile(p.colours));
@@ -104,6 +131,7 @@ void writeShapes(DataContext& ctx)
 const std::vector<DataStep>& dataSteps()
 {
     static const std::vector<DataStep> steps = {
+        {"shipped files", copyShippedFiles},
         {"type files", writeTypeFiles},
         {"palettes", writePalettes},
         {"shape database", writeShapes},

@@ -1,6 +1,7 @@
 /// @file Composing a sample island from ground tiles keyed by their joined sides and
 /// corners, with the interior in 3 x 3 blocks and hanging rock under south edges.
 #include "tools/datagen/islandPreview.h"
+#include "tools/datagen/detmath.h"
 
 #include <cmath>
 
@@ -43,7 +44,7 @@ std::vector<uint8_t> islandPreview(const TypeSpec& isle, const std::vector<Pictu
         for (int x = 0; x < W; ++x)
         {
             double u = (x - 14.5) / 12.0, v = (y - 8.5) / 7.0;
-            double r = std::hypot(u, v) + 0.18 * std::sin(x * 0.9) * std::cos(y * 0.7);
+            double r = dhypot(u, v) + 0.18 * dsin(x * 0.9) * dcos(y * 0.7);
             bool bay = x >= 12 && x <= 14 && y >= 11;
             land[y][x] = r < 1.0 && !bay;
         }
