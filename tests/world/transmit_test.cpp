@@ -259,6 +259,48 @@ TEST_F(TransmitTest, AProcessRecordThatDoesNotFitIsNotSent)
     EXPECT_GE(reports(), 1);
 }
 
+/// A game server process with a creation record of its own (type 90, its kind).
+class RecordedProcess : public BaseProcess
+{
+public:
+    explicit RecordedProcess(int attachTo) { initProcess(gunProcessType, attachTo, 0, 0); }
+    int writeData(uint8_t* buffer, int capacity, int moving, int) override
+    {
+        RecordWriter w(buffer, capacity);
+        if (!w.begin(90, 6))
+            return 0;
+        w.put<uint8_t>(4, static_cast<uint8_t>(moving));
+        return w.length();
+    }
+};
+
+TEST_F(TransmitTest, AServerProcessSendsItsRecordWhenAttachedAndWhenItsFormIsPutBack)
+{
+    MainSquid* s = popNew(tDude, 20.5f, 20.5f);
+    sent.clear();
+    auto* p = new RecordedProcess(s->getSid());
+    ASSERT_GT(p->getPid(), 0);
+    EXPECT_FALSE(isClientSid(p->formSid));
+    ASSERT_EQ(sent.size(), 1u) << "the process record instead of the form's own";
+    EXPECT_EQ(sent[0].bytes, (Bytes{0x01, 90, 6, 0, 0, 0xFF}));
+
+    s->addContainedType(tIsle, 0, CFF_CARGO, 0, 0);
+    sent.clear();
+    p->repopParent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type(), 90);
+    EXPECT_EQ(s->head, p->formSid) << "back in its parent, at the head";
+    EXPECT_EQ(p->isValid(), 1);
+    EXPECT_EQ(reports(), 0);
+
+    sent.clear();
+    const int pid = p->getPid();
+    p->kill(0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type(), MX_SQUID_DESTROY);
+    EXPECT_EQ(getProcess(pid), nullptr);
+}
+
 TEST_F(TransmitTest, TheLoginSendGivesSurfacesFirstAndContainersBeforeTheirContents)
 {
     MainSquid* residence = popNew(tResidence, 30.5f, 30.5f);
