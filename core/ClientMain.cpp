@@ -169,10 +169,9 @@ int startUpAndRun(std::string commandLine)
     trace(29, "init screen\n");
     initScreen();
     trace(29, "init palette\n");
-    std::string palette = getConfigString("GamePalSpec");
-    if (palette.empty())
-        palette = getConfigString("fortPal");
-    loadPalette(palette.c_str());
+    // "GamePalSpec" is a pattern ("d\{local.1}.col") that takes the fort palette's name.
+    std::string fortPalette = getConfigString("fortPal");
+    loadPalette(getConfigString("GamePalSpec", fortPalette.c_str()));
 
     registeredMessageId = kRegisteredMessage;
     initManaLetterTable();
