@@ -10,7 +10,6 @@
 #include "core/random.h"
 #include "core/strutil.h"
 #include "core/trace.h"
-#include "world/RiftType.h"
 #include "ui/fortSpec.h"
 
 #include <cstdlib>
@@ -20,6 +19,7 @@
 // Tell boxes used by the screen shots; the renderer and gumps used by the screen
 
 // Weak, so that the real ones replace them as soon as they are linked in.
+__attribute__((weak)) void invalidateRect(int x, int y, int w, int h, int flags) {}
 __attribute__((weak)) Gump* fullScreenGump = nullptr;
 
 int openTellBox(const char* text, int width, int height)
@@ -29,26 +29,39 @@ int openTellBox(const char* text, int width, int height)
 }
 
 // ---------------------------------------------------------------------------
-// The tutorial flag used by the type table
+// Sound records and the tutorial flag used by the type table
 
+Sound* getSound(const char*) { return nullptr; }
 bool inTutorial = false;
 
 // ---------------------------------------------------------------------------
-// Battle and lobby services of the music mood
+// Sound and music used by the option interpreter
 
-bool isPriestSacrificing(int playerId)
+void initSound(int quality) {}
+void shutdownSound() {}
+void setSoundVolume(int volume) {}
+void setMusicVolume(int volume) {}
+bool startMusic(const char* name, int loop)
 {
     return false;
 }
-bool inChalBattle()
+void stopMusic() {}
+bool musicFileExists(const char* name)
 {
     return false;
 }
-void refreshMoneyGump() {}
+void requestMusic(const char* name) {}
+bool isSoundPlayingByName(const char* name)
+{
+    return false;
+}
+void stopSoundByName(const char* name) {}
+void switchSoundLoop(int on, const char* name, int loop, int volume) {}
 
 // ---------------------------------------------------------------------------
 // Player colours, window title, help, commands, chat log, meta display
 
+void setBannerMode(int on) {}
 void updateWindowTitle() {}
 void openHelp(const char* topic, int flag, void* owner) {}
 void postCommandString(const char* text)
@@ -97,36 +110,18 @@ int isLoggedIn(int playerId)
     return playerId >= 1 && playerId <= 8 && (playerRecord(playerId).flags & 0x1) ? 1 : 0;
 }
 
-int sendToTransceiver(int id, const void* packet, int length)
-{
-    if (!standInRecordSink || (id >= 1 && id <= 8 && !isLoggedIn(id)))
-        return 0;
-    standInRecordSink(id, static_cast<const uint8_t*>(packet), length);
-    return 1;
-}
 
+void recordReleasedSid(int sid, int typeNum) {}
+void clearReleasedSidHistory() {}
 
 // ---------------------------------------------------------------------------
 // Damage, fortifications, units and computer players used by squids
 
-float getInvestedCost(int typeNum, int level)
+void salvageSquid(int sid, int player, int flags) {}
+int scaleByRank(int amount, int attackerPlayer, int ownerPlayer)
 {
-    return getType(typeNum)->cost;
+    return amount;
 }
-float getSalvageValue(int typeNum, int level)
-{
-    return getType(typeNum)->cost / 2.0f;
-}
-int standInGeyserBudget = 0;
-void addGeyserBudget(int amount)
-{
-    standInGeyserBudget += amount;
-}
-int findDaisHere(int sid)
-{
-    return 0;
-}
-void requestScrap(int sid, int popFlags) {}
 void addManaProducer(int sid) {}
 void removeManaProducer(int sid) {}
 void addFactorySid(int sid) {}
@@ -144,133 +139,18 @@ void aiNoteSquid(int owner, int sid, int added) {}
 void aiOnAttacked(int owner, int sid, int attackerSid) {}
 
 // ---------------------------------------------------------------------------
-// What the renderer draws: gumps, pointer items, client board, particle systems
+// Renderer and sound used by squids
 
-int collectGumpDrawItems(int left, int top, int right, int bottom, DrawRecord* list, int max)
+void invalidateSquidFrame(int typeNum, int frame, float x, float y, int flags) {}
+float rendererTileWidth()
 {
-    return 0;
+    return 16.0f;
 }
-void paintGump(Gump* gump) {}
-int collectCursorDrawItems(float left, float top, float right, float bottom, DrawRecord* list, int room)
+float rendererTileHeight()
 {
-    return 0;
+    return 11.0f;
 }
-void drawCursorItem(const DrawRecord& record) {}
-void invalidateAllGumps() {}
-int hideCursorGhost(int keepPointer)
-{
-    return 0;
-}
-void showCursorGhost() {}
-void requestMinimapFullRedraw() {}
-int collectVisibleSystems(float left, float top, float right, float bottom, DrawRecord* out, int max)
-{
-    return 0;
-}
-void drawSystemRecord(ParticleSystem* system) {}
-int getMySid()
-{
-    return 0;
-}
-int getMyMetaSquid()
-{
-    return 0;
-}
-int getIslandTileFrame(int player)
-{
-    return inBattleMode && player > 0 && player < NUM_COLOR_SLOTS ? colorSlots[player] - 1 : 8;
-}
-
-#include "core/mxassert.h"
-#include "world/MainSquid.h"
-#include "world/SquidHash.h"
-#include "world/squidTable.h"
-
-#include <algorithm>
-
-namespace
-{
-
-/// Cells of a hash level that meet [lo, hi] widened by one cell, clamped to the grid.
-void cellRange(float lo, float hi, int level, int& first, int& last)
-{
-    const int size = SquidHash::cellSize(level), count = SquidHash::cellsPerRow(level);
-    first = std::clamp(int(lo) / size - 1, 0, count - 1);
-    last = std::clamp(int(hi) / size + 1, 0, count - 1);
-}
-
-DrawRecord squidRecord(MainSquid& s, uint8_t flags)
-{
-    DrawRecord r;
-    r.x = s.x;
-    r.y = s.y;
-    r.item = &s;
-    r.order = s.depth;
-    r.kind = DK_SQUID;
-    r.flags = flags;
-    return r;
-}
-
-} // namespace
-
-int buildDrawList(float left, float top, float right, float bottom, TileRow* rows, DrawRecord* records, int room,
-                  int* fullCover)
-{
-    int cx0, cx1, cy0, cy1;
-    cellRange(left, right, 0, cx0, cx1);
-    cellRange(top, bottom, 0, cy0, cy1);
-    int count = 0, listCount = 0, cover = 1;
-    for (int cy = cy0; cy <= cy1; ++cy)
-    {
-        const int rowStart = count;
-        for (int cx = cx0; cx <= cx1; ++cx)
-        {
-            MainSquid* s = getMainSquid(SquidHash::getCell(cx, cy, 0));
-            if (!s)
-            {
-                cover = 0;
-                continue;
-            }
-            if (!MX_ASSERT_TEXT(count < room, "count < drawListSize"))
-                break;
-            records[count++] = squidRecord(*s, 0);
-        }
-        if (count > rowStart && MX_ASSERT_TEXT(listCount < MAX_TILE_ROWS - 1, "listCount < MAX_TILE_ROWS"))
-            rows[listCount++] = TileRow{records + rowStart, count - rowStart};
-    }
-    if (fullCover)
-        *fullCover = cover;
-    return listCount;
-}
-
-int buildLayerDrawList(float left, float top, float right, float bottom, DrawRecord* list, int room)
-{
-    int count = 0;
-    for (int level = 1; level < HASH_LEVEL_COUNT; ++level)
-    {
-        int cx0, cx1, cy0, cy1;
-        cellRange(left, right, level, cx0, cx1);
-        cellRange(top, bottom, level, cy0, cy1);
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx)
-            {
-                int guard = numSquids;
-                for (int sid = SquidHash::getCell(cx, cy, level); sid && guard-- > 0; sid = getSquid(sid)->next)
-                {
-                    MainSquid* s = getMainSquid(sid);
-                    if (!s || !MX_ASSERT_TEXT(s->getType() != 0, "s->getType() != 0"))
-                        break;
-                    const bool shadow = s->getTypeFlags() & TYPE_FLAG_SHADOW;
-                    if (!MX_ASSERT_TEXT(count + (shadow ? 2 : 1) <= room, "count < drawListSize"))
-                        return count;
-                    if (shadow)
-                        list[count++] = squidRecord(*s, DRF_SHADOW);
-                    list[count++] = squidRecord(*s, 0);
-                }
-            }
-    }
-    return count;
-}
+void playSound(const char* name, int loop, int volume, int pan, int force, int voices) {}
 
 // ---------------------------------------------------------------------------
 // Canons and connections: the side and corner letters of both frames.
@@ -299,23 +179,11 @@ void setPlayerIslandId(int player, int islandId)
 }
 IntList residenceList(50);
 int (*standInPlayerSquidFinder)(int player, int typeNum, float x, float y) = nullptr;
-void (*standInCanonBounds)(int* rect, int typeNum, int canon, int rotation) = nullptr;
-void getCanonBounds(int* rect, int typeNum, int canon, int rotation, int* tileWidth, int* tileHeight, int flags)
-{
-    *tileWidth = 16;
-    *tileHeight = 11;
-    if (standInCanonBounds)
-        return standInCanonBounds(rect, typeNum, canon, rotation);
-    const RiftType* t = getType(typeNum);
-    rect[0] = 0;
-    rect[1] = 0;
-    rect[2] = t->footX * 16;
-    rect[3] = t->footY * 11;
-}
 int findPlayerSquidOnIsland(int player, int typeNum, float x, float y)
 {
     return standInPlayerSquidFinder ? standInPlayerSquidFinder(player, typeNum, x, y) : 0;
 }
+
 
 // ---------------------------------------------------------------------------
 // Menus and player services of the squid context menu
@@ -349,8 +217,6 @@ bool isAlliedWith(int player, int otherPlayer)
     return false;
 }
 
-#include "world/Squid.h"
-
 int Squid::findAltarHere() const
 {
     return 0;
@@ -368,14 +234,50 @@ void drawPositionOverlay() {}
 
 // Shell stand-ins: graphs and bridges
 
+void resetBridgeTimers() {}
+void Bridge::tick() {}
 
-// Shell stand-ins: movies
+// Shell stand-ins: screen, palette, fonts, pointer, renderer, movies
 
+namespace
+{
+bool haveRenderer = false;
+unsigned char viewBlock[64];
+} // namespace
+
+void initColorSort() {}
+void initColorTables() {}
+void createRenderer()
+{
+    haveRenderer = true;
+}
+bool rendererExists()
+{
+    return haveRenderer;
+}
+void renderFrame() {}
+void rendererPresent() {}
+void invalidateAll() {}
+void clearCloudDirtyRects() {}
+const void* rendererViewBlock()
+{
+    return haveRenderer ? viewBlock : nullptr;
+}
 void initMovieSystem() {}
 void shutdownMovieSystem() {}
 
-// Shell stand-ins: the wind of the main loop
+// Shell stand-ins: sound and music of the start-up and the main loop
 
+void preloadSound(const char* name) {}
+void startMusicThread() {}
+void resetMusicMood() {}
+void updateMusic() {}
+int countPlayingSounds()
+{
+    return 0;
+}
+void soundFrameUpdate() {}
+void ambientSoundTimer() {}
 void updateWind() {}
 // === end of the shell stand-ins
 
@@ -514,6 +416,14 @@ STAND_IN void closeAllPlayerTransceivers() { noteCall("closeAllPlayerTransceiver
 STAND_IN void connectTransceiver(int, const char*, int, const void*) { noteCall("connectTransceiver"); }
 STAND_IN int isTransceiverWritable(int) { return 0; }
 STAND_IN void acceptPendingTransceiver(int, int) { noteCall("acceptPendingTransceiver"); }
+STAND_IN int sendToTransceiver(int id, const void* packet, int length)
+{
+    noteCall("sendToTransceiver");
+    if (!standInRecordSink || (id >= 1 && id <= 8 && !isLoggedIn(id)))
+        return 0;
+    standInRecordSink(id, static_cast<const uint8_t*>(packet), length);
+    return 1;
+}
 STAND_IN void serveOnPort(int) { noteCall("serveOnPort"); }
 STAND_IN void startLagSampling(int) { noteCall("startLagSampling"); }
 STAND_IN void stopLagSampling() { noteCall("stopLagSampling"); }
@@ -612,6 +522,12 @@ STAND_IN bool islandZeroExists() { return false; }
 STAND_IN int playMovie(const char*) { noteCall("playMovie"); return 0; }
 STAND_IN bool isMoviePlaying() { return false; }
 STAND_IN bool pictureFileExists(const char* name) { return canOpenForRead(name); }
+STAND_IN void resetView() { noteCall("resetView"); }
+STAND_IN void setParallaxDivisor(int) { noteCall("setParallaxDivisor"); }
+STAND_IN void resetPlayerColorSlots() { noteCall("resetPlayerColorSlots"); }
+STAND_IN int buildColorTables() { noteCall("buildColorTables"); return 1; }
+STAND_IN void freeCloudImage() { noteCall("freeCloudImage"); }
+STAND_IN void setCloudSettings(const char*) { noteCall("setCloudSettings"); }
 
 // ---------------------------------------------------------------------------
 // Input and command handler: services of other parts not built yet
@@ -723,9 +639,43 @@ void setPointerImage(int) {}
 
 namespace
 {
+bool standInHideBuildings = false;
 bool standInDrawWater = true;
 } // namespace
 
+BoardCoord screenToBoardCoord(int x, int y)
+{
+    return BoardCoord((x + 16) / 16.0f, (y + 11) / 11.0f);
+}
+void rendererScrollBy(int, int) {}
+BoardCoord rendererViewCentre()
+{
+    return BoardCoord((320 + 16) / 16.0f, (240 + 11) / 11.0f);
+}
+void rendererViewArea(int& left, int& top, int& right, int& bottom)
+{
+    left = top = 0;
+    right = 640;
+    bottom = 480;
+}
+void rendererViewBoxArea(int& x, int& y, int& width, int& height)
+{
+    x = y = 0;
+    width = 640;
+    height = 480;
+}
+bool hideBuildingsOn()
+{
+    return standInHideBuildings;
+}
+void toggleHideBuildings()
+{
+    standInHideBuildings = !standInHideBuildings;
+}
+uint32_t rendererBuildingGenusMask()
+{
+    return 0x90564A00u;
+}
 void toggleDrawWater()
 {
     standInDrawWater = !standInDrawWater;
@@ -815,11 +765,9 @@ void deleteCrashStateFile() {}
 void clearStateFileBattleMarker() {}
 void broadcastSetupMessage(int) {}
 int activeDaisSid = 0;
-void addMoney(float delta)
-{
-    setMoney(getMoney() + delta);
-}
+void addMoney(float) {}
 void buildFortPiece(int, int) {}
+void trySalvage(int) {}
 void rejectPiece(int) {}
 void getFullDeck() {}
 void advanceRank(int) {}
@@ -851,19 +799,17 @@ void createInitialGeysers() {}
 void addRandomNearMe(int, int) {}
 void addRandomGuns(int) {}
 void aiDebugToggle(const InputEvent&) {}
-int standInAiMoney[9] = {};
-void aiAddMoney(int playerId, int amount)
-{
-    if (playerId >= 0 && playerId < 9)
-        standInAiMoney[playerId] += amount;
-}
+void aiAddMoney(int, int) {}
 void makeAi(int) {}
 void crankAiMoney() {}
 void setAiParam(const char*) {}
+void startCloudFlashOf(int) {}
 void createLightningBolt(int, int, int, int, int, double) {}
 void startParticleEmitterAt(int, int, int) {}
 void bossCreateSquid(const char*) {}
 void bossKillArea(const char*) {}
+void updateBridgeSquid(int) {}
+void forAllBridges(int) {}
 
 void forEachSquidMeeting(float x0, float y0, float x1, float y1, void (*visit)(int sid, void* context),
                          void* context)
@@ -901,21 +847,4 @@ int localPlayerSquidSid()
 int isPlayerAssigned(int playerId)
 {
     return playerId >= 1 && playerId <= 8 && playerRecord(playerId).subscriberId != 0;
-}
-
-// Effects, units and player colours used by bridges and island tiles
-void crumbleSquid(int sid) {}
-void strandUnit(int sid) {}
-bool isPriestOrRainWalker(int sid)
-{
-    return false;
-}
-int findPathProcess(int sid)
-{
-    return 0;
-}
-void returnToSurface(int sid) {}
-int playerColorSlot(int player)
-{
-    return player >= 1 && player <= 8 ? player : 0;
 }

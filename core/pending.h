@@ -15,14 +15,10 @@
 // Real versions of former stand-ins: input events, command ids and the selection.
 #include "core/InputEvent.h"
 #include "core/selection.h"
-// Kill and salvage refunds and the rank scaling of damage are real.
-#include "world/DamageableMoney.h"
 
 // The state machine's mode flags and entry points, and the state file's step.
 #include "core/crashState.h"
 #include "core/state.h"
-
-
 // --- Tell boxes used by the screen shots ------------------------------------------------
 
 /// Stands in for the message box with an OK button (0, 0: the default size).
@@ -30,32 +26,44 @@ int openTellBox(const char* text, int width, int height);
 
 // --- Renderer and gumps used by the screen and the pointer ---------------------------------
 
+/// Stands in for the renderer's dirty list: adds the rectangle (x, y, w, h).
+void invalidateRect(int x, int y, int w, int h, int flags);
 /// Stands in for the full-screen gump (null while none is shown).
 class Gump;
 extern Gump* fullScreenGump;
 
-// Real versions of former stand-ins: sound effects, music and ambient sounds.
-#include "display/music.h"
-#include "display/sound.h"
-#include "display/soundAmbient.h"
+// --- Sound records and the tutorial flag used by the type table ----------------------------
 
-// --- The tutorial flag used by the type table ---------------------------------------------
-
+class Sound;
+/// Stands in for the sound effects' record of a sound file name (null: no sound).
+Sound* getSound(const char* name);
 /// Stands in for the mission framework's flag: a tutorial mission is running.
 extern bool inTutorial;
 
-// --- Battle and lobby services of the music mood -------------------------------------------
+// --- Sound and music (used by the option interpreter) -------------------------------------
 
-/// Stands in for the temples: the player's priest exists and a dais within 3 tiles of
-/// it misses bridges.
-bool isPriestSacrificing(int playerId);
-/// Stands in for the lobby: the local challenge player sits in a battle.
-bool inChalBattle();
-/// Stands in for the interface: re-places the money gump (nothing without one).
-void refreshMoneyGump();
+/// Stand-ins for the sound device: started with a quality, or shut down.
+void initSound(int quality);
+void shutdownSound();
+/// Stand-ins for the sound Part's volumes (hundredths of a decibel, 0 full).
+void setSoundVolume(int volume);
+void setMusicVolume(int volume);
+/// Stand-ins for the music stream: start a piece (false while one plays), stop it, and
+/// whether a piece's file exists.
+bool startMusic(const char* name, int loop);
+void stopMusic();
+bool musicFileExists(const char* name);
+/// Stands in for asking for a music piece by game situation.
+void requestMusic(const char* name);
+/// Stand-ins for named sound effects and looping sounds.
+bool isSoundPlayingByName(const char* name);
+void stopSoundByName(const char* name);
+void switchSoundLoop(int on, const char* name, int loop, int volume);
 
 // --- Player colours, window title, help, commands, chat log, meta display -----------------
 
+/// Stands in for the player colours' banner mode (option "useBanners").
+void setBannerMode(int on);
 /// Stands in for the interface's window title of the current mode.
 void updateWindowTitle();
 /// Stands in for the help panel opened on a topic.
@@ -119,29 +127,19 @@ extern int sendingBoard;
 /// Where broadcastToPlayers and sendToTransceiver deliver records (dest -1 for the
 /// broadcast); for tests until the network lands.
 extern void (*standInRecordSink)(int dest, const uint8_t* data, int length);
-/// Stands in for sending a record on one transceiver (nothing for a player who is not
-/// logged in); answers 1 when it was sent.
-int sendToTransceiver(int id, const void* packet, int length);
 
 // --- Island tiles ---------------------------------------------------------------------------
 
-// The released-sid history is real: world/islandTileSids.h.
-#include "world/islandTileSids.h"
+/// Stand-ins for the released-sid history of the island tile module.
+void recordReleasedSid(int sid, int typeNum);
+void clearReleasedSidHistory();
 
 // --- Damageable squids, fortifications, units, computer players --------------------------------
 
-/// Stand-ins for the economy's invested cost and salvage value of a type at a level.
-float getInvestedCost(int typeNum, int level);
-float getSalvageValue(int typeNum, int level);
-/// Stands in for the geysers' budget that unrefunded money pays into.
-void addGeyserBudget(int amount);
-/// What the two money stand-ins received (for tests until the economy lands).
-extern int standInGeyserBudget;
-extern int standInAiMoney[9];
-/// Stands in for the dais on the tile of a squid (0 when none).
-int findDaisHere(int sid);
-/// Stands in for the request that the game server destroys a squid with pop flags.
-void requestScrap(int sid, int popFlags);
+/// Stands in for the kill refund of a destroyed squid.
+void salvageSquid(int sid, int player, int flags);
+/// Stands in for the rank scaling of damage between two players.
+int scaleByRank(int amount, int attackerPlayer, int ownerPlayer);
 /// Stand-ins for the mana producer and factory lists.
 void addManaProducer(int sid);
 void removeManaProducer(int sid);
@@ -156,45 +154,15 @@ void priestCaptured(int carrierSid, int player);
 void aiNoteSquid(int owner, int sid, int added);
 void aiOnAttacked(int owner, int sid, int attackerSid);
 
-// Real versions of former stand-ins: the renderer, the colour analysis, the player
-// colours and the cloud layer.
-#include "display/ColorSort.h"
-#include "display/Renderer.h"
-#include "display/cloudLayer.h"
-#include "display/playerColors.h"
+// --- Renderer and sound used by squids --------------------------------------------------------
 
-// --- What the renderer draws: gumps, pointer items, client board, particle systems -----------
-
-class ParticleSystem;
-/// Stands in for the gumps' kind-2 draw records that meet a screen rectangle.
-int collectGumpDrawItems(int left, int top, int right, int bottom, DrawRecord* list, int max);
-/// Stands in for painting the gump of a kind-2 record.
-void paintGump(Gump* gump);
-/// Stand-ins for the kind-4 records of the piece carried on the pointer and their drawing.
-int collectCursorDrawItems(float left, float top, float right, float bottom, DrawRecord* list, int room);
-void drawCursorItem(const DrawRecord& record);
-/// Stands in for marking every shown gump dirty (around a scroll or a zoom).
-void invalidateAllGumps();
-/// Stand-ins for taking the carried piece's ghost off the board and putting it back.
-int hideCursorGhost(int keepPointer);
-void showCursorGhost();
-/// Stands in for the minimap's request to redraw itself completely.
-void requestMinimapFullRedraw();
-/// Stands in for the client board's terrain rows: the head squid of every occupied
-/// level-0 hash cell meeting the board rectangle (widened by a cell), row by row.
-int buildDrawList(float left, float top, float right, float bottom, TileRow* rows, DrawRecord* records, int room,
-                  int* fullCover);
-/// Stands in for the client board's records of the squids of hash levels 1 to 3.
-int buildLayerDrawList(float left, float top, float right, float bottom, DrawRecord* list, int room);
-/// Stand-ins for the particle systems' kind-3 records and their drawing.
-int collectVisibleSystems(float left, float top, float right, float bottom, DrawRecord* out, int max);
-void drawSystemRecord(ParticleSystem* system);
-/// Stands in for the island tiles' frame that shows an owner.
-int getIslandTileFrame(int player);
-/// Stand-ins for the local player's squid and, in metamap mode, its meta squid (0
-/// while the local player is not known).
-int getMySid();
-int getMyMetaSquid();
+/// Stands in for marking a squid frame's screen rectangle dirty.
+void invalidateSquidFrame(int typeNum, int frame, float x, float y, int flags);
+/// Stand-ins for the view's pixels per tile (16 and 11 at zoom 1.0).
+float rendererTileWidth();
+float rendererTileHeight();
+/// Stands in for playing a sound effect by file name.
+void playSound(const char* name, int loop, int volume, int pan, int force, int voices);
 
 // --- Services of the island list and the chunk map ---------------------------------------------
 
@@ -215,11 +183,6 @@ extern IntList residenceList;
 int findPlayerSquidOnIsland(int player, int typeNum, float x, float y);
 /// What the stand-in above answers when set; for tests until the player records land.
 extern int (*standInPlayerSquidFinder)(int player, int typeNum, float x, float y);
-/// Stands in for the interface's pixel box (left, top, right, bottom) of a canon's
-/// pictures placed at the origin, and the pixels of a tile (16 and 11).
-void getCanonBounds(int* rect, int typeNum, int canon, int rotation, int* tileWidth, int* tileHeight, int flags);
-/// What the stand-in above answers when set (a footprint-sized box otherwise); for tests.
-extern void (*standInCanonBounds)(int* rect, int typeNum, int canon, int rotation);
 
 // --- Menus and player services of the squid context menu ---------------------------------------
 
@@ -257,17 +220,40 @@ void drawPositionOverlay();
 
 // --- Shell stand-ins: graphs and bridges ---------------------------------------------------
 
-// The bridges' timers and per-frame tick are real: world/bridge.h.
-#include "world/bridge.h"
+/// Stand-ins for the bridges' timers and per-frame tick.
+void resetBridgeTimers();
+struct Bridge
+{
+    static void tick();
+};
 
 // --- Shell stand-ins: screen, palette, fonts, pointer, renderer, movies --------------------
 
+/// Stand-ins for the colour tables.
+void initColorSort();
+void initColorTables();
+/// Stand-ins for the renderer: its creation, frame, presentation and view block.
+void createRenderer();
+bool rendererExists();
+void renderFrame();
+void rendererPresent();
+void invalidateAll();
+void clearCloudDirtyRects();
+/// The renderer's 64-byte view block (null while there is no renderer).
+const void* rendererViewBlock();
 /// Stand-ins for the movie system.
 void initMovieSystem();
 void shutdownMovieSystem();
 
-// --- Shell stand-ins: the wind of the main loop --------------------------------------------
+// --- Shell stand-ins: sound and music of the start-up and the main loop --------------------
 
+void preloadSound(const char* name);
+void startMusicThread();
+void resetMusicMood();
+void updateMusic();
+int countPlayingSounds();
+void soundFrameUpdate();
+void ambientSoundTimer();
 void updateWind();
 // === end of the shell stand-ins
 
@@ -349,6 +335,7 @@ void closeAllPlayerTransceivers();
 void connectTransceiver(int id, const char* address, int port, const void* firstPacket);
 int isTransceiverWritable(int id);
 void acceptPendingTransceiver(int pendingId, int id);
+int sendToTransceiver(int id, const void* packet, int length);
 void serveOnPort(int port);
 void startLagSampling(int connection);
 void stopLagSampling();
@@ -386,6 +373,13 @@ void showPointer(int on);
 void centerViewOnMyPlayer();
 void scheduleAmbientSound();
 
+/// Stand-ins for the renderer's view, the colour tables and the cloud picture.
+void resetView();
+void setParallaxDivisor(int divisor);
+void resetPlayerColorSlots();
+int buildColorTables();
+void freeCloudImage();
+void setCloudSettings(const char* name);
 /// Stand-ins for fort names (the current and pending names live in ui/fortSpec.h).
 void makeNewFortCurrent();
 bool isNewFort();
@@ -512,7 +506,16 @@ void showChatGump();
 void moveSoftwarePointerTo(int x, int y);
 void resetPointerInside(bool inside);
 void setPointerImage(int shape);
-/// Stands in for the water switch of the board display.
+/// Stand-ins for the renderer's view (3.104): the board point under a screen point,
+/// scrolling, the view centre, viewRect and viewBox, hidden buildings, water.
+BoardCoord screenToBoardCoord(int x, int y);
+void rendererScrollBy(int dx, int dy);
+BoardCoord rendererViewCentre();
+void rendererViewArea(int& left, int& top, int& right, int& bottom);
+void rendererViewBoxArea(int& x, int& y, int& width, int& height);
+bool hideBuildingsOn();
+void toggleHideBuildings();
+uint32_t rendererBuildingGenusMask();
 void toggleDrawWater();
 /// Stands in for the battle screen's side-panel rectangle (all 0 without the panel).
 struct PanelRect
@@ -578,6 +581,7 @@ void broadcastSetupMessage(int code);
 extern int activeDaisSid;
 void addMoney(float delta);
 void buildFortPiece(int x, int y);
+void trySalvage(int sid);
 void rejectPiece(int sid);
 void getFullDeck();
 void advanceRank(int silent);
@@ -608,13 +612,15 @@ void aiAddMoney(int playerId, int amount);
 void makeAi(int playerId);
 void crankAiMoney();
 void setAiParam(const char* text);
-/// Stand-ins for effects (3.141, 3.146) and the game server's squids (2.109).
+/// Stand-ins for effects (3.109, 3.141, 3.146) and the game server's squids (2.109).
+void startCloudFlashOf(int strength);
 void createLightningBolt(int sid, int x0, int y0, int x1, int y1, double width);
 void startParticleEmitterAt(int sid, int a, int b);
 void bossCreateSquid(const char* text);
 void bossKillArea(const char* text);
-/// Bridge::update and Bridge::forAll for the command handler (world/bridge.cpp).
+/// Stands in for a bridge recomputing its picture (Bridge::update).
 void updateBridgeSquid(int sid);
+/// Stands in for Bridge::forAll.
 void forAllBridges(int p);
 /// Stands in for the squid finder: calls visit with the sid of every squid in the
 /// world whose footprint meets the tile rectangle (this version walks the table).
@@ -632,16 +638,3 @@ int localPlayerSquidSid();
 /// Stands in for the network code's test that a player slot 1..8 is assigned (here: its
 /// player record holds a subscriber id).
 int isPlayerAssigned(int playerId);
-
-// --- Effects, units and player colours used by bridges and island tiles -------------------
-
-/// Stands in for the falling pieces of a squid that breaks away.
-void crumbleSquid(int sid);
-/// Stands in for a walker's stranding operation (Unit::strand).
-void strandUnit(int sid);
-/// Stand-ins for priests and rain walkers carried back to safe ground.
-bool isPriestOrRainWalker(int sid);
-int findPathProcess(int sid);
-void returnToSurface(int sid);
-/// Stands in for the colour slot (0..8) of a player id 1..8.
-int playerColorSlot(int player);
