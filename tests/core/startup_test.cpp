@@ -33,7 +33,9 @@ protected:
     {
         cwd = workingDirectory();
         keepLocksInWorkingDirectory();
-        ASSERT_EQ(openTraceFile("startup_trace.txt"), 1);
+        // The start-up moves into the install directory it finds (the build's data set
+        // lies beside the test program), so the trace file is named absolutely.
+        ASSERT_EQ(openTraceFile((cwd + "/startup_trace.txt").c_str()), 1);
     }
     void TearDown() override
     {
@@ -44,7 +46,7 @@ protected:
     std::string traced()
     {
         flushTrace();
-        return readFile("startup_trace.txt");
+        return readFile((cwd + "/startup_trace.txt").c_str());
     }
     std::string cwd;
 };
