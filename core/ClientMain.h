@@ -29,6 +29,11 @@ void outOfMemoryHandler();
 /// directory of the program file.
 void setWorkingDirectory(const char* commandLine);
 
+/// When set, the install directory used in place of the program's own directory for
+/// an empty command line (tests run the start-up against a directory of their own,
+/// so that they never write into the data set beside the program).
+extern const char* installDirectoryOverride;
+
 /// Whether the option "introMovie" names a file the file layer finds; sets introFlag.
 int detectIntro();
 

@@ -60,11 +60,15 @@ void outOfMemoryHandler()
     std::_Exit(EXIT_OUT_OF_MEMORY);
 }
 
+const char* installDirectoryOverride = nullptr;
+
 void setWorkingDirectory(const char* commandLine)
 {
     std::string dir;
     if (commandLine && *commandLine)
         dir = commandLine;
+    else if (installDirectoryOverride)
+        dir = installDirectoryOverride;
     else
     {
         dir = platformExecutablePath();

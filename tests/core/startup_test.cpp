@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         cwd = workingDirectory();
+        installDirectoryOverride = cwd.c_str();
         keepLocksInWorkingDirectory();
         // The start-up moves into the install directory it finds (the build's data set
         // lies beside the test program), so the trace file is named absolutely.
@@ -40,6 +41,7 @@ protected:
     void TearDown() override
     {
         mainLoopPassHook = nullptr;
+        installDirectoryOverride = nullptr;
         resetClientMain();
         closeTraceFile();
     }
@@ -148,7 +150,7 @@ TEST_F(StartupTest, SecondCopyIsRefusedAfterItsOptionsWereRead)
     std::string program = std::string(CIRROVEX_BINARY_DIR) + "/cirrovex";
     std::string command = "cd '" + cwd + "' && XDG_RUNTIME_DIR='" + cwd +
                           "' CI=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 '" + program +
-                          "' > second.txt 2>&1";
+                          "' '" + cwd + "' > second.txt 2>&1";
     int status = std::system(command.c_str());
     releaseInstanceLock();
     ASSERT_TRUE(WIFEXITED(status));

@@ -34,6 +34,11 @@ int main(int argc, char** argv)
 }
 CODE
 
+# The program runs on a copy of the build's data set, so that what it writes there
+# (saved options, font caches) stays out of the build tree.
+mkdir -p "$work/install"
+[[ -d "$build/d" ]] && cp -r "$build/d" "$work/install/d"
+
 cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 program=$1
@@ -44,7 +49,7 @@ unset SDL_VIDEODRIVER
 # Line-buffered output through stdbuf's preloaded library; a sanitizer build would
 # refuse to start behind it without this.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
-XDG_RUNTIME_DIR="$work" CI=1 SDL_AUDIODRIVER=dummy stdbuf -oL -eL "$program" > "$work/program.log" 2>&1 &
+XDG_RUNTIME_DIR="$work" CI=1 SDL_AUDIODRIVER=dummy stdbuf -oL -eL "$program" "$work/install" > "$work/program.log" 2>&1 &
 pid=$!
 
 id=""
