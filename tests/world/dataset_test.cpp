@@ -22,6 +22,7 @@
 #include "display/Raster.h"
 #include "display/ShapeTable.h"
 #include "typeTestSupport.h"
+#include "world/CanonDecoder.h"
 #include "world/RiftTypeTable.h"
 #include "world/frameLookup.h"
 #include "world/shapeDatabase.h"
@@ -351,6 +352,25 @@ TEST_F(DataSetTest, BridgesHavePlainCrackedAndHardFramesForEveryCanonLetter)
         EXPECT_GE(b.findFrameByFlags(letter, 'P', FRAME_HARD), 0) << letter;
     }
     for (char end : std::string("LMNO")) EXPECT_GE(b.firstFrameOf[end - 'A'], 0) << end;
+}
+
+TEST_F(DataSetTest, EveryCanonCellFindsItsFrameUnderEveryRotation)
+{
+    int before = capture.reports();
+    for (int n : {bridgeType, puzzlePieceType, islandType, noIslandType, thunderCannonType, rainCannonType,
+                  windArcherType, windBlockerType})
+    {
+        int count = 0;
+        ASSERT_NE(getCanonTable(n, &count), nullptr) << type(n).name;
+        for (int canon = 0; canon < count; ++canon)
+            for (int rotation = 0; rotation < 8; rotation += 2)
+                for (CanonDecoder d(n, canon, rotation, 40.0f, 40.0f, false); d.isValid(); d.next())
+                {
+                    ASSERT_GE(d.getFrame(), 0) << type(n).name << " canon " << canon << " rotation " << rotation;
+                    EXPECT_NE(d.getOrientation(), 0) << type(n).name << " canon " << canon;
+                }
+    }
+    EXPECT_EQ(capture.reports() - before, 0) << capture.text();
 }
 
 TEST_F(DataSetTest, TypesDrawnInOwnerColoursCarryTheTeamRange)
