@@ -4,6 +4,7 @@
 #include "platform/sdl_keymap.h"
 #include "platform/system.h"
 #include "platform/window_base.h"
+#include "platform/x11_display_loss.h"
 
 #include <SDL.h>
 
@@ -19,7 +20,10 @@ bool initVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    endProcessWhenDisplayIsLost(SDL_GetCurrentVideoDriver());
+    return true;
 }
 
 class SdlWindow final : public WindowBase
