@@ -848,3 +848,5 @@ int isPlayerAssigned(int playerId)
 {
     return playerId >= 1 && playerId <= 8 && playerRecord(playerId).subscriberId != 0;
 }
+__attribute__((weak)) void addRandomEdgeFarms(int, int, int, int, int) {}
+__attribute__((weak)) void addRandomResidences(int, int, int, int, int) {}

@@ -638,3 +638,7 @@ int localPlayerSquidSid();
 /// Stands in for the network code's test that a player slot 1..8 is assigned (here: its
 /// player record holds a subscriber id).
 int isPlayerAssigned(int playerId);
+/// Stands in for the random placement's edge farms over a tile rectangle.
+void addRandomEdgeFarms(int x0, int y0, int x1, int y1, int count);
+/// Stands in for the random placement's residences on a tile rectangle.
+void addRandomResidences(int x0, int y0, int x1, int y1, int count);

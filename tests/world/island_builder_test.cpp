@@ -1,0 +1,158 @@
+/// @file Island builder: pieces marked in chunk maps under quarter turns, the fit test,
+/// territory lists, islands registered on the board and the territory picture.
+#include "island_fixture.h"
+
+#include "core/options.h"
+#include "core/state.h"
+#include "world/islandbuilder.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+
+Terr territory(int shape, int turns, int cx = 0, int cy = 0)
+{
+    Terr t;
+    t.setShape(shape, turns);
+    t.flags = TERR_IN_USE;
+    t.setChunkCoords(cx, cy);
+    t.tag[0] = 9;
+    return t;
+}
+
+class IslandBuilderTest : public islandtest::IslandBoardTest
+{
+protected:
+    void SetUp() override
+    {
+        IslandBoardTest::SetUp();
+        // Puzzle pieces decode their cells through frames of every letter and variant.
+        RiftType& t = *getType(puzzlePieceType);
+        t.frameKeys.clear();
+        for (int letter = 'A'; letter <= 'P'; ++letter)
+            for (int variant = 0; variant <= 10; ++variant)
+            {
+                FrameKey k;
+                k.k[0] = static_cast<uint8_t>(letter);
+                k.k[1] = 'P';
+                k.k[2] = static_cast<uint8_t>(variant);
+                t.frameKeys.push_back(k);
+            }
+        t.numFrames = static_cast<int>(t.frameKeys.size());
+    }
+};
+
+TEST_F(IslandBuilderTest, PiecesCoverTheCellsTheirExtentDescribes)
+{
+    for (int shape : {0, 1, 5, 12})
+        for (int turns = 0; turns < 4; ++turns)
+        {
+            Terr t = territory(shape, turns, 2, 3);
+            auto map = std::make_unique<ChunkMap>(14, 14);
+            IslandBuilder b;
+            b.set(map.get(), 1, 1, 14, 14, 0);
+            ASSERT_EQ(b.placeTerritory(t, 7, false), 7) << "outside the world the index is the id";
+            int w = 0, h = 0;
+            t.getExtent(w, h);
+            CellRect r{99, 99, -1, -1};
+            for (int x = 0; x < 14; ++x)
+                for (int y = 0; y < 14; ++y)
+                    if (map->getCellIslandId(x, y) == 7)
+                        r = {std::min(r.x0, x), std::min(r.y0, y), std::max(r.x1, x + 1), std::max(r.y1, y + 1)};
+            EXPECT_EQ(r.x0, 3) << shape << "/" << turns;
+            EXPECT_EQ(r.y0, 4) << shape << "/" << turns;
+            EXPECT_EQ(r.x1 - r.x0, w) << shape << "/" << turns;
+            EXPECT_EQ(r.y1 - r.y0, h) << shape << "/" << turns;
+            int cells = 0;
+            for (int x = 0; x < 14; ++x)
+                for (int y = 0; y < 14; ++y)
+                    if (map->getCellIslandId(x, y) == 7)
+                    {
+                        EXPECT_EQ(map->getCell(x, y).terr, t);
+                        EXPECT_GE(map->getCell(x, y).letter, 'A');
+                        EXPECT_LE(map->getCell(x, y).letter, 'P');
+                        ++cells;
+                    }
+            EXPECT_EQ(cells, t.countCells());
+        }
+}
+
+TEST_F(IslandBuilderTest, FitsRefusesTheFarEdgeAndTakenCells)
+{
+    auto map = std::make_unique<ChunkMap>(14, 14);
+    IslandBuilder b;
+    b.set(map.get(), 0, 0, 10, 10, 0);
+    Terr t = territory(1, 0);
+    int w = 0, h = 0;
+    t.getExtent(w, h);
+    struct Case
+    {
+        int cx, cy;
+        int fits;
+    } cases[] = {{0, 0, 1}, {10 - w, 10 - h, 1}, {11 - w, 0, 0}, {0, 11 - h, 0}};
+    for (const Case& c : cases)
+    {
+        Terr at = territory(1, 0, c.cx, c.cy);
+        EXPECT_EQ(b.fits(packTerritory(at)), c.fits) << c.cx << "," << c.cy;
+    }
+    b.placeTerritory(territory(1, 0, 0, 0), 3, false);
+    EXPECT_EQ(b.fits(packTerritory(territory(1, 0, 0, 0))), 0) << "cells hold an island";
+}
+
+TEST_F(IslandBuilderTest, TerritoryListsSkipUnusedAndSkippedEntries)
+{
+    Terr list[20] = {};
+    list[0] = territory(0, 0, 0, 0);
+    list[4] = territory(0, 0, 4, 0);
+    list[9] = territory(0, 0, 8, 0);
+    list[9].flags |= TERR_SKIPPED;
+    auto map = std::make_unique<ChunkMap>(14, 14);
+    IslandBuilder b;
+    b.set(map.get(), 0, 0, 14, 14, 1);
+    b.placeTerritories(list, 0, 20);
+    EXPECT_EQ(map->getCellIslandId(1, 1), 0);
+    EXPECT_EQ(map->getCellIslandId(5, 1), 4) << "picture maps carry territory indexes";
+    for (int x = 7; x < 14; ++x)
+        for (int y = 0; y < 14; ++y)
+            EXPECT_FALSE(map->isCellUsed(x, y)) << "skipped entry at " << x << "," << y;
+    int reports0 = reports();
+    b.placeTerritories(list, 3, 3);
+    EXPECT_EQ(reports(), reports0 + 1) << "an empty range is reported";
+}
+
+TEST_F(IslandBuilderTest, TheBattleIslandIsRegisteredAndBuilt)
+{
+    inBattleMode = 1;
+    archipelago = 0;
+    IslandBuilder b;
+    b.setGlobal(0);
+    int island = b.buildBattle(territory(2, 1));
+    inBattleMode = 0;
+    ASSERT_EQ(island, 0);
+    EXPECT_EQ(islandList.getTotal(), 1);
+    CellRect cells = theChunkMap.getIslandBounds(0);
+    EXPECT_EQ(cells.x0, 6);
+    EXPECT_EQ(cells.y0, 6);
+    BoardRect r = islandList.getRect(0);
+    EXPECT_EQ(r.x0, cells.x0 * 16.0f);
+    int isles = 0;
+    for (MainSquid* m : squidtest::squidsInWorld())
+        isles += m->getType() == isleType && m->getIslandId() == 0;
+    EXPECT_GT(isles, 100);
+}
+
+TEST_F(IslandBuilderTest, TheTerritoryPictureHasLand)
+{
+    TerrainImage image = buildIslandImage(territory(0, 0));
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 14 * 16);
+    int land = 0;
+    for (int i = 0; i < image.width * image.height; ++i)
+        land += image.pixels[i] != 0;
+    EXPECT_GT(land, 100);
+    std::free(image.pixels);
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+/// @file The island builder: territory pieces marked in a chunk map, registered in the
+/// island list when the map is the board's, and built into island squids.
+#pragma once
+
+#include <cstdint>
+
+#include "world/ChunkMap.h"
+#include "world/terrainBuilder.h"
+
+/// The first four bytes of a territory record as a little-endian word: bits 0-5 shape,
+/// 6-7 quarter turns, 16-19 xChunkCoord, 20-23 yChunkCoord.
+uint32_t packTerritory(const Terr& terr);
+
+class IslandBuilder
+{
+public:
+    void set(ChunkMap* map, int x0, int y0, int x1, int y1, int player);
+    /// The rectangle (1, 1, 15, 15) and player 1.
+    void setWholeMap(ChunkMap* map);
+    /// Works on the board's chunk map for the player (the rectangle is kept).
+    void setGlobal(int player);
+    bool inWorld() const { return cMap == &theChunkMap; }
+    bool rectIsValid() const { return x0 != -1 && y0 != -1 && x1 != -1 && y1 != -1; }
+
+    /// Marks the piece's cells; in the world the island list gets a new island whose id
+    /// is written and answered, elsewhere the index itself is.
+    int placeTerritory(const Terr& terr, int index, bool atOrigin);
+    /// 1 when every cell of the piece lies inside the rectangle on a cell with no island.
+    int fits(uint32_t packedCode) const;
+    void placeTerritories(const Terr* list, int first, int end);
+    /// Builds the island squids of the rectangle for one island (127 for all); answers 0
+    /// when the terrain build ran out of sids.
+    int build(int islandId);
+    /// The shared island of a battle; answers its island id.
+    int buildBattle(const Terr& terr);
+    TerrainImage makeImage() const;
+
+    ChunkMap* cMap = nullptr;
+    int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+    int playerId = 0;
+
+private:
+    bool ready() const;
+};
+
+/// The picture of one territory on a 14 x 14 chunk map.
+TerrainImage buildIslandImage(const Terr& terr);
