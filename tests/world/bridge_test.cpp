@@ -1,0 +1,191 @@
+/// @file Bridge pieces on small boards: crack stages and the edit cycle, the chain walk
+/// over a closed ring and an open chain, weakening, the sweep, and island tile frames.
+#include "squid_fixture.h"
+
+#include "core/IntList.h"
+#include "core/options.h"
+#include "net/MxPacket.h"
+#include "net/mxtrans.h"
+#include "world/bridge.h"
+#include "world/frameLookup.h"
+#include "world/islandTile.h"
+#include "core/clock.h"
+#include "display/playerColors.h"
+
+using namespace squidtest;
+
+namespace
+{
+
+/// Bridge frames: every letter A..P plain (variant 1), then J and K cracked (variant
+/// 11, flag cracked) and J hard (variant 2, flag hard).
+void giveBridgeFrames()
+{
+    RiftType& t = *getType(tBridge);
+    t.frameKeys.clear();
+    auto add = [&](int letter, int variant, int flags) {
+        FrameKey k;
+        k.k[0] = static_cast<uint8_t>(letter);
+        k.k[1] = 'P';
+        k.k[2] = static_cast<uint8_t>(variant);
+        k.k[3] = static_cast<uint8_t>(flags);
+        t.frameKeys.push_back(k);
+    };
+    for (int letter = 'A'; letter <= 'P'; ++letter)
+        add(letter, 1, 0);
+    add('J', 11, FRAME_CRACKED);
+    add('K', 11, FRAME_CRACKED);
+    add('J', 2, FRAME_HARD);
+    t.numFrames = static_cast<int>(t.frameKeys.size());
+    t.buildOrientationTables();
+}
+
+constexpr int frameCrackedJ = 16, frameHardJ = 18;
+
+int plainFrame(int letter)
+{
+    return letter - 'A';
+}
+
+class BridgeTest : public SquidTest
+{
+protected:
+    void SetUp() override
+    {
+        SquidTest::SetUp();
+        giveBridgeFrames();
+        registerBridgeClasses();
+        noBridgeDeath = 0;
+    }
+    void TearDown() override
+    {
+        setSquidFactory(tBridge, nullptr);
+        setSquidFactory(bridgeConnectorType, nullptr);
+        SquidTest::TearDown();
+    }
+    Bridge* piece(float x, float y, int frame)
+    {
+        MainSquid* m = make(tBridge);
+        m->frame = static_cast<uint8_t>(frame);
+        m->setOwner(1);
+        m->popTo(x, y, pfDONT_TRANSMIT);
+        return static_cast<Bridge*>(m);
+    }
+    Bridge* letterPiece(float x, float y, int sides) { return piece(x, y, plainFrame(sidesLetter(sides))); }
+};
+
+TEST_F(BridgeTest, CrackStagesAndTheEditCycle)
+{
+    Bridge* b = piece(20.5f, 20.5f, plainFrame('J'));
+    const int sid = b->getSid();
+    for (int stage = 0; stage <= 8; ++stage)
+    {
+        b->setStage(stage);
+        EXPECT_EQ(Bridge::isCracked(sid), stage >= 1 && stage <= 6) << stage;
+    }
+    EXPECT_EQ(b->getStage(), 8);
+    b->setStage(0);
+
+    Bridge::update(sid); // plain -> hard
+    EXPECT_EQ(b->getFrame(), frameHardJ);
+    EXPECT_TRUE(Bridge::isHardFrame(sid));
+    Bridge::update(sid); // hard -> cracked: the hard variant 2 has no cracked picture, so plain
+    EXPECT_EQ(b->getFrame(), Bridge::hasCrackedFrame(sid) ? frameCrackedJ : getType(tBridge)->tryFindFrame('J', 'P', 2));
+    b->frame = plainFrame('J');
+    EXPECT_EQ(Bridge::setCracked(sid), 1);
+    EXPECT_EQ(b->getFrame(), frameCrackedJ);
+    EXPECT_EQ(b->getStage(), CRACK_SHOW_STAGE - 1);
+    Bridge::update(sid); // cracked -> plain
+    EXPECT_EQ(b->getFrame(), plainFrame('J'));
+    EXPECT_EQ(b->getStage(), 0);
+    EXPECT_EQ(Bridge::isCracked(0), 0);
+    EXPECT_EQ(Bridge::hasCrackedFrame(0), 0);
+}
+
+TEST_F(BridgeTest, TheChainWalkEndsOnAClosedRingAndReachesEveryPieceOfAnOpenChain)
+{
+    // A closed ring of four corners.
+    const int nw = letterPiece(20.5f, 20.5f, SIDE_EAST | SIDE_SOUTH)->getSid();
+    const int ne = letterPiece(21.5f, 20.5f, SIDE_WEST | SIDE_SOUTH)->getSid();
+    const int se = letterPiece(21.5f, 21.5f, SIDE_WEST | SIDE_NORTH)->getSid();
+    const int sw = letterPiece(20.5f, 21.5f, SIDE_EAST | SIDE_NORTH)->getSid();
+    bridgeChainList.clear();
+    bridgeChainList.add(nw);
+    chainBroken = 0;
+    nearEnd = 0;
+    Bridge::collectChain(nw, 0, 0);
+    EXPECT_EQ(chainBroken, 0);
+    for (int sid : {nw, ne, se, sw})
+        EXPECT_TRUE(bridgeChainList.contains(sid)) << sid;
+    EXPECT_LE(bridgeChainList.count, 5);
+
+    // An open zigzag of corners whose far end is a straight with nothing beyond: the
+    // walk reaches the end and finds the chain broken.
+    const int a = letterPiece(40.5f, 40.5f, SIDE_EAST | SIDE_SOUTH)->getSid();
+    const int b = letterPiece(41.5f, 40.5f, SIDE_WEST | SIDE_SOUTH)->getSid();
+    const int c = letterPiece(41.5f, 41.5f, SIDE_NORTH | SIDE_EAST)->getSid();
+    const int d = letterPiece(42.5f, 41.5f, SIDE_WEST | SIDE_SOUTH)->getSid();
+    const int e = piece(42.5f, 42.5f, plainFrame('J'))->getSid();
+    bridgeChainList.clear();
+    bridgeChainList.add(b);
+    chainBroken = 0;
+    nearEnd = 0;
+    Bridge::collectChain(b, 0, 0);
+    EXPECT_EQ(chainBroken, 1);
+    for (int sid : {a, b, c, d})
+        EXPECT_TRUE(bridgeChainList.contains(sid)) << sid;
+    EXPECT_TRUE(bridgeChainList.contains(e)); // the loose end is part of the broken chain
+}
+
+TEST_F(BridgeTest, WeakeningCracksAtFiveToFourAndDestroysAtZeroOnTheServer)
+{
+    Bridge* b = piece(20.5f, 20.5f, plainFrame('J'));
+    b->setStage(7);
+    Bridge::weaken(b->getSid(), 2);
+    EXPECT_EQ(b->getStage(), 5);
+    EXPECT_EQ(b->getFrame(), plainFrame('J'));
+    Bridge::weaken(b->getSid(), 1);
+    EXPECT_EQ(b->getStage(), 4);
+    EXPECT_EQ(b->getFrame(), frameCrackedJ);
+    const int sid = b->getSid();
+    Bridge::weaken(sid, 9);
+    EXPECT_EQ(getGridSid(20, 20), 0);
+    EXPECT_TRUE(getSquid(sid)->isFree() || getSquid(sid)->isDead());
+
+    // A lone piece at stage 0 falls at its next visit (0 - 1 gives 0).
+    Bridge* lone = piece(30.5f, 30.5f, plainFrame('K'));
+    Bridge::visit(lone->getSid());
+    EXPECT_EQ(getGridSid(30, 30), 0);
+}
+
+TEST_F(BridgeTest, TheSweepSpreadsTheServerSidsOverThePeriod)
+{
+    frameGameTime = 100.0;
+    frameDelta = 0.05;
+    resetBridgeTimers();
+    Bridge::tick();
+    EXPECT_EQ(bridgeSweep.position, 6040);
+    frameGameTime = 110.0;
+    Bridge::tick();
+    EXPECT_EQ(bridgeSweep.position, 6000);
+    EXPECT_EQ(bridgeSweep.nextReset, 120.0);
+    boss = 0;
+    Bridge::tick();
+    EXPECT_EQ(bridgeSweep.position, 6000);
+}
+
+TEST(IslandTileFrame, ShowsTheColourSlotOnlyInBattle)
+{
+    const int saved = inBattleMode;
+    inBattleMode = 1;
+    colorSlots[2] = 3;
+    EXPECT_EQ(getIslandTileFrame(2), 2);
+    EXPECT_EQ(getIslandTileFrame(0), 8);
+    EXPECT_EQ(getIslandTileFrame(9), 8);
+    EXPECT_EQ(getIslandTileFrame(-1), 8);
+    inBattleMode = 0;
+    EXPECT_EQ(getIslandTileFrame(2), 8);
+    inBattleMode = saved;
+}
+
+} // namespace
