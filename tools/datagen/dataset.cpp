@@ -44,7 +44,7 @@ bool writeFileIfChanged(const std::string& path, const std::vector<uint8_t>& byt
 
 void DataContext::writeData(const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    std::filesystem::create_directories(outDir);
+    std::filesystem::create_directories((std::filesystem::path(outDir) / name).parent_path());
     if (!writeFileIfChanged(outDir + "/" + name, bytes)) errors.push_back("cannot write " + outDir + "/" + name);
     written.push_back(name);
 }
@@ -52,7 +52,7 @@ void DataContext::writeData(const std::string& name, const std::vector<uint8_t>&
 void DataContext::writeSheet(const std::string& name, const std::vector<uint8_t>& bytes)
 {
     if (sheetDir.empty()) return;
-    std::filesystem::create_directories(sheetDir);
+    std::filesystem::create_directories((std::filesystem::path(sheetDir) / name).parent_path());
     if (!writeFileIfChanged(sheetDir + "/" + name, bytes)) errors.push_back("cannot write " + sheetDir + "/" + name);
 }
 
@@ -102,7 +102,6 @@ void copyShippedFiles(DataContext& ctx)
         if (ext == ".cfg" || ext == ".txt" || ext == ".type" || ext == ".html")
             bytes = utf8ToCp1251(bytes.c_str());
         std::string relative = path.lexically_relative(root).generic_string();
-        std::filesystem::create_directories((std::filesystem::path(ctx.outDir) / relative).parent_path());
         ctx.writeData(relative, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
 }

@@ -16,8 +16,9 @@ struct DataContext
     std::vector<std::string> errors;
     std::vector<std::string> written; ///< names (relative to outDir) of every file made
 
-    /// Writes a data file (a new file renamed over the old one; left alone when its
-    /// bytes are unchanged, so that an unchanged data set keeps its times).
+    /// Writes a data file (name relative to outDir; directories made as needed): a new
+    /// file renamed over the old one, or nothing when the bytes are unchanged, so that
+    /// an unchanged data set keeps its times.
     void writeData(const std::string& name, const std::vector<uint8_t>& bytes);
     void writeSheet(const std::string& name, const std::vector<uint8_t>& bytes);
 };
