@@ -36,67 +36,67 @@ struct Out
 };
 
 /// A parsed conversion: flags, width, precision and the conversion letter.
-struct Spec
+struct Conversion
 {
     char flags[8] = {};
     int width = -1;     ///< -1: none; -2: '*'
     int precision = -1; ///< -1: none; -2: '*'
     int lengthBytes = 0; ///< h = 2, hh = 1, l/ll/j/z/t/q = 8, 0 = default (one 32-bit word)
-    char conv = 0;
+    char letter = 0;
 };
 
 /// Parses a conversion after the '%' (or after "N!"). Answers the character after it,
 /// or nullptr when the conversion is incomplete.
-const char* parseSpec(const char* p, Spec& spec)
+const char* parseConversion(const char* p, Conversion& cv)
 {
     int nflags = 0;
     while (*p && std::strchr("-+ #0'", *p))
     {
         if (nflags < 6 && *p != '\'')
-            spec.flags[nflags++] = *p;
+            cv.flags[nflags++] = *p;
         ++p;
     }
     if (*p == '*')
     {
-        spec.width = -2;
+        cv.width = -2;
         ++p;
     }
     else if (*p >= '0' && *p <= '9')
     {
-        spec.width = 0;
+        cv.width = 0;
         while (*p >= '0' && *p <= '9')
         {
-            if (spec.width < 100000)
-                spec.width = spec.width * 10 + (*p - '0');
+            if (cv.width < 100000)
+                cv.width = cv.width * 10 + (*p - '0');
             ++p;
         }
     }
     if (*p == '.')
     {
         ++p;
-        spec.precision = 0;
+        cv.precision = 0;
         if (*p == '*')
         {
-            spec.precision = -2;
+            cv.precision = -2;
             ++p;
         }
         else
             while (*p >= '0' && *p <= '9')
             {
-                if (spec.precision < 100000)
-                    spec.precision = spec.precision * 10 + (*p - '0');
+                if (cv.precision < 100000)
+                    cv.precision = cv.precision * 10 + (*p - '0');
                 ++p;
             }
     }
     for (;;)
     {
         if (*p == 'h')
-            spec.lengthBytes = spec.lengthBytes == 2 ? 1 : 2;
+            cv.lengthBytes = cv.lengthBytes == 2 ? 1 : 2;
         else if (*p == 'l' || *p == 'j' || *p == 'z' || *p == 't' || *p == 'q' || *p == 'L')
-            spec.lengthBytes = 8;
+            cv.lengthBytes = 8;
         else if (p[0] == 'I' && p[1] == '6' && p[2] == '4')
         {
-            spec.lengthBytes = 8;
+            cv.lengthBytes = 8;
             p += 2;
         }
         else
@@ -105,7 +105,7 @@ const char* parseSpec(const char* p, Spec& spec)
     }
     if (!*p)
         return nullptr;
-    spec.conv = *p;
+    cv.letter = *p;
     return p + 1;
 }
 
@@ -142,37 +142,37 @@ double asReal(const FormatArg& a)
 }
 
 /// Writes one conversion with its argument (and the '*' arguments it consumed).
-void emit(Out& out, const Spec& spec, const FormatArg& arg, int starWidth, int starPrecision)
+void emit(Out& out, const Conversion& cv, const FormatArg& arg, int starWidth, int starPrecision)
 {
     char fmt[32];
     size_t f = 0;
     fmt[f++] = '%';
-    for (const char* c = spec.flags; *c; ++c)
+    for (const char* c = cv.flags; *c; ++c)
         fmt[f++] = *c;
-    int width = spec.width == -2 ? starWidth : spec.width;
-    int precision = spec.precision == -2 ? starPrecision : spec.precision;
+    int width = cv.width == -2 ? starWidth : cv.width;
+    int precision = cv.precision == -2 ? starPrecision : cv.precision;
     if (width < -4096 || width > 4096)
         width = 0;
     if (precision > 4096)
         precision = 4096;
-    if (width >= 0 || spec.width == -2)
+    if (width >= 0 || cv.width == -2)
         f += std::snprintf(fmt + f, sizeof fmt - f, "%d", width);
     if (precision >= 0)
         f += std::snprintf(fmt + f, sizeof fmt - f, ".%d", precision);
 
     char tmp[4200 + 64];
     int n = 0;
-    switch (spec.conv)
+    switch (cv.letter)
     {
     case 'd':
     case 'i':
     {
         int64_t v = asSigned(arg);
-        if (spec.lengthBytes == 1)
+        if (cv.lengthBytes == 1)
             v = static_cast<signed char>(v);
-        else if (spec.lengthBytes == 2)
+        else if (cv.lengthBytes == 2)
             v = static_cast<int16_t>(v);
-        else if (spec.lengthBytes == 0 && !arg.wide)
+        else if (cv.lengthBytes == 0 && !arg.wide)
             v = static_cast<int32_t>(v);
         std::memcpy(fmt + f, "lld", 4);
         n = std::snprintf(tmp, sizeof tmp, fmt, static_cast<long long>(v));
@@ -184,15 +184,15 @@ void emit(Out& out, const Spec& spec, const FormatArg& arg, int starWidth, int s
     case 'o':
     {
         uint64_t v = static_cast<uint64_t>(asSigned(arg));
-        if (spec.lengthBytes == 1)
+        if (cv.lengthBytes == 1)
             v = static_cast<uint8_t>(v);
-        else if (spec.lengthBytes == 2)
+        else if (cv.lengthBytes == 2)
             v = static_cast<uint16_t>(v);
-        else if (spec.lengthBytes == 0 && !arg.wide)
+        else if (cv.lengthBytes == 0 && !arg.wide)
             v = static_cast<uint32_t>(v);
         fmt[f] = 'l';
         fmt[f + 1] = 'l';
-        fmt[f + 2] = spec.conv;
+        fmt[f + 2] = cv.letter;
         fmt[f + 3] = '\0';
         n = std::snprintf(tmp, sizeof tmp, fmt, static_cast<unsigned long long>(v));
         break;
@@ -238,7 +238,7 @@ void emit(Out& out, const Spec& spec, const FormatArg& arg, int starWidth, int s
     case 'a':
     case 'A':
     {
-        fmt[f] = spec.conv;
+        fmt[f] = cv.letter;
         fmt[f + 1] = '\0';
         double v = asReal(arg);
         // Huge magnitudes in %f would need hundreds of digits; the temporary holds them.
@@ -248,7 +248,7 @@ void emit(Out& out, const Spec& spec, const FormatArg& arg, int starWidth, int s
     default:
         // Unknown conversion letters (and %n) are written as they stand.
         out.put('%');
-        out.put(spec.conv);
+        out.put(cv.letter);
         return;
     }
     if (n > 0)
@@ -302,24 +302,24 @@ int xlatVsprintf(char* buf, size_t size, const char* format, const FormatArg* ar
         if (q > p + 1 && *q == '!')
         {
             numbered = true;
-            Spec spec;
-            const char* end = parseSpec(q + 1, spec);
+            Conversion cv;
+            const char* end = parseConversion(q + 1, cv);
             if (!end)
                 break;
             if (*end == '!')
                 ++end;
             int starW = 0, starP = 0;
             int argIndex = number;
-            if (spec.width == -2)
+            if (cv.width == -2)
                 starW = starValue(args, count, argIndex++);
-            if (spec.precision == -2)
+            if (cv.precision == -2)
                 starP = starValue(args, count, argIndex++);
-            emit(out, spec, argIndex < count ? args[argIndex] : FormatArg(), starW, starP);
+            emit(out, cv, argIndex < count ? args[argIndex] : FormatArg(), starW, starP);
             p = end;
             continue;
         }
-        Spec spec;
-        const char* end = parseSpec(p + 1, spec);
+        Conversion cv;
+        const char* end = parseConversion(p + 1, cv);
         if (!end)
             break;
         if (numbered)
@@ -329,11 +329,11 @@ int xlatVsprintf(char* buf, size_t size, const char* format, const FormatArg* ar
             continue;
         }
         int starW = 0, starP = 0;
-        if (spec.width == -2)
+        if (cv.width == -2)
             starW = starValue(args, count, next++);
-        if (spec.precision == -2)
+        if (cv.precision == -2)
             starP = starValue(args, count, next++);
-        emit(out, spec, next < count ? args[next] : FormatArg(), starW, starP);
+        emit(out, cv, next < count ? args[next] : FormatArg(), starW, starP);
         ++next;
         p = end;
     }

@@ -64,7 +64,7 @@ struct FormatArg
 };
 
 /// Formats into buf (size bytes, always NUL-terminated when size > 0) and answers the
-/// number of characters written. A numbered conversion "%N!spec!" takes argument N
+/// number of characters written. A numbered conversion "%N!fmt!" takes argument N
 /// (counting from 0); once one is seen every later conversion must be numbered.
 int xlatVsprintf(char* buf, size_t size, const char* format, const FormatArg* args, int count);
 
