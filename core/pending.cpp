@@ -19,7 +19,6 @@
 // Tell boxes used by the screen shots; the renderer and gumps used by the screen
 
 // Weak, so that the real ones replace them as soon as they are linked in.
-__attribute__((weak)) void invalidateRect(int x, int y, int w, int h, int flags) {}
 __attribute__((weak)) Gump* fullScreenGump = nullptr;
 
 int openTellBox(const char* text, int width, int height)
@@ -61,7 +60,6 @@ void switchSoundLoop(int on, const char* name, int loop, int volume) {}
 // ---------------------------------------------------------------------------
 // Player colours, window title, help, commands, chat log, meta display
 
-void setBannerMode(int on) {}
 void updateWindowTitle() {}
 void openHelp(const char* topic, int flag, void* owner) {}
 void postCommandString(const char* text)
@@ -141,16 +139,132 @@ void aiOnAttacked(int owner, int sid, int attackerSid) {}
 // ---------------------------------------------------------------------------
 // Renderer and sound used by squids
 
-void invalidateSquidFrame(int typeNum, int frame, float x, float y, int flags) {}
-float rendererTileWidth()
-{
-    return 16.0f;
-}
-float rendererTileHeight()
-{
-    return 11.0f;
-}
 void playSound(const char* name, int loop, int volume, int pan, int force, int voices) {}
+
+// ---------------------------------------------------------------------------
+// What the renderer draws: gumps, pointer items, client board, particle systems
+
+int collectGumpDrawItems(int left, int top, int right, int bottom, DrawRecord* list, int max)
+{
+    return 0;
+}
+void paintGump(Gump* gump) {}
+int collectCursorDrawItems(float left, float top, float right, float bottom, DrawRecord* list, int room)
+{
+    return 0;
+}
+void drawCursorItem(const DrawRecord& record) {}
+void invalidateAllGumps() {}
+int hideCursorGhost(int keepPointer)
+{
+    return 0;
+}
+void showCursorGhost() {}
+void requestMinimapFullRedraw() {}
+int collectVisibleSystems(float left, float top, float right, float bottom, DrawRecord* out, int max)
+{
+    return 0;
+}
+void drawSystemRecord(ParticleSystem* system) {}
+int getMySid()
+{
+    return 0;
+}
+int getMyMetaSquid()
+{
+    return 0;
+}
+
+#include "core/mxassert.h"
+#include "world/MainSquid.h"
+#include "world/SquidHash.h"
+#include "world/squidTable.h"
+
+#include <algorithm>
+
+namespace
+{
+
+/// Cells of a hash level that meet [lo, hi] widened by one cell, clamped to the grid.
+void cellRange(float lo, float hi, int level, int& first, int& last)
+{
+    const int size = SquidHash::cellSize(level), count = SquidHash::cellsPerRow(level);
+    first = std::clamp(int(lo) / size - 1, 0, count - 1);
+    last = std::clamp(int(hi) / size + 1, 0, count - 1);
+}
+
+DrawRecord squidRecord(MainSquid& s, uint8_t flags)
+{
+    DrawRecord r;
+    r.x = s.x;
+    r.y = s.y;
+    r.item = &s;
+    r.order = s.depth;
+    r.kind = DK_SQUID;
+    r.flags = flags;
+    return r;
+}
+
+} // namespace
+
+int buildDrawList(float left, float top, float right, float bottom, TileRow* rows, DrawRecord* records, int room,
+                  int* fullCover)
+{
+    int cx0, cx1, cy0, cy1;
+    cellRange(left, right, 0, cx0, cx1);
+    cellRange(top, bottom, 0, cy0, cy1);
+    int count = 0, listCount = 0, cover = 1;
+    for (int cy = cy0; cy <= cy1; ++cy)
+    {
+        const int rowStart = count;
+        for (int cx = cx0; cx <= cx1; ++cx)
+        {
+            MainSquid* s = getMainSquid(SquidHash::getCell(cx, cy, 0));
+            if (!s)
+            {
+                cover = 0;
+                continue;
+            }
+            if (!MX_ASSERT_TEXT(count < room, "count < drawListSize"))
+                break;
+            records[count++] = squidRecord(*s, 0);
+        }
+        if (count > rowStart && MX_ASSERT_TEXT(listCount < MAX_TILE_ROWS - 1, "listCount < MAX_TILE_ROWS"))
+            rows[listCount++] = TileRow{records + rowStart, count - rowStart};
+    }
+    if (fullCover)
+        *fullCover = cover;
+    return listCount;
+}
+
+int buildLayerDrawList(float left, float top, float right, float bottom, DrawRecord* list, int room)
+{
+    int count = 0;
+    for (int level = 1; level < HASH_LEVEL_COUNT; ++level)
+    {
+        int cx0, cx1, cy0, cy1;
+        cellRange(left, right, level, cx0, cx1);
+        cellRange(top, bottom, level, cy0, cy1);
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+            {
+                int guard = numSquids;
+                for (int sid = SquidHash::getCell(cx, cy, level); sid && guard-- > 0; sid = getSquid(sid)->next)
+                {
+                    MainSquid* s = getMainSquid(sid);
+                    if (!s || !MX_ASSERT_TEXT(s->getType() != 0, "s->getType() != 0"))
+                        break;
+                    const bool shadow = s->getTypeFlags() & TYPE_FLAG_SHADOW;
+                    if (!MX_ASSERT_TEXT(count + (shadow ? 2 : 1) <= room, "count < drawListSize"))
+                        return count;
+                    if (shadow)
+                        list[count++] = squidRecord(*s, DRF_SHADOW);
+                    list[count++] = squidRecord(*s, 0);
+                }
+            }
+    }
+    return count;
+}
 
 // ---------------------------------------------------------------------------
 // Canons and connections: the side and corner letters of both frames.
@@ -239,30 +353,6 @@ void Bridge::tick() {}
 
 // Shell stand-ins: screen, palette, fonts, pointer, renderer, movies
 
-namespace
-{
-bool haveRenderer = false;
-unsigned char viewBlock[64];
-} // namespace
-
-void initColorSort() {}
-void initColorTables() {}
-void createRenderer()
-{
-    haveRenderer = true;
-}
-bool rendererExists()
-{
-    return haveRenderer;
-}
-void renderFrame() {}
-void rendererPresent() {}
-void invalidateAll() {}
-void clearCloudDirtyRects() {}
-const void* rendererViewBlock()
-{
-    return haveRenderer ? viewBlock : nullptr;
-}
 void initMovieSystem() {}
 void shutdownMovieSystem() {}
 
@@ -522,12 +612,6 @@ STAND_IN bool islandZeroExists() { return false; }
 STAND_IN int playMovie(const char*) { noteCall("playMovie"); return 0; }
 STAND_IN bool isMoviePlaying() { return false; }
 STAND_IN bool pictureFileExists(const char* name) { return canOpenForRead(name); }
-STAND_IN void resetView() { noteCall("resetView"); }
-STAND_IN void setParallaxDivisor(int) { noteCall("setParallaxDivisor"); }
-STAND_IN void resetPlayerColorSlots() { noteCall("resetPlayerColorSlots"); }
-STAND_IN int buildColorTables() { noteCall("buildColorTables"); return 1; }
-STAND_IN void freeCloudImage() { noteCall("freeCloudImage"); }
-STAND_IN void setCloudSettings(const char*) { noteCall("setCloudSettings"); }
 
 // ---------------------------------------------------------------------------
 // Input and command handler: services of other parts not built yet
@@ -639,43 +723,9 @@ void setPointerImage(int) {}
 
 namespace
 {
-bool standInHideBuildings = false;
 bool standInDrawWater = true;
 } // namespace
 
-BoardCoord screenToBoardCoord(int x, int y)
-{
-    return BoardCoord((x + 16) / 16.0f, (y + 11) / 11.0f);
-}
-void rendererScrollBy(int, int) {}
-BoardCoord rendererViewCentre()
-{
-    return BoardCoord((320 + 16) / 16.0f, (240 + 11) / 11.0f);
-}
-void rendererViewArea(int& left, int& top, int& right, int& bottom)
-{
-    left = top = 0;
-    right = 640;
-    bottom = 480;
-}
-void rendererViewBoxArea(int& x, int& y, int& width, int& height)
-{
-    x = y = 0;
-    width = 640;
-    height = 480;
-}
-bool hideBuildingsOn()
-{
-    return standInHideBuildings;
-}
-void toggleHideBuildings()
-{
-    standInHideBuildings = !standInHideBuildings;
-}
-uint32_t rendererBuildingGenusMask()
-{
-    return 0x90564A00u;
-}
 void toggleDrawWater()
 {
     standInDrawWater = !standInDrawWater;
@@ -803,7 +853,6 @@ void aiAddMoney(int, int) {}
 void makeAi(int) {}
 void crankAiMoney() {}
 void setAiParam(const char*) {}
-void startCloudFlashOf(int) {}
 void createLightningBolt(int, int, int, int, int, double) {}
 void startParticleEmitterAt(int, int, int) {}
 void bossCreateSquid(const char*) {}

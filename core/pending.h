@@ -26,8 +26,6 @@ int openTellBox(const char* text, int width, int height);
 
 // --- Renderer and gumps used by the screen and the pointer ---------------------------------
 
-/// Stands in for the renderer's dirty list: adds the rectangle (x, y, w, h).
-void invalidateRect(int x, int y, int w, int h, int flags);
 /// Stands in for the full-screen gump (null while none is shown).
 class Gump;
 extern Gump* fullScreenGump;
@@ -62,8 +60,6 @@ void switchSoundLoop(int on, const char* name, int loop, int volume);
 
 // --- Player colours, window title, help, commands, chat log, meta display -----------------
 
-/// Stands in for the player colours' banner mode (option "useBanners").
-void setBannerMode(int on);
 /// Stands in for the interface's window title of the current mode.
 void updateWindowTitle();
 /// Stands in for the help panel opened on a topic.
@@ -156,13 +152,46 @@ void aiOnAttacked(int owner, int sid, int attackerSid);
 
 // --- Renderer and sound used by squids --------------------------------------------------------
 
-/// Stands in for marking a squid frame's screen rectangle dirty.
-void invalidateSquidFrame(int typeNum, int frame, float x, float y, int flags);
-/// Stand-ins for the view's pixels per tile (16 and 11 at zoom 1.0).
-float rendererTileWidth();
-float rendererTileHeight();
 /// Stands in for playing a sound effect by file name.
 void playSound(const char* name, int loop, int volume, int pan, int force, int voices);
+
+// Real versions of former stand-ins: the renderer, the colour analysis, the player
+// colours and the cloud layer.
+#include "display/ColorSort.h"
+#include "display/Renderer.h"
+#include "display/cloudLayer.h"
+#include "display/playerColors.h"
+
+// --- What the renderer draws: gumps, pointer items, client board, particle systems -----------
+
+class ParticleSystem;
+/// Stands in for the gumps' kind-2 draw records that meet a screen rectangle.
+int collectGumpDrawItems(int left, int top, int right, int bottom, DrawRecord* list, int max);
+/// Stands in for painting the gump of a kind-2 record.
+void paintGump(Gump* gump);
+/// Stand-ins for the kind-4 records of the piece carried on the pointer and their drawing.
+int collectCursorDrawItems(float left, float top, float right, float bottom, DrawRecord* list, int room);
+void drawCursorItem(const DrawRecord& record);
+/// Stands in for marking every shown gump dirty (around a scroll or a zoom).
+void invalidateAllGumps();
+/// Stand-ins for taking the carried piece's ghost off the board and putting it back.
+int hideCursorGhost(int keepPointer);
+void showCursorGhost();
+/// Stands in for the minimap's request to redraw itself completely.
+void requestMinimapFullRedraw();
+/// Stands in for the client board's terrain rows: the head squid of every occupied
+/// level-0 hash cell meeting the board rectangle (widened by a cell), row by row.
+int buildDrawList(float left, float top, float right, float bottom, TileRow* rows, DrawRecord* records, int room,
+                  int* fullCover);
+/// Stands in for the client board's records of the squids of hash levels 1 to 3.
+int buildLayerDrawList(float left, float top, float right, float bottom, DrawRecord* list, int room);
+/// Stand-ins for the particle systems' kind-3 records and their drawing.
+int collectVisibleSystems(float left, float top, float right, float bottom, DrawRecord* out, int max);
+void drawSystemRecord(ParticleSystem* system);
+/// Stand-ins for the local player's squid and, in metamap mode, its meta squid (0
+/// while the local player is not known).
+int getMySid();
+int getMyMetaSquid();
 
 // --- Services of the island list and the chunk map ---------------------------------------------
 
@@ -229,18 +258,6 @@ struct Bridge
 
 // --- Shell stand-ins: screen, palette, fonts, pointer, renderer, movies --------------------
 
-/// Stand-ins for the colour tables.
-void initColorSort();
-void initColorTables();
-/// Stand-ins for the renderer: its creation, frame, presentation and view block.
-void createRenderer();
-bool rendererExists();
-void renderFrame();
-void rendererPresent();
-void invalidateAll();
-void clearCloudDirtyRects();
-/// The renderer's 64-byte view block (null while there is no renderer).
-const void* rendererViewBlock();
 /// Stand-ins for the movie system.
 void initMovieSystem();
 void shutdownMovieSystem();
@@ -373,13 +390,6 @@ void showPointer(int on);
 void centerViewOnMyPlayer();
 void scheduleAmbientSound();
 
-/// Stand-ins for the renderer's view, the colour tables and the cloud picture.
-void resetView();
-void setParallaxDivisor(int divisor);
-void resetPlayerColorSlots();
-int buildColorTables();
-void freeCloudImage();
-void setCloudSettings(const char* name);
 /// Stand-ins for fort names (the current and pending names live in ui/fortSpec.h).
 void makeNewFortCurrent();
 bool isNewFort();
@@ -506,16 +516,7 @@ void showChatGump();
 void moveSoftwarePointerTo(int x, int y);
 void resetPointerInside(bool inside);
 void setPointerImage(int shape);
-/// Stand-ins for the renderer's view (3.104): the board point under a screen point,
-/// scrolling, the view centre, viewRect and viewBox, hidden buildings, water.
-BoardCoord screenToBoardCoord(int x, int y);
-void rendererScrollBy(int dx, int dy);
-BoardCoord rendererViewCentre();
-void rendererViewArea(int& left, int& top, int& right, int& bottom);
-void rendererViewBoxArea(int& x, int& y, int& width, int& height);
-bool hideBuildingsOn();
-void toggleHideBuildings();
-uint32_t rendererBuildingGenusMask();
+/// Stands in for the water switch of the board display.
 void toggleDrawWater();
 /// Stands in for the battle screen's side-panel rectangle (all 0 without the panel).
 struct PanelRect
@@ -612,8 +613,7 @@ void aiAddMoney(int playerId, int amount);
 void makeAi(int playerId);
 void crankAiMoney();
 void setAiParam(const char* text);
-/// Stand-ins for effects (3.109, 3.141, 3.146) and the game server's squids (2.109).
-void startCloudFlashOf(int strength);
+/// Stand-ins for effects (3.141, 3.146) and the game server's squids (2.109).
 void createLightningBolt(int sid, int x0, int y0, int x1, int y1, double width);
 void startParticleEmitterAt(int sid, int a, int b);
 void bossCreateSquid(const char* text);

@@ -80,7 +80,9 @@ public:
     virtual void drawExtra(int screenX, int screenY) {}
     virtual void buildMenu();
     virtual int onClick(const InputEvent& event);
-    virtual int hitTest(int screenX, int screenY) { return 0; }
+    /// Whether the squid's picture covers the screen point (pixel-exact, or its box for
+    /// opaque-collide types).
+    virtual int hitTest(int screenX, int screenY);
 
     bool hasLevel() const { return true; }
 

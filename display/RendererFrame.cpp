@@ -1,0 +1,249 @@
+/// @file The renderer's frame: for every dirty rectangle the draw list of everything
+/// that meets it, the background, the sort far to near and the drawing.
+#include "display/Renderer.h"
+
+#include "core/mxassert.h"
+#include "core/pending.h"
+#include "display/Screen.h"
+#include "display/cloudLayer.h"
+#include "display/palette.h"
+#include "display/pointer.h"
+
+#include <algorithm>
+
+namespace
+{
+
+int previousModeFlags = 0;
+/// Rows of the 30-row bands checked for changed clouds, one band per frame.
+constexpr int CLOUD_BAND_ROWS = 30;
+constexpr int bandStarts[16] = {0, 450, 120, 330, 30, 420, 150, 300, 60, 390, 180, 270, 90, 360, 210, 240};
+int bandPosition = 0;
+
+/// Parallax composed from a cloud surface of its own (full screen without the DIB).
+bool cloudSurfaceMode(int flags)
+{
+    return (flags & SM_DIRECT_DRAW) && (flags & SM_PARALLAX) && !(flags & SM_BACK_BUFFER_DIB);
+}
+
+float clampf(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+/// Without parallax the clouds move under the board: one band of rows per frame is
+/// checked for rows that changed, and redrawn when one has.
+void checkCloudBand()
+{
+    const int b = bandStarts[bandPosition];
+    for (int r = b; r < b + CLOUD_BAND_ROWS; ++r)
+    {
+        if (!isCloudRowChanged(r, publishedView.scrollPixY))
+            continue;
+        auto across = [](int v) { return std::clamp(std::clamp(v, 0, screenWidth), viewRect.left, viewRect.right); };
+        auto down = [](int v) { return std::clamp(std::clamp(v, 0, screenHeight), viewRect.top, viewRect.bottom); };
+        const int top = down(b), bottom = down(b + CLOUD_BAND_ROWS);
+        if (top < bottom)
+            theRenderer->addDirtyRect(across(0), top, across(screenWidth), bottom, 0);
+        break;
+    }
+    bandPosition = (bandPosition + 1) % 16;
+}
+
+void updateClouds(Renderer& r, int flags)
+{
+    if (flags != previousModeFlags || redrawAll)
+    {
+        markCloudsDirty();
+        addCloudDirtyRect(0, 0, screenWidth, screenHeight);
+        previousModeFlags = flags;
+    }
+    if ((flags & SM_CLOUDS) && !fullScreenGump)
+    {
+        if (flags & SM_ANIMATING)
+            animateClouds();
+        if (!(flags & SM_PARALLAX))
+            checkCloudBand();
+        // Every rectangle's background is drawn whole; the row flags only choose bands.
+        markCloudsDirty();
+        if (cloudSurfaceMode(flags))
+        {
+            redrawCloudDirtyRects();
+            r.fullPresent = true;
+        }
+    }
+    clearCloudDirtyRects();
+}
+
+void paintBackground(const DirtyRect& bg, int flags)
+{
+    const ViewBlock& v = publishedView;
+    if ((flags & SM_CLOUDS) && (flags & SM_PARALLAX))
+    {
+        if (cloudSurfaceMode(flags))
+            fillRect(bg.left, bg.top, bg.right, bg.bottom, 255);
+        else
+            drawClouds(bg.left, bg.top, bg.right, bg.bottom, v.scrollPixX / parallaxDivisor,
+                       v.scrollPixY / parallaxDivisor);
+    }
+    else if (flags & SM_CLOUDS)
+    {
+        drawClouds(bg.left, bg.top, bg.right, bg.bottom, v.scrollPixX, v.scrollPixY);
+    }
+    else
+    {
+        fillRect(bg.left, bg.top, bg.right, bg.bottom, backgroundColor);
+    }
+}
+
+/// What a collector added, kept inside the room it was given.
+int taken(int added, int room)
+{
+    MX_ASSERT(added >= 0 && added <= room);
+    return std::clamp(added, 0, room);
+}
+
+/// The draw list of one rectangle; answers the count and whether terrain covers it.
+int collectRecords(Renderer& r, const DirtyRect& d, float bx0, float by0, float bx1, float by1,
+                   const BoardPoint& raw0, const BoardPoint& raw1, int& fullCover)
+{
+    DrawRecord* list = r.drawList.data();
+    int n = taken(collectGumpDrawItems(d.left, d.top, d.right, d.bottom, list, DRAW_LIST_SIZE), DRAW_LIST_SIZE);
+    fullCover = 0;
+    if (d.flags & DR_OPAQUE)
+        return n;
+    n += taken(collectVisibleSystems(bx0, by0, bx1, by1, list + n, DRAW_LIST_SIZE - n), DRAW_LIST_SIZE - n);
+    const int rowCount = std::clamp(
+        buildDrawList(bx0, by0, bx1, by1, r.rows, r.rowRecords.data(), TILE_ROW_RECORDS, &fullCover), 0,
+        MAX_TILE_ROWS);
+    for (int k = 0; k < rowCount && n < DRAW_LIST_SIZE; ++k)
+    {
+        TileRow& row = r.rows[k];
+        if (row.count <= 0 || !row.records)
+            continue;
+        const DrawRecord& first = row.records[0];
+        list[n++] = DrawRecord{first.x, first.y, &row, first.order, DK_TILE_ROW, 0};
+    }
+    n += taken(buildLayerDrawList(bx0, by0, bx1, by1, list + n, DRAW_LIST_SIZE - n), DRAW_LIST_SIZE - n);
+    n += taken(collectCursorDrawItems(raw0.x, raw0.y, raw1.x, raw1.y, list + n, DRAW_LIST_SIZE - n),
+               DRAW_LIST_SIZE - n);
+    return n;
+}
+
+void drawRecords(const DrawRecord* list, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const DrawRecord& rec = list[i];
+        switch (rec.kind)
+        {
+        case DK_SQUID:
+            drawSquidRecord(rec);
+            break;
+        case DK_TILE_ROW:
+            if (!fillDirtyRects)
+                drawTileRow(*static_cast<const TileRow*>(rec.item));
+            break;
+        case DK_GUMP:
+            paintGump(static_cast<Gump*>(rec.item));
+            break;
+        case DK_SYSTEM:
+            drawSystemRecord(static_cast<ParticleSystem*>(rec.item));
+            break;
+        case DK_CURSOR:
+            drawCursorItem(rec);
+            break;
+        default:
+            MX_ASSERT_TEXT(false, "unknown draw record kind");
+        }
+    }
+}
+
+void drawDirtyRect(Renderer& r, const DirtyRect& d, const BoardPoint& view0, const BoardPoint& view1, int flags)
+{
+    const BoardPoint raw0 = screenToBoard(d.left, d.top), raw1 = screenToBoard(d.right, d.bottom);
+    const float bx0 = clampf(raw0.x, view0.x, view1.x), by0 = clampf(raw0.y, view0.y, view1.y);
+    const float bx1 = clampf(raw1.x, view0.x, view1.x), by1 = clampf(raw1.y, view0.y, view1.y);
+    DirtyRect bg{std::clamp(d.left, viewRect.left, viewRect.right), std::clamp(d.top, viewRect.top, viewRect.bottom),
+                 std::clamp(d.right, viewRect.left, viewRect.right),
+                 std::clamp(d.bottom, viewRect.top, viewRect.bottom)};
+    setClipRect(d.left, d.top, d.right, d.bottom);
+
+    int fullCover = 0;
+    const int n = collectRecords(r, d, bx0, by0, bx1, by1, raw0, raw1, fullCover);
+    if (fillDirtyRects)
+        fillRect(bg.left, bg.top, bg.right, bg.bottom, colorRed);
+    if (!(d.flags & DR_OPAQUE) && !fullCover)
+        paintBackground(bg, flags);
+    sortDrawList(r.drawList.data(), n);
+
+    const bool frameLock = flags & SM_FRAME_LOCK;
+    if (!frameLock)
+        lockDrawSurface();
+    drawRecords(r.drawList.data(), n);
+    drawSoftwarePointer();
+    if (!frameLock)
+        unlockDrawSurface();
+}
+
+} // namespace
+
+bool drawsBefore(const DrawRecord& a, const DrawRecord& b)
+{
+    if (a.order != b.order)
+        return a.order > b.order;
+    if (a.y != b.y)
+        return a.y < b.y;
+    if (a.x != b.x)
+        return a.x < b.x;
+    return a.listIndex < b.listIndex;
+}
+
+void sortDrawList(DrawRecord* records, int count)
+{
+    for (int i = 0; i < count; ++i)
+        records[i].listIndex = uint32_t(i);
+    std::sort(records, records + count, drawsBefore);
+}
+
+void renderFrame()
+{
+    Renderer* r = theRenderer;
+    if (!r)
+        return;
+    const int flags = screenModeFlags;
+    updateClouds(*r, flags);
+    if (redrawAll)
+    {
+        r->dirtyCount = 0;
+        r->addDirtyRect(0, 0, screenWidth, screenHeight, 0);
+    }
+    const BoardPoint view0 = screenToBoard(viewRect.left, viewRect.top);
+    const BoardPoint view1 = screenToBoard(viewRect.right, viewRect.bottom);
+    const bool frameLock = flags & SM_FRAME_LOCK;
+    if (frameLock)
+        lockDrawSurface();
+    // Drawing may add rectangles; they are drawn in this frame too.
+    for (int i = 0; i < r->dirtyCount; ++i)
+    {
+        DirtyRect& d = r->dirty[i];
+        if (d.flags & DR_DEAD)
+            continue;
+        d.left = std::clamp(d.left, 0, screenWidth);
+        d.right = std::clamp(d.right, 0, screenWidth);
+        d.top = std::clamp(d.top, 0, screenHeight);
+        d.bottom = std::clamp(d.bottom, 0, screenHeight);
+        if (d.right <= d.left || d.bottom <= d.top)
+            continue;
+        drawDirtyRect(*r, d, view0, view1, flags);
+    }
+    if (frameLock)
+        unlockDrawSurface();
+    endCloudFrame();
+}
+
+void rendererPresent()
+{
+    if (theRenderer)
+        theRenderer->present();
+}
