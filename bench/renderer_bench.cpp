@@ -1,6 +1,7 @@
 /// @file The renderer's frames: a full redraw of the 640 x 480 view with islands, several
 /// hundred squids and clouds, and a typical frame with a few dirty rectangles, each
 /// with its time relative to a memcpy of one 640 x 480 frame.
+#include "core/ConfigInterface.h"
 #include "core/pending.h"
 #include "display/Raster.h"
 #include "display/Renderer.h"
@@ -68,6 +69,8 @@ struct Board
 
     Board()
     {
+        theConfiguration.clear();
+        theConfiguration.beginSection("renderer bench");
         initScreen(window.get());
         initDibSection();
         setScreenMode(SM_BACK_BUFFER_DIB | SM_CLOUDS);
@@ -86,7 +89,7 @@ struct Board
         body.clear(), at.clear();
         addFrame(body, at, 7, 9, 3, 8, [](int x, int y) { return 90 + x; });
         units = finishBlock(body, at);
-        define(islandType, tiles, gISLAND, TYPE_FLAG_SURFACE, 100);
+        define(islandType, tiles, gISLAND, 0, 100);
         define(priestType, pieces, gPRIEST, TYPE_FLAG_SHADOW, 0);
         define(dudeType, units, gGUY, 0, -1);
 

@@ -201,7 +201,16 @@ void rendererPresent();
 /// Sorts far to near: draw order descending, then y, then x ascending; records that
 /// tie on all three keep their list order.
 void sortDrawList(DrawRecord* records, int count);
-bool drawsBefore(const DrawRecord& a, const DrawRecord& b);
+inline bool drawsBefore(const DrawRecord& a, const DrawRecord& b)
+{
+    if (a.order != b.order)
+        return a.order > b.order;
+    if (a.y != b.y)
+        return a.y < b.y;
+    if (a.x != b.x)
+        return a.x < b.x;
+    return a.listIndex < b.listIndex;
+}
 
 // Squids.
 

@@ -188,22 +188,11 @@ void drawDirtyRect(Renderer& r, const DirtyRect& d, const BoardPoint& view0, con
 
 } // namespace
 
-bool drawsBefore(const DrawRecord& a, const DrawRecord& b)
-{
-    if (a.order != b.order)
-        return a.order > b.order;
-    if (a.y != b.y)
-        return a.y < b.y;
-    if (a.x != b.x)
-        return a.x < b.x;
-    return a.listIndex < b.listIndex;
-}
-
 void sortDrawList(DrawRecord* records, int count)
 {
     for (int i = 0; i < count; ++i)
         records[i].listIndex = uint32_t(i);
-    std::sort(records, records + count, drawsBefore);
+    std::sort(records, records + count, [](const DrawRecord& a, const DrawRecord& b) { return drawsBefore(a, b); });
 }
 
 void renderFrame()

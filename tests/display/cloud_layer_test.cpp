@@ -43,10 +43,10 @@ protected:
         RendererFixture::TearDown();
     }
     /// The sky written by the GIF writer under a name, and named by "CloudFileSpec".
-    static void useSkyFile(const char* name, const std::vector<uint8_t>& sky, int size, const char* spec)
+    static void useSkyFile(const char* name, const std::vector<uint8_t>& sky, int size, const char* setting)
     {
         ASSERT_TRUE(writeScreenGif(name, sky.data(), size, size, size));
-        theConfiguration.append((std::string("CloudFileSpec = ") + spec).c_str());
+        theConfiguration.append((std::string("CloudFileSpec = ") + setting).c_str());
     }
     static std::vector<uint8_t> image() { return std::vector<uint8_t>(cloudImage(), cloudImage() + CLOUD_BYTES); }
 };

@@ -87,8 +87,9 @@ inline void installTypes()
         t->footX = t->footY = foot;
         t->depth = depth;
     };
-    define(islandType, tile, 9, gISLAND, TYPE_FLAG_SURFACE | TYPE_FLAG_CREATES_ISLAND, 1, 100);
-    define(bridgeType, bridge, 1, gBRIDGE, TYPE_FLAG_SURFACE, 1, 100);
+    // Not surfaces: the board tests need no connectivity graphs.
+    define(islandType, tile, 9, gISLAND, TYPE_FLAG_CREATES_ISLAND, 1, 100);
+    define(bridgeType, bridge, 1, gBRIDGE, 0, 1, 100);
     define(priestType, piece, 2, gPRIEST | gWALKER, TYPE_FLAG_HAS_HIT_POINTS | TYPE_FLAG_SHADOW, 1, 0);
     define(sunFactoryType, factory, 1, gFACTORY, TYPE_FLAG_HAS_HIT_POINTS, 3, 5);
     define(dudeType, unit, 1, gGUY, 0, 1, -1);
