@@ -182,9 +182,22 @@ void drawClouds(int left, int top, int right, int bottom, int ox, int oy)
     drawInto<lockDrawSurface, unlockDrawSurface>(left, top, right, bottom, ox, oy);
 }
 
+/// The cloud surface becomes the drawing target, then is locked as it.
+static void lockCloudTarget()
+{
+    lockCloudSurface();
+    lockDrawSurface();
+}
+
+static void unlockCloudTarget()
+{
+    unlockDrawSurface();
+    unlockCloudSurface();
+}
+
 void drawCloudsOnCloudSurface(int left, int top, int right, int bottom, int ox, int oy)
 {
-    drawInto<lockCloudSurface, unlockCloudSurface>(left, top, right, bottom, ox, oy);
+    drawInto<lockCloudTarget, unlockCloudTarget>(left, top, right, bottom, ox, oy);
 }
 
 void endCloudFrame()

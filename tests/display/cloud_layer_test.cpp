@@ -188,6 +188,32 @@ TEST_F(CloudLayerTest, TheRendererRedrawsABandWhoseRowsChanged)
     EXPECT_GT(bands, 0);
 }
 
+TEST_F(CloudLayerTest, WithParallaxTheSkyHasASurfaceOfItsOwnAndScrollsSlowerThanTheBoard)
+{
+    shutdownScreen();
+    openRenderer(SM_DIRECT_DRAW | SM_CLOUDS | SM_PARALLAX, true);
+    ASSERT_NE(cldSurf, nullptr);
+    const std::vector<uint8_t> sky = patternedSky();
+    useSkyFile("sky.gif", sky, CLOUD_SIZE, "sky.gif");
+    freeCloudImage();
+    auto cloudAt = [](int x, int y) { return cldSurf->pixels()[size_t(y) * cldSurf->pitch + x]; };
+    auto skyAt = [&](int x, int y, int ox, int oy) {
+        return sky[size_t((y + oy) % CLOUD_SIZE) * CLOUD_SIZE + (x + ox) % CLOUD_SIZE];
+    };
+    fullFrame();
+    EXPECT_EQ(drawSurf->pixels()[100 * drawSurf->pitch + 100], 255) << "the board is keyed where nothing stands";
+    EXPECT_EQ(cloudAt(100, 100), skyAt(100, 100, 0, 0));
+
+    // A scroll of 45 pixels moves the sky 3, and the strip it uncovers is drawn anew.
+    r->scrollBy(45, 0);
+    nextFrame();
+    nextFrame();
+    EXPECT_EQ(publishedView.scrollPixX, 45);
+    for (int x : {0, 300, 636, 639})
+        EXPECT_EQ(cloudAt(x, 50), skyAt(x, 50, 3, 0)) << x;
+    EXPECT_EQ(drawSurf->pixels()[100 * drawSurf->pitch + 100], 255);
+}
+
 class CloudFlashTest : public CloudLayerTest
 {
 protected:

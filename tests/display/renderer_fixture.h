@@ -105,10 +105,11 @@ inline void installTypes()
 class RendererFixture : public ScreenFixture
 {
 protected:
-    /// The screen in the mode, the renderer at scroll 0, 0 with an empty dirty list.
-    void openRenderer(int mode)
+    /// The screen in the mode, the renderer at scroll 0, 0 with an empty dirty list;
+    /// full-screen modes need the real (dummy-driver) window.
+    void openRenderer(int mode, bool realWindow = false)
     {
-        openScreen(false);
+        openScreen(realWindow);
         ASSERT_EQ(setScreenMode(mode), 1);
         createRenderer();
         r = theRenderer;
