@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/datagen/dataset.h"
+#include "tools/datagen/media.h"
 
 int main(int argc, char** argv)
 {
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
         return 2;
     }
     for (const datagen::DataStep& step : datagen::dataSteps()) step.run(ctx);
+    for (const datagen::DataStep& step : datagen::mediaSteps()) step.run(ctx);
     for (const std::string& e : ctx.errors) std::fprintf(stderr, "datagen: %s\n", e.c_str());
     return ctx.errors.empty() ? 0 : 1;
 }
