@@ -156,28 +156,26 @@ Wave bell(double seconds, double f, const std::vector<double>& ratios, double de
     return w;
 }
 
-void lowpass(Wave& w, double c0, double c1)
+/// The one-pole filter over a buffer: the smoothed signal, or what it leaves out.
+static void onePoleRun(Wave& w, double c0, double c1, bool keepHigh)
 {
     double y = 0;
     Glide g(c0, c1, w.size());
-    for (size_t i = 0; i < w.size(); ++i)
+    for (double& s : w)
     {
-        const double a = onePole(g.next());
-        y += a * (w[i] - y);
-        w[i] = y;
+        y += onePole(g.next()) * (s - y);
+        s = keepHigh ? s - y : y;
     }
+}
+
+void lowpass(Wave& w, double c0, double c1)
+{
+    onePoleRun(w, c0, c1, false);
 }
 
 void highpass(Wave& w, double c0, double c1)
 {
-    double y = 0;
-    Glide g(c0, c1, w.size());
-    for (size_t i = 0; i < w.size(); ++i)
-    {
-        const double a = onePole(g.next());
-        y += a * (w[i] - y);
-        w[i] -= y;
-    }
+    onePoleRun(w, c0, c1, true);
 }
 
 void bandpass(Wave& w, double c0, double c1, double q)
