@@ -1,6 +1,7 @@
 /// @file Stand-ins with the least behaviour the program shell needs; each goes away
 /// when its real version lands.
 #include "core/pending.h"
+#include "world/RiftType.h"
 
 #include "core/BaseFile.h"
 #include "core/ConfigInterface.h"
@@ -109,17 +110,10 @@ int isLoggedIn(int playerId)
 }
 
 
-void recordReleasedSid(int sid, int typeNum) {}
-void clearReleasedSidHistory() {}
 
 // ---------------------------------------------------------------------------
 // Damage, fortifications, units and computer players used by squids
 
-void salvageSquid(int sid, int player, int flags) {}
-int scaleByRank(int amount, int attackerPlayer, int ownerPlayer)
-{
-    return amount;
-}
 void addManaProducer(int sid) {}
 void removeManaProducer(int sid) {}
 void addFactorySid(int sid) {}
@@ -348,8 +342,6 @@ void drawPositionOverlay() {}
 
 // Shell stand-ins: graphs and bridges
 
-void resetBridgeTimers() {}
-void Bridge::tick() {}
 
 // Shell stand-ins: screen, palette, fonts, pointer, renderer, movies
 
@@ -815,9 +807,11 @@ void deleteCrashStateFile() {}
 void clearStateFileBattleMarker() {}
 void broadcastSetupMessage(int) {}
 int activeDaisSid = 0;
-void addMoney(float) {}
+void addMoney(float delta)
+{
+    setMoney(getMoney() + delta);
+}
 void buildFortPiece(int, int) {}
-void trySalvage(int) {}
 void rejectPiece(int) {}
 void getFullDeck() {}
 void advanceRank(int) {}
@@ -849,7 +843,12 @@ void createInitialGeysers() {}
 void addRandomNearMe(int, int) {}
 void addRandomGuns(int) {}
 void aiDebugToggle(const InputEvent&) {}
-void aiAddMoney(int, int) {}
+int standInAiMoney[9] = {};
+void aiAddMoney(int playerId, int amount)
+{
+    if (playerId >= 0 && playerId < 9)
+        standInAiMoney[playerId] += amount;
+}
 void makeAi(int) {}
 void crankAiMoney() {}
 void setAiParam(const char*) {}
@@ -857,8 +856,6 @@ void createLightningBolt(int, int, int, int, int, double) {}
 void startParticleEmitterAt(int, int, int) {}
 void bossCreateSquid(const char*) {}
 void bossKillArea(const char*) {}
-void updateBridgeSquid(int) {}
-void forAllBridges(int) {}
 
 void forEachSquidMeeting(float x0, float y0, float x1, float y1, void (*visit)(int sid, void* context),
                          void* context)
@@ -899,3 +896,40 @@ int isPlayerAssigned(int playerId)
 }
 __attribute__((weak)) void addRandomEdgeFarms(int, int, int, int, int) {}
 __attribute__((weak)) void addRandomResidences(int, int, int, int, int) {}
+
+// ---------------------------------------------------------------------------
+// The economy's costs, the geysers' budget, the dais and scrap requests
+
+float getInvestedCost(int typeNum, int level)
+{
+    return getType(typeNum)->cost;
+}
+float getSalvageValue(int typeNum, int level)
+{
+    return getType(typeNum)->cost / 2.0f;
+}
+int standInGeyserBudget = 0;
+void addGeyserBudget(int amount)
+{
+    standInGeyserBudget += amount;
+}
+int findDaisHere(int sid)
+{
+    return 0;
+}
+void requestScrap(int sid, int popFlags) {}
+
+// ---------------------------------------------------------------------------
+// Effects and units used by bridges and island tiles
+
+void crumbleSquid(int sid) {}
+void strandUnit(int sid) {}
+bool isPriestOrRainWalker(int sid)
+{
+    return false;
+}
+int findPathProcess(int sid)
+{
+    return 0;
+}
+void returnToSurface(int sid) {}

@@ -15,6 +15,8 @@
 // Real versions of former stand-ins: input events, command ids and the selection.
 #include "core/InputEvent.h"
 #include "core/selection.h"
+// Kill and salvage refunds and the rank scaling of damage are real.
+#include "world/DamageableMoney.h"
 
 // The state machine's mode flags and entry points, and the state file's step.
 #include "core/crashState.h"
@@ -126,16 +128,23 @@ extern void (*standInRecordSink)(int dest, const uint8_t* data, int length);
 
 // --- Island tiles ---------------------------------------------------------------------------
 
-/// Stand-ins for the released-sid history of the island tile module.
-void recordReleasedSid(int sid, int typeNum);
-void clearReleasedSidHistory();
+// The released-sid history is real: world/islandTileSids.h.
+#include "world/islandTileSids.h"
 
 // --- Damageable squids, fortifications, units, computer players --------------------------------
 
-/// Stands in for the kill refund of a destroyed squid.
-void salvageSquid(int sid, int player, int flags);
-/// Stands in for the rank scaling of damage between two players.
-int scaleByRank(int amount, int attackerPlayer, int ownerPlayer);
+/// Stand-ins for the economy's invested cost and salvage value of a type at a level.
+float getInvestedCost(int typeNum, int level);
+float getSalvageValue(int typeNum, int level);
+/// Stands in for the geysers' budget that unrefunded money pays into.
+void addGeyserBudget(int amount);
+/// What the money stand-in received (for tests until the economy lands).
+extern int standInGeyserBudget;
+extern int standInAiMoney[9];
+/// Stands in for the dais on the tile of a squid (0 when none).
+int findDaisHere(int sid);
+/// Stands in for the request that the game server destroys a squid with pop flags.
+void requestScrap(int sid, int popFlags);
 /// Stand-ins for the mana producer and factory lists.
 void addManaProducer(int sid);
 void removeManaProducer(int sid);
@@ -249,12 +258,8 @@ void drawPositionOverlay();
 
 // --- Shell stand-ins: graphs and bridges ---------------------------------------------------
 
-/// Stand-ins for the bridges' timers and per-frame tick.
-void resetBridgeTimers();
-struct Bridge
-{
-    static void tick();
-};
+// The bridges' timers and per-frame tick are real: world/bridge.h.
+#include "world/bridge.h"
 
 // --- Shell stand-ins: screen, palette, fonts, pointer, renderer, movies --------------------
 
@@ -582,7 +587,6 @@ void broadcastSetupMessage(int code);
 extern int activeDaisSid;
 void addMoney(float delta);
 void buildFortPiece(int x, int y);
-void trySalvage(int sid);
 void rejectPiece(int sid);
 void getFullDeck();
 void advanceRank(int silent);
@@ -642,3 +646,14 @@ int isPlayerAssigned(int playerId);
 void addRandomEdgeFarms(int x0, int y0, int x1, int y1, int count);
 /// Stands in for the random placement's residences on a tile rectangle.
 void addRandomResidences(int x0, int y0, int x1, int y1, int count);
+
+// --- Effects and units used by bridges and island tiles -----------------------------------
+
+/// Stands in for the falling pieces of a squid that breaks away.
+void crumbleSquid(int sid);
+/// Stands in for a walker's stranding operation (Unit::strand).
+void strandUnit(int sid);
+/// Stand-ins for priests and rain walkers carried back to safe ground.
+bool isPriestOrRainWalker(int sid);
+int findPathProcess(int sid);
+void returnToSurface(int sid);
