@@ -8,6 +8,8 @@
 #include "core/options.h"
 #include "core/pending.h"
 
+#include "display/Renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -144,6 +146,7 @@ TEST_F(InputHandlerTest, ShortcutsPostTheirCommands)
 TEST_F(InputHandlerTest, BookmarksStoreWithShiftAndRecallWithout)
 {
     clearInputEvents();
+    createRenderer(); // a bookmark keeps the view's centre, which needs a view
     EXPECT_TRUE(viewBookmarks[2].isInvalid());
     postInputEvent('#' | IE_SHIFT, 0, 0);
     processInput();
