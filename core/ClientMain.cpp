@@ -40,6 +40,7 @@
 #include "world/SquidHash.h"
 #include "world/spot.h"
 #include "world/squidTable.h"
+#include "world/unit.h"
 
 #include <cstring>
 #include <memory>
@@ -218,6 +219,7 @@ int startUpAndRun(std::string commandLine)
 
     trace(29, "init types\n");
     initTypes();
+    registerWorldSquidClasses();
     pumpMessages();
 
     trace(29, "init transceiver\n");

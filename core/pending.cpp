@@ -285,7 +285,6 @@ void setPlayerIslandId(int player, int islandId)
     if (player >= 0 && player < 9)
         playerIslandIds[player] = islandId;
 }
-IntList residenceList(50);
 int (*standInPlayerSquidFinder)(int player, int typeNum, float x, float y) = nullptr;
 int findPlayerSquidOnIsland(int player, int typeNum, float x, float y)
 {
@@ -854,8 +853,6 @@ void crankAiMoney() {}
 void setAiParam(const char*) {}
 void createLightningBolt(int, int, int, int, int, double) {}
 void startParticleEmitterAt(int, int, int) {}
-void bossCreateSquid(const char*) {}
-void bossKillArea(const char*) {}
 
 void forEachSquidMeeting(float x0, float y0, float x1, float y1, void (*visit)(int sid, void* context),
                          void* context)
@@ -933,3 +930,43 @@ int findPathProcess(int sid)
     return 0;
 }
 void returnToSurface(int sid) {}
+
+// --- Effects, dudes, construction and menus used by damageable squids ----------------------
+
+void shatterSquid(int) {}
+void shatterSquidOutward(int) {}
+void kaboomAt(float, float) {}
+int (*standInStartBurning)(int sid) = nullptr;
+int startBurning(int sid)
+{
+    return standInStartBurning ? standInStartBurning(sid) : 0;
+}
+void startConstruction(int, int) {}
+int standInDudesGoing = 0, standInDudesFalling = 0, standInLiveDudes = 0;
+void spawnDudeGoingTo(int, int)
+{
+    ++standInDudesGoing;
+}
+void spawnFallingDude(int, int)
+{
+    ++standInDudesFalling;
+}
+int liveDudeCount()
+{
+    return standInLiveDudes;
+}
+void spawnDudeGoingHome(int) {}
+int isUnitStranded(int)
+{
+    return 0;
+}
+int menuItemCount()
+{
+    return 0;
+}
+void addMenuSeparator() {}
+int stateRecordTypeBeingApplied()
+{
+    return 0;
+}
+__attribute__((weak)) uint32_t fortKeepGenusMask = 0x40480002;

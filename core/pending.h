@@ -213,9 +213,8 @@ void notifyFortChanged();
 /// Stand-ins for the player record's island id (127 while the player has none).
 int getPlayerIslandId(int player);
 void setPlayerIslandId(int player, int islandId);
-/// Stands in for the residence class's list of residence sids (capacity 50).
-struct IntList;
-extern IntList residenceList;
+// The residence list is real: world/unit.h.
+#include "world/unit.h"
 /// Stands in for the player's squid of a type on the graph under (x, y), the nearest
 /// one; 0 when none.
 int findPlayerSquidOnIsland(int player, int typeNum, float x, float y);
@@ -617,11 +616,10 @@ void aiAddMoney(int playerId, int amount);
 void makeAi(int playerId);
 void crankAiMoney();
 void setAiParam(const char* text);
-/// Stand-ins for effects (3.141, 3.146) and the game server's squids (2.109).
+/// Stand-ins for effects (3.141, 3.146).
 void createLightningBolt(int sid, int x0, int y0, int x1, int y1, double width);
 void startParticleEmitterAt(int sid, int a, int b);
-void bossCreateSquid(const char* text);
-void bossKillArea(const char* text);
+// The game server's debug commands are real: world/DamageableMoney.h.
 /// Stands in for a bridge recomputing its picture (Bridge::update).
 void updateBridgeSquid(int sid);
 /// Stands in for Bridge::forAll.
@@ -657,3 +655,33 @@ void strandUnit(int sid);
 bool isPriestOrRainWalker(int sid);
 int findPathProcess(int sid);
 void returnToSurface(int sid);
+
+// --- Effects, dudes, construction and menus used by damageable squids ----------------------
+
+/// Stand-ins for the effects of a piece that breaks apart or bursts outward, a small
+/// explosion at a point, and the burning look (answers the burning process's form squid).
+void shatterSquid(int sid);
+void shatterSquidOutward(int sid);
+void kaboomAt(float x, float y);
+int startBurning(int sid);
+/// What the burning stand-in answers when set; for tests until the effects land.
+extern int (*standInStartBurning)(int sid);
+/// Stands in for starting the construction process of an abstract piece.
+void startConstruction(int sid, int flags);
+/// Stand-ins for the island inhabitants: one running from a squid, one falling, the
+/// number alive, one sent home from a residence.
+void spawnDudeGoingTo(int sid, int index);
+void spawnFallingDude(int sid, int index);
+int liveDudeCount();
+void spawnDudeGoingHome(int sid);
+/// What the dude stand-ins received (for tests until the dudes land).
+extern int standInDudesGoing, standInDudesFalling, standInLiveDudes;
+/// Stands in for the stranding test of a unit just put on the board.
+int isUnitStranded(int sid);
+/// Stand-ins for the menu under construction: its number of items and a separator.
+int menuItemCount();
+void addMenuSeparator();
+/// Stands in for the type number of the state record a client is applying (0: none).
+int stateRecordTypeBeingApplied();
+/// Stands in for the fort template's genus mask of the contents a fort keeps.
+extern uint32_t fortKeepGenusMask;

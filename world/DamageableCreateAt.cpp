@@ -1,10 +1,17 @@
-/// @file The text of the debug command that creates a squid at a point.
+/// @file The game server's debug commands that create a squid at a point and remove
+/// squids from a tile, and the text they read.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/state.h"
+#include "world/CanonDecoder.h"
 #include "world/DamageableMoney.h"
+#include "world/MainSquid.h"
 #include "world/RiftType.h"
+#include "world/SquidFinder.h"
+#include "world/SquidHash.h"
+#include "world/squidTable.h"
 
 namespace
 {
@@ -64,4 +71,51 @@ bool parseCreateAtText(const char* text, CreateAtText& out)
         return false;
     out = r;
     return true;
+}
+
+void bossCreateSquid(const char* text)
+{
+    CreateAtText c;
+    if (!boss || !parseCreateAtText(text, c) || c.typeNum == 0)
+        return;
+    Squid* s = createSquid(c.typeNum, allocSERVER);
+    MainSquid* m = s ? s->asMainSquid() : nullptr;
+    if (!m)
+        return;
+    int owner = c.owner;
+    if (owner == 0)
+        if (MainSquid* under = getMainSquid(getGridSid(c.x, c.y)))
+            owner = under->getOwner();
+    m->setOwner(owner);
+    if (m->hasHitPoints())
+        m->setHitPoints(m->getMaxHitPoints());
+    if (hasSpecialCanon(c.typeNum))
+    {
+        const int first = m->getRiftType()->firstFrameOf['L' - 'A' + c.rotation / 2];
+        if (first >= 0)
+            m->frame = static_cast<uint8_t>(first & 0xFF);
+    }
+    m->popTo(static_cast<float>(c.x), static_cast<float>(c.y), 0);
+}
+
+void bossKillArea(const char* text)
+{
+    // Bomb, vortex, guy, battery, buried, factory, nugget, walker, balloon, emplacement,
+    // flyer, priest, dais, blocker, gun, geyser, fence and residence.
+    constexpr uint32_t killableGenus = 0x7C77EF00;
+    CreateAtText c;
+    if (!boss || !parseCreateAtText(text, c))
+        return;
+    BoardCoord tile(static_cast<float>(c.x), static_cast<float>(c.y));
+    tile.roundDown();
+    const int tx = static_cast<int>(tile.x), ty = static_cast<int>(tile.y);
+    SquidFinder f;
+    for (int ok = f.init(tx, ty, tx, ty); ok; ok = f.next())
+    {
+        MainSquid* m = getMainSquid(f.current);
+        if (!m || m->isDead() || !(m->getGenus() & killableGenus))
+            continue;
+        if ((c.typeNum == 0 || m->getType() == c.typeNum) && (c.owner == 0 || m->getOwner() == c.owner))
+            m->destroySquid(pfKILL_COMMAND);
+    }
 }

@@ -76,7 +76,13 @@ public:
     /// Takes damage; answers 0 when the squid was destroyed, 1 otherwise.
     virtual int takeDamage(int amount, int attackerPlayer, int attackerSid);
     virtual int ignoresDamageFrom(int attackerSid) { return 0; }
-    virtual int suppliesMana(const int* values) { return 0; }
+    /// Whether the squid gives mana to a piece with that footprint rectangle, centre,
+    /// squared half diagonal and genus.
+    virtual int suppliesMana(float x1, float y1, float x2, float y2, float cx, float cy, float halfDiagonalSquared,
+                             uint32_t genus)
+    {
+        return 0;
+    }
     virtual void drawExtra(int screenX, int screenY) {}
     virtual void buildMenu();
     virtual int onClick(const InputEvent& event);

@@ -1,0 +1,274 @@
+/// @file Damageable squids, units, residences and batteries on small boards: burning at
+/// half strength, the blast of a destroyed gun, drops on the spiral, dudes released, the
+/// unit time stamp, orientations, residences and the meltdown request's checks.
+#include "squid_fixture.h"
+
+#include "core/IntList.h"
+#include "core/RegularProcess.h"
+#include "core/clock.h"
+#include "net/MxPacket.h"
+#include "net/mxtrans.h"
+#include "world/Damageable.h"
+#include "world/SquidFinder.h"
+#include "world/unit.h"
+
+using namespace squidtest;
+
+namespace
+{
+
+constexpr int tCannon = sunCannonType; ///< 2 x 2 gun of group cannon, 60 hit points
+constexpr int tBattery = windBatteryType;
+
+int burningForm = 0;
+int burnStarts = 0;
+
+/// Stands for the effect: a contained squid of the burning type.
+int startTestBurning(int sid)
+{
+    ++burnStarts;
+    Squid* s = createSquid(burningSystemProcessType, allocCLIENT);
+    if (!s)
+        return 0;
+    s->insertInto(sid, 0);
+    burningForm = s->getSid();
+    return burningForm;
+}
+
+class DamageableTest : public SquidTest
+{
+protected:
+    void SetUp() override
+    {
+        SquidTest::SetUp();
+        defineType(tCannon, 0, TYPE_FLAG_HAS_HIT_POINTS, 2, 2);
+        getType(tCannon)->group = grCANNON;
+        getType(tCannon)->maxHitPoints = 60;
+        getType(tCannon)->hpPerSec = 2.5f;
+        defineType(tBattery, gBATTERY, TYPE_FLAG_HAS_HIT_POINTS, 2, 2);
+        getType(tBattery)->maxHitPoints = 101;
+        getType(tResidence)->damageEffect = 1;
+        setSquidFactory(tCannon, &buildSquidClass<Unit>);
+        setSquidFactory(tResidence, &buildSquidClass<Damageable>);
+        registerUnitClasses();
+        setSquidFactory(tResidence, &buildSquidClass<Damageable>);
+        setSquidFactory(burningSystemProcessType, &buildSquidClass<FormSquid>);
+        standInStartBurning = startTestBurning;
+        burnStarts = 0;
+        standInDudesGoing = standInDudesFalling = standInLiveDudes = 0;
+    }
+    void TearDown() override
+    {
+        for (int t : {tCannon, tResidence, tBattery, static_cast<int>(burningSystemProcessType)})
+            setSquidFactory(t, nullptr);
+        standInStartBurning = nullptr;
+        inBattleMode = 0;
+        SquidTest::TearDown();
+    }
+    Damageable* damageable(int type, float x, float y, int owner)
+    {
+        MainSquid* m = make(type);
+        m->setOwner(owner);
+        m->setHitPoints(m->getMaxHitPoints());
+        m->popTo(x, y, pfDONT_TRANSMIT);
+        return static_cast<Damageable*>(m);
+    }
+};
+
+TEST_F(DamageableTest, BurnsBelowHalfAndStopsBurningWhenHealedToHalf)
+{
+    Damageable* d = damageable(tResidence, 30.5f, 30.5f, 1);
+    const int sid = d->getSid();
+    struct Step
+    {
+        int hitPoints;
+        bool burning;
+        int starts;
+    } steps[] = {{50, false, 0}, {49, true, 1}, {20, true, 1}, {50, false, 1}, {10, true, 2}};
+    for (const Step& s : steps)
+    {
+        d->setHitPoints(s.hitPoints);
+        const int answer = d->checkHurt();
+        EXPECT_EQ(answer != 0, s.burning) << s.hitPoints;
+        EXPECT_EQ(findChildOfType(sid, burningSystemProcessType, 0, false) != 0, s.burning) << s.hitPoints;
+        EXPECT_EQ(burnStarts, s.starts) << s.hitPoints;
+    }
+    getType(tResidence)->damageEffect = 0;
+    d->setHitPoints(5);
+    EXPECT_EQ(d->checkHurt(), 0);
+}
+
+TEST_F(DamageableTest, ADestroyedCannonBlastsItsNeighboursOneFrameLaterUnlessSalvagedOrKilledByCommand)
+{
+    inBattleMode = 1;
+    struct Case
+    {
+        int popFlags;
+        int expectedDamage;
+    } cases[] = {{pfDAMAGE | (2 << pfATTACKER_SHIFT), 31}, {pfSALVAGE, 0}, {pfDAMAGE | pfKILL_COMMAND, 0}};
+    for (const Case& c : cases)
+    {
+        initSquids(NUM_SQUIDS);
+        SquidHash::init();
+        Spot::init();
+        Damageable* gun = damageable(tCannon, 40.0f, 40.0f, 1);
+        Damageable* near = damageable(tResidence, 41.5f, 41.5f, 2);
+        Damageable* far = damageable(tResidence, 60.5f, 60.5f, 2);
+        gun->destroySquid(c.popFlags);
+        BaseProcess* p = near->findRegularProcess(timedDamageEvent);
+        EXPECT_EQ(p != nullptr, c.expectedDamage != 0) << c.popFlags;
+        EXPECT_EQ(far->findRegularProcess(timedDamageEvent), nullptr);
+        if (!p)
+            continue;
+        auto* rp = static_cast<RegularProcess*>(p);
+        EXPECT_EQ(rp->count, (2 << 16) + c.expectedDamage);
+        EXPECT_EQ(near->handleMessage(timedDamageEvent, rp->count, 0.0f), 0.0f);
+        EXPECT_EQ(near->getHitPoints(), 100 - c.expectedDamage);
+    }
+}
+
+TEST_F(DamageableTest, DropGoesToTheFirstFreeTileOfTheSpiral)
+{
+    // The start tile and the one north of it block drops: the spiral turns east next.
+    Spot::grid[30 * 256 + 30] = gDROP_BLOCKING;
+    Spot::grid[29 * 256 + 30] = gDROP_BLOCKING;
+    const int sid = dropAtNearestFreeTile(29.5f, 29.5f, tResidence, 3);
+    MainSquid* m = getMainSquid(sid);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->x, 31.0f);
+    EXPECT_EQ(m->y, 29.0f);
+    EXPECT_EQ(m->getOwner(), 3);
+    EXPECT_EQ(m->getQ(), 3);
+    // Off the board nothing is acceptable.
+    for (int i = 0; i < 256; ++i)
+        for (int j = 0; j < 256; ++j)
+            Spot::grid[j * 256 + i] = gDROP_BLOCKING;
+    EXPECT_EQ(dropAtNearestFreeTile(100.0f, 100.0f, tResidence, 0), 0);
+}
+
+TEST_F(DamageableTest, ReleasedDudesFollowTheGenusAndHalveAboveTwentyLiveDudes)
+{
+    struct Case
+    {
+        uint32_t genus;
+        int type;
+        int liveDudes;
+        int expected;
+    } cases[] = {
+        {gWALKER, tResidence, 0, 1},   {gFACTORY, tResidence, 0, 5}, {gVORTEX | gBALLOON, tResidence, 0, 2},
+        {gFACTORY, tResidence, 21, 2}, {gRESIDENCE, tResidence, 0, 0}, {gWALKER, sunWalkerType, 0, 0},
+        {gWALKER, bulfType, 0, 3},
+    };
+    for (const Case& c : cases)
+    {
+        defineType(c.type, c.genus, 0, 1, 1);
+        MainSquid* m = make(c.type);
+        standInDudesGoing = 0;
+        standInLiveDudes = c.liveDudes;
+        releaseDudes(m->getSid(), c.genus, 1);
+        EXPECT_EQ(standInDudesGoing, c.expected) << std::hex << c.genus << " type " << c.type;
+    }
+}
+
+TEST_F(DamageableTest, UnitStampKeepsEighthsAndAccrueDeliversTheEarnedDamage)
+{
+    Damageable* target = damageable(tResidence, 50.5f, 50.5f, 2);
+    auto* gun = static_cast<Unit*>(damageable(tCannon, 40.0f, 40.0f, 1));
+    gun->q = 1; // the class's own bit survives
+    gun->stampTime(100.3);
+    EXPECT_EQ(Unit::fold(100.3), 802);
+    EXPECT_EQ(gun->getStamp(), 100.25);
+    EXPECT_EQ(gun->getQ() & 1, 1);
+    struct Case
+    {
+        double elapsed;
+        int delivered;
+    } cases[] = {{2.0, 5}, {0.3, 0}, {40.0, 7}};
+    for (const Case& c : cases)
+    {
+        target->setHitPoints(100);
+        gun->stampTime(200.0);
+        frameGameTime = 200.0 + c.elapsed;
+        gun->accrue(target->getSid());
+        EXPECT_EQ(100 - target->getHitPoints(), c.delivered) << c.elapsed;
+        EXPECT_EQ(gun->getStamp(), std::trunc((200.0 + c.elapsed) * 8.0) / 8.0) << c.elapsed;
+    }
+    frameGameTime = 0.0;
+}
+
+TEST_F(DamageableTest, OrientationOfARotationByType)
+{
+    RiftType& r = *getType(tResidence);
+    r.firstFrameOf['N' - 'A'] = 12;
+    r.firstFrameOf['M' - 'A'] = -1;
+    struct Case
+    {
+        int type, rotation, expected;
+    } cases[] = {{sunCannonType, 0, 1}, {sunCannonType, 3, 3}, {sunCannonType, 5, 0}, {sunCannonType, 7, 2},
+                 {sunFenceType, 5, 2},  {tResidence, 5, 12},   {tResidence, 2, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(orientationForRotation(c.type, c.rotation), c.expected) << c.type << " " << c.rotation;
+}
+
+TEST_F(DamageableTest, AResidenceTakesItsTileOwnerAndIsListed)
+{
+    MainSquid* ground = make(tIsle);
+    ground->setOwner(3);
+    ground->popTo(20.0f, 20.0f, pfDONT_TRANSMIT);
+    residenceList.clear();
+    MainSquid* onOwned = make(tResidence);
+    setSquidFactory(tResidence, &buildSquidClass<Residence>);
+    MainSquid* r1 = make(tResidence);
+    r1->setOwner(1);
+    r1->popTo(19.5f, 19.5f, pfDONT_TRANSMIT);
+    MainSquid* r2 = make(tResidence);
+    r2->setOwner(1);
+    r2->popTo(40.5f, 40.5f, pfDONT_TRANSMIT);
+    EXPECT_EQ(r1->getOwner(), 3);
+    EXPECT_EQ(r2->getOwner(), 1);
+    EXPECT_EQ(residenceList.count, 2);
+    EXPECT_NE(r1->findRegularProcess(0), nullptr);
+    EXPECT_NE(r1->findRegularProcess(1), nullptr);
+    const int frameBefore = r1->getFrame() & ~1;
+    r1->handleMessage(0, 0, 0.0f);
+    EXPECT_EQ(r1->getFrame(), frameBefore + 1);
+    r1->handleMessage(0, 0, 0.0f);
+    EXPECT_EQ(r1->getFrame(), frameBefore);
+    r1->destroySquid(0);
+    EXPECT_EQ(residenceList.count, 1);
+    EXPECT_EQ(residenceList.at(0), r2->getSid());
+    (void)onOwned;
+    residenceList.clear();
+}
+
+TEST_F(DamageableTest, MeltdownIsTakenOnlyFromTheOwnerOfABatteryAboveHalf)
+{
+    MainSquid* battery = damageable(tBattery, 30.0f, 30.0f, 2);
+    MainSquid* gun = damageable(tCannon, 40.0f, 40.0f, 2);
+    const int sid = battery->getSid();
+    struct Case
+    {
+        int player, sid, hitPoints;
+        bool allowed;
+    } cases[] = {{2, sid, 51, true},  {2, sid, 50, false}, {3, sid, 101, false},
+                 {0, sid, 101, false}, {9, sid, 101, false}, {2, gun->getSid(), 60, false}};
+    for (const Case& c : cases)
+    {
+        getMainSquid(c.sid)->setHitPoints(c.hitPoints);
+        EXPECT_EQ(mayDetonate(c.player, c.sid), c.allowed) << c.player << " " << c.hitPoints;
+    }
+
+    auto send = [&](int from, int length) {
+        uint8_t bytes[8] = {1, MX_DETONATE, static_cast<uint8_t>(length), 0,
+                            static_cast<uint8_t>(sid & 0xFF), static_cast<uint8_t>(sid >> 8), 0, 0};
+        handleDetonatePacket(from, nullptr, MxPacket::at(bytes));
+    };
+    battery->setHitPoints(101);
+    send(3, DETONATE_RECORD_SIZE);
+    send(2, DETONATE_RECORD_SIZE - 1);
+    EXPECT_FALSE(battery->isFree());
+    send(2, DETONATE_RECORD_SIZE);
+    EXPECT_TRUE(getSquid(sid)->isFree() || getSquid(sid)->isDead());
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+/// @file Batteries: the mana range, the meltdown item and the meltdown request checked
+/// on the game server; and the registration of the unit classes.
+#include <cmath>
+
+#include "core/commands.h"
+#include "core/pending.h"
+#include "core/state.h"
+#include "core/trace.h"
+#include "core/xlat.h"
+#include "net/MxPacket.h"
+#include "net/mxtrans.h"
+#include "world/squidTable.h"
+#include "world/unit.h"
+
+float batteryRange = 22.0f;
+float batteryRangeSquared = 22.0f * 22.0f;
+
+void setBatteryRange(float range)
+{
+    batteryRange = range;
+    batteryRangeSquared = range * range;
+}
+
+int Battery::suppliesMana(float x1, float y1, float x2, float y2, float cx, float cy, float halfDiagonalSquared,
+                          uint32_t genus)
+{
+    int footX = 1, footY = 1;
+    getFootSize(footX, footY);
+    const float dx = (x - static_cast<float>(footX) * 0.5f) - cx;
+    const float dy = (y - static_cast<float>(footY) * 0.5f) - cy;
+    return dx * dx + dy * dy < halfDiagonalSquared + batteryRangeSquared ? 1 : 0;
+}
+
+void Battery::buildMenu()
+{
+    const int me = myPlayerId();
+    if (!inSingle && me > 0 && owner == me)
+        addMenuItem(translateText("Meltdown!"), cmdMeltdown, getSid(), 1, getMaxHitPoints() / 2 < hitPoints ? 1 : 0);
+    Damageable::buildMenu();
+}
+
+int Battery::doMenuCommand(const InputEvent& event)
+{
+    if ((event.code & 0x03FFFFFF) == (cmdMeltdown & 0x03FFFFFF))
+    {
+        const int sid = getSid();
+        const uint8_t record[DETONATE_RECORD_SIZE] = {1, static_cast<uint8_t>(MX_DETONATE), DETONATE_RECORD_SIZE, 0,
+                                                      static_cast<uint8_t>(sid & 0xFF),
+                                                      static_cast<uint8_t>((sid >> 8) & 0xFF)};
+        sendToTransceiver(GAME_SERVER_ID, record, DETONATE_RECORD_SIZE);
+    }
+    return MainSquid::doMenuCommand(event);
+}
+
+bool mayDetonate(int player, int sid)
+{
+    MainSquid* m = getMainSquid(sid);
+    if (player < FIRST_REAL_PLAYER || player > LAST_REAL_PLAYER || !m || m->isFree() || m->isDead() || m->isForm())
+        return false;
+    return m->getOwner() == player && (m->getGenus() & gBATTERY) && m->getMaxHitPoints() / 2 < m->getHitPoints();
+}
+
+void handleDetonatePacket(int transceiverId, MuxletStream* stream, MxPacket* packet)
+{
+    if (!packet || packet->type() != MX_DETONATE || packet->length() != DETONATE_RECORD_SIZE)
+    {
+        trace(19, "meltdown record: bad length, dropped\n");
+        return;
+    }
+    const int sid = packetGet<uint16_t>(packet, 4);
+    // Only the owner may melt a battery down, and only while the menu would offer it.
+    if (!boss || !mayDetonate(transceiverId, sid))
+    {
+        trace(19, "meltdown of sid %d from connection %d refused\n", sid, transceiverId);
+        return;
+    }
+    getSquid(sid)->destroySquid(((transceiverId & 0xF) << pfATTACKER_SHIFT) | pfDAMAGE);
+}
+
+void registerUnitClasses()
+{
+    setSquidFactory(residenceType, &buildSquidClass<Residence>);
+    for (int type : {windBatteryType, rainBatteryType, thunderBatteryType})
+        setSquidFactory(type, &buildSquidClass<Battery>);
+}
