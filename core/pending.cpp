@@ -286,6 +286,19 @@ void setPlayerIslandId(int player, int islandId)
         playerIslandIds[player] = islandId;
 }
 int (*standInPlayerSquidFinder)(int player, int typeNum, float x, float y) = nullptr;
+void (*standInCanonBounds)(int* rect, int typeNum, int canon, int rotation) = nullptr;
+void getCanonBounds(int* rect, int typeNum, int canon, int rotation, int* tileWidth, int* tileHeight, int flags)
+{
+    *tileWidth = 16;
+    *tileHeight = 11;
+    if (standInCanonBounds)
+        return standInCanonBounds(rect, typeNum, canon, rotation);
+    const RiftType* t = getType(typeNum);
+    rect[0] = 0;
+    rect[1] = 0;
+    rect[2] = t->footX * 16;
+    rect[3] = t->footY * 11;
+}
 int findPlayerSquidOnIsland(int player, int typeNum, float x, float y)
 {
     return standInPlayerSquidFinder ? standInPlayerSquidFinder(player, typeNum, x, y) : 0;

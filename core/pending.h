@@ -220,6 +220,11 @@ void setPlayerIslandId(int player, int islandId);
 int findPlayerSquidOnIsland(int player, int typeNum, float x, float y);
 /// What the stand-in above answers when set; for tests until the player records land.
 extern int (*standInPlayerSquidFinder)(int player, int typeNum, float x, float y);
+/// Stands in for the interface's pixel box (left, top, right, bottom) of a canon's
+/// pictures placed at the origin, and the pixels of a tile (16 and 11).
+void getCanonBounds(int* rect, int typeNum, int canon, int rotation, int* tileWidth, int* tileHeight, int flags);
+/// What the stand-in above answers when set (a footprint-sized box otherwise); for tests.
+extern void (*standInCanonBounds)(int* rect, int typeNum, int canon, int rotation);
 
 // --- Menus and player services of the squid context menu ---------------------------------------
 

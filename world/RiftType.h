@@ -250,6 +250,17 @@ struct RiftType
     /// Trace line of the record at level 29.
     void dump() const;
 
+    /// Whether a piece of this type may stand at (x, y) for the player: inside the board
+    /// margin, nothing on its tiles it may not share, ground of one island (or a bridge),
+    /// connected through the graphs to the player's squids, and not on an enemy's tile.
+    /// Strict (the computer players) also refuses construction ghosts. Answers 1 when legal.
+    int checkPlacement(int canon, float x, float y, int rotation, int player, int strict) const;
+    /// Whether a squid of this type may stand on the tiles of a squid of the other type.
+    bool mayShareTileWith(int otherTypeNum, int strict) const;
+    /// The first point (x + i, y + j) over the footprint at which the test says yes;
+    /// the invalid marker when none.
+    BoardCoord findLegalSpot(int canon, float x, float y, int rotation, int player, int strict) const;
+
     /// Frame n's header; false (and `out` untouched) when the frame does not exist.
     bool getFrameHeader(int frame, FrameHeader& out) const;
     /// Frame n's shape (its shape header) and the bytes from there to the mapping's

@@ -7,7 +7,7 @@
 #include "core/trace.h"
 #include "world/MainSquid.h"
 #include "world/SquidHash.h"
-#include "world/graphBorder.h"
+#include "world/connection.h"
 #include "world/spot.h"
 #include "world/squidTable.h"
 
@@ -37,9 +37,24 @@ void moveToGraph(MainSquid& m, int g)
     m.graphNum = static_cast<uint8_t>(g);
 }
 
+/// Up to MAX_CONNECTIONS sids of the surface squids that a piece of the type showing the
+/// frame at (x, y) joins across its border (the border walk of the connection finder).
+int findBorderSurfaces(int typeNum, int frame, float x, float y, uint16_t (&out)[MAX_CONNECTIONS])
+{
+    ConnectionFinder finder;
+    int found = 0;
+    for (int more = finder.initForType(BoardCoord(x, y), 0, typeNum, frame, cfBORDER_WALK); more; more = finder.next())
+    {
+        if (!MX_ASSERT_TEXT(found < MAX_CONNECTIONS, "numConnections < MAX_CONNECTIONS"))
+            break;
+        out[found++] = static_cast<uint16_t>(finder.current);
+    }
+    return found;
+}
+
 int borderSurfacesOf(const MainSquid& m, uint16_t (&out)[MAX_CONNECTIONS])
 {
-    return findBorderSurfaces(m.getType(), m.getFrame(), m.x, m.y, out, MAX_CONNECTIONS);
+    return findBorderSurfaces(m.getType(), m.getFrame(), m.x, m.y, out);
 }
 
 bool onStructureInner(const MainSquid& m)
@@ -145,7 +160,7 @@ void removeFromGraphs(const SurfaceRemoval& squid)
     if (!record || !record->inUse)
         return;
     uint16_t around[MAX_CONNECTIONS];
-    const int n = findBorderSurfaces(squid.typeNum, squid.frame, squid.x, squid.y, around, MAX_CONNECTIONS);
+    const int n = findBorderSurfaces(squid.typeNum, squid.frame, squid.x, squid.y, around);
     // Every part but the last collected one gets a graph of its own.
     for (int i = 0; i < n; ++i)
     {

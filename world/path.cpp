@@ -4,8 +4,8 @@
 
 #include "core/clock.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
 #include "core/trace.h"
+#include "world/CanonDecoder.h"
 #include "world/SquidHash.h"
 #include "world/graph.h"
 #include "world/spot.h"

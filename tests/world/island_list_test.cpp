@@ -104,6 +104,22 @@ TEST_F(ChunkMapIslands, BattleSeatBlocks)
     inBattleMode = 0;
 }
 
+TEST_F(ChunkMapIslands, MissionBlocksAndFortTerritoriesTakeTheShapesExtent)
+{
+    giveLetterFrames(puzzlePieceType);
+    Terr t;
+    t.setShape(4, 1); // three cells in a row, turned a quarter: 1 x 3
+    t.setChunkCoords(2, 3);
+    EXPECT_EQ(fortTerritoryRect(t), (CellRect{6, 6, 7, 9}));
+    inBattleMode = 1;
+    inMission = 1;
+    EXPECT_EQ(theChunkMap.getPlayerIslandRect(2, t), (CellRect{3, 4, 4, 7}));
+    inMission = 0;
+    EXPECT_EQ(theChunkMap.getPlayerIslandRect(2, t), (CellRect{7, 3, 9, 5})) << "outside a mission: the seat";
+    inBattleMode = 0;
+    EXPECT_EQ(reports(), 0);
+}
+
 TEST(ThemeTypes, FactoriesVortexesAndBatteries)
 {
     const int factories[] = {windFactoryType, rainFactoryType, thunderFactoryType, sunFactoryType};

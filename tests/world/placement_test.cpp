@@ -1,0 +1,241 @@
+/// @file The placement test on one fixture board: a table of pieces and points over own,
+/// unowned, enemy and unjoined islands, rims, bridges, provisional squids and ghosts.
+#include "island_fixture.h"
+
+#include "core/options.h"
+#include "world/graph.h"
+#include "world/placement.h"
+
+namespace
+{
+
+using namespace islandtest;
+
+// Piece types of the table, given their shapes in SetUp.
+constexpr int tRimIsle = isleBigType; ///< isle frames keyed with the rim flag
+constexpr int tCannon = sunCannonType; ///< 2 x 2 emplacement, drops on isles
+constexpr int tWalker = sunWalkerType;
+constexpr int tBalloon = sunBalloonType;
+constexpr int tFactory = sunFactoryType; ///< 3 x 3 here
+constexpr int tPriest = priestType;
+constexpr int tBomb = bombExplodeSmallType;
+constexpr int tGeyser = geyserType;
+constexpr int tFarm = edgeFarmType; ///< not a piece
+constexpr int tGhostOnly = flareType; ///< not real
+
+/// The player's squid on the graph under a point: the first squid of that player on it.
+int playerSquidOnGraph(int player, int, float x, float y)
+{
+    const int g = getGraphNumAt(x, y);
+    if (g == NO_GRAPH || g == 0)
+        return 0;
+    for (MainSquid* m : squidtest::squidsInWorld())
+        if (m->getOwner() == player && !m->isSurface() && getSidGraphNum(m->getSid()) == g)
+            return m->getSid();
+    return 0;
+}
+
+class PlacementTest : public IslandBoardTest
+{
+protected:
+    void SetUp() override
+    {
+        IslandBoardTest::SetUp();
+        graphsInUse = 1;
+        initGraphs();
+        standInPlayerSquidFinder = playerSquidOnGraph;
+        standInCanonBounds = nullptr;
+        superAlly = 1;
+        buildOnEnemyBridge = 0;
+        defineType(tRimIsle, gISLAND, TYPE_FLAG_SURFACE, 1, 1);
+        giveLetterFrames(tRimIsle, FRAME_RIM);
+        const uint32_t drop = TYPE_FLAG_MAY_DROP_ON_ISLE;
+        defineType(tCannon, gEMPLACEMENT | gGUN, drop, 2, 2);
+        defineType(tWalker, gWALKER, drop, 1, 1);
+        defineType(tBalloon, gBALLOON, drop, 1, 1);
+        defineType(tFactory, gFACTORY, drop, 3, 3);
+        defineType(tPriest, gPRIEST, drop, 1, 1);
+        defineType(tBomb, gBOMB, drop, 1, 1);
+        defineType(tGeyser, gGEYSER, drop, 1, 1);
+        defineType(tFarm, gEDGE_FARM, drop, 1, 1);
+        defineType(tGhostOnly, gNOT_REAL, 0, 1, 1);
+        for (int t : {tCannon, tWalker, tBalloon, tFactory, tBomb, tGeyser, tPriest})
+            getType(t)->group = grMISC;
+        giveLetterFrames(tBomb);
+
+        // A: player 1's island with a rim row and the player's dude; B: unowned, joined
+        // to A by a bridge of player 1; C: player 2's island; D: unowned, joined to
+        // nothing; E and F: two islands of player 1 side by side.
+        islandAt(20, 20, 12, 11, 1, 1);
+        for (int x = 20; x < 32; ++x)
+            lay(tRimIsle, x, 31, 'A', 1);
+        islandAt(40, 20, 8, 8, 2, 0);
+        for (int x = 32; x < 40; ++x)
+            lay(tBridge, x, 25, 'K')->setOwner(1);
+        islandAt(60, 20, 8, 8, 3, 2);
+        islandAt(40, 40, 8, 8, 4, 0);
+        islandAt(80, 80, 4, 4, 5, 1);
+        islandAt(84, 80, 4, 4, 6, 1);
+        popNew(squidtest::tDude, 30.0f, 30.0f)->setOwner(1);
+        popNew(squidtest::tDude, 86.0f, 83.0f)->setOwner(1);
+        popNew(squidtest::tDude, 66.0f, 26.0f)->setOwner(2);
+        reportsAtStart = assertReportCount;
+    }
+
+    void TearDown() override
+    {
+        standInPlayerSquidFinder = nullptr;
+        standInCanonBounds = nullptr;
+        server = 1;
+        IslandBoardTest::TearDown();
+    }
+
+    void islandAt(int x0, int y0, int w, int h, int id, int owner)
+    {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                lay(tIsle, x, y, 'A', id)->setOwner(owner);
+    }
+
+    int check(int typeNum, float x, float y, int player = 1, int strict = 0, int canon = 0, int rotation = 0)
+    {
+        return getType(typeNum)->checkPlacement(canon, x, y, rotation, player, strict);
+    }
+};
+
+TEST_F(PlacementTest, PiecesOverIslandsBridgesAndOwners)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        float x, y;
+        int player;
+        int legal;
+        int badOwner;
+    } cases[] = {
+        {"not real: anywhere", tGhostOnly, 1.0f, 1.0f, 1, 1, 0},
+        {"walker on its own island", tWalker, 25, 25, 1, 1, 0},
+        {"walker on an unowned island", tWalker, 44, 24, 1, 0, 1},
+        {"factory on an unowned island", tFactory, 44, 24, 1, 1, 0},
+        {"cannon on its own island", tCannon, 25, 25, 1, 1, 0},
+        {"cannon half on the rim", tCannon, 25, 31, 1, 0, 0},
+        {"cannon on an unowned joined island", tCannon, 44, 24, 1, 1, 0},
+        {"cannon on an island joined to nothing", tCannon, 44, 44, 1, 0, 0},
+        {"cannon for the wrong player", tCannon, 25, 25, 2, 0, 0},
+        {"cannon on the enemy's island", tCannon, 64, 24, 1, 0, 0},
+        {"cannon over two islands", tCannon, 84, 81, 1, 0, 0},
+        {"cannon on one of them", tCannon, 83, 81, 1, 1, 0},
+        {"cannon on a bridge", tCannon, 35, 25, 1, 0, 0},
+        {"cannon in the sky", tCannon, 100, 100, 1, 0, 0},
+        {"bomb on the bridge", tBomb, 35, 25, 1, 1, 0},
+        {"bridge above the island", tBridge, 25, 19, 1, 1, 0},
+        {"bridge beside the island, not turned", tBridge, 32, 22, 1, 0, 0},
+        {"bridge on an isle", tBridge, 25, 22, 1, 0, 0},
+        {"bridge far out in the sky", tBridge, 120, 120, 1, 0, 0},
+        {"geyser on an island joined to nothing", tGeyser, 44, 44, 1, 1, 0},
+        {"not a piece, joined to nothing", tFarm, 44, 44, 1, 1, 0},
+        {"not a piece on the enemy's tile", tFarm, 64, 24, 1, 0, 0},
+        {"priest on the enemy's tile", tPriest, 64, 24, 1, 1, 0},
+        {"priest on its own island", tPriest, 25, 25, 1, 1, 0},
+        {"balloon on the enemy's island", tBalloon, 64, 24, 1, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(check(c.type, c.x, c.y, c.player), c.legal) << c.what;
+        EXPECT_EQ(lastPlacementBadOwner, c.badOwner) << c.what;
+    }
+    EXPECT_EQ(reports(), 0);
+
+    // The rim: a type that may drop on rims too.
+    getType(tCannon)->typeFlags |= TYPE_FLAG_MAY_DROP_ON_RIM;
+    EXPECT_EQ(check(tCannon, 25, 31), 1) << "drops on rims";
+    EXPECT_EQ(check(tBridge, 32, 22, 1, 0, 0, 2), 1) << "a quarter turn makes it run east";
+    // Enemy bridges: only with "buildOnEnemyBridge" (and a squid of the player beyond).
+    lay(tBridge, 63, 19, 'J')->setOwner(2);
+    EXPECT_EQ(check(tBridge, 63, 18), 0) << "beyond the enemy's bridge";
+    buildOnEnemyBridge = 1;
+    standInPlayerSquidFinder = [](int, int, float, float) { return 1; };
+    EXPECT_EQ(check(tBridge, 63, 18), 1);
+}
+
+TEST_F(PlacementTest, BoardMargin)
+{
+    // Pictures 40 x 20 pixels: a margin of 2 tiles (40 / 16 = 2.5).
+    standInCanonBounds = [](int* r, int, int, int) {
+        r[0] = -20;
+        r[1] = -10;
+        r[2] = 20;
+        r[3] = 10;
+    };
+    for (int y = 100; y < 103; ++y)
+        for (int x : {1, 2, 3, 253, 254, 255})
+            lay(tIsle, x, y, 'A', 7);
+    struct
+    {
+        float x;
+        int legal;
+    } cases[] = {{1.5f, 0}, {2.0f, 1}, {254.0f, 1}, {254.5f, 0}};
+    for (auto c : cases)
+        EXPECT_EQ(check(tFarm, c.x, 101), c.legal) << c.x;
+}
+
+TEST_F(PlacementTest, ProvisionalSquidsAndGhosts)
+{
+    MainSquid* provisional = make(squidtest::tDude, allocCLIENT);
+    provisional->popTo(26.0f, 26.0f, 0);
+    server = 1;
+    EXPECT_EQ(check(tCannon, 26, 26), 1) << "the game server lays over a client's provisional squids";
+    server = 0;
+    EXPECT_EQ(check(tCannon, 26, 26), 0) << "a client refuses them";
+    EXPECT_EQ(placementBlockMap[1][1], 1) << "and marks the tile for the local player";
+    server = 1;
+    provisional->destroySquid(0);
+
+    MainSquid* ghost = popNew(squidtest::tDude, 23.0f, 23.0f);
+    ghost->stateFlags |= sfABSTRACT;
+    EXPECT_EQ(check(tCannon, 23, 23), 1) << "a construction ghost";
+    EXPECT_EQ(check(tCannon, 23, 23, 1, 1), 0) << "not when strict";
+
+    // A balloon shares with anything unless strict.
+    popNew(tCannon, 28.0f, 28.0f)->setOwner(1);
+    EXPECT_EQ(check(tBalloon, 28, 28), 1);
+    EXPECT_EQ(check(tBalloon, 28, 28, 1, 1), 0);
+    EXPECT_EQ(check(tWalker, 28, 28), 1) << "a walker passes pieces unless strict";
+    EXPECT_EQ(check(tWalker, 28, 28, 1, 1), 0);
+}
+
+TEST_F(PlacementTest, BlockedTileMapAndLegalSpots)
+{
+    EXPECT_EQ(check(tWalker, 31, 22), 1);
+    // Element (a, b) is the tile (x1 + 1 - a, y1 + 1 - b).
+    EXPECT_EQ(placementBlockMap[0][1], 1) << "tile (32, 22) has no ground";
+    EXPECT_EQ(placementBlockMap[2][1], 0) << "tile (30, 22) is the player's island";
+    EXPECT_EQ(check(tWalker, 31, 22, 2), 0);
+    EXPECT_EQ(placementBlockMap[0][1], 1) << "another player's test leaves the map as it was";
+
+    // The first point of the footprint at which the piece is legal.
+    BoardCoord spot = getType(tCannon)->findLegalSpot(0, 83, 80, 0, 1, 0);
+    EXPECT_EQ(spot.x, 83.0f);
+    spot = getType(tCannon)->findLegalSpot(0, 84, 80, 0, 1, 0);
+    EXPECT_EQ(spot.x, 85.0f) << "84 straddles the two islands";
+    spot = getType(tCannon)->findLegalSpot(0, 100, 100, 0, 1, 0);
+    EXPECT_TRUE(spot == invalidCoord);
+
+    // Footprints too large for the map keep their writes inside it.
+    getType(tBridge)->footX = getType(tBridge)->footY = 5;
+    check(tBridge, 32, 22, 1, 0, 7);
+    getType(tBridge)->footX = getType(tBridge)->footY = 1;
+    EXPECT_EQ(reports(), 0);
+}
+
+TEST_F(PlacementTest, PiecesOnBridgesMustBeSquare)
+{
+    EXPECT_EQ(check(tBomb, 35, 25), 1);
+    EXPECT_EQ(reports(), 0);
+    getType(tBomb)->footX = 2;
+    check(tBomb, 35, 25);
+    EXPECT_EQ(reports(), 2) << "once for each bridge piece under the 2 x 1 bomb";
+}
+
+} // namespace
