@@ -131,7 +131,7 @@ bool isConnectedToPlayer(int sid, int player)
     if (!m)
         return false;
     const int owner = m->getOwner();
-    if (!inEditMode && owner != 0 && owner != player && !(superAlly && isAlliedWith(player, owner)) &&
+    if (!inEditMode && owner != 0 && owner != player && !(superAlly && isAlliedWith(owner, player)) &&
         !buildOnEnemyBridge)
         return false;
     return findPlayerSquidOnIsland(player, m->getType(), m->x, m->y) != 0;

@@ -10,6 +10,7 @@
 #include "world/MainSquid.h"
 #include "world/SquidHash.h"
 #include "world/squidTable.h"
+#include "world/unit.h"
 
 #include <cmath>
 

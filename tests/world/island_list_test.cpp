@@ -6,6 +6,7 @@
 #include "world/frameLookup.h"
 #include "world/graph.h"
 #include "world/islandInfo.h"
+#include "world/unit.h"
 
 #include <deque>
 #include <map>
