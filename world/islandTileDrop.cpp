@@ -115,7 +115,8 @@ void handleDropIslandPacket(int transceiverId, MuxletStream* stream, MxPacket* p
     }
     const float x = static_cast<float>(packetGet<int32_t>(packet, 4)) / 65536.0f;
     const float y = static_cast<float>(packetGet<int32_t>(packet, 8)) / 65536.0f;
-    dropIsland(x, y, packetGet<int32_t>(packet, 12), owner);
+    // The server's decision: its squids may go on this client.
+    dropIsland(x, y, packetGet<int32_t>(packet, 12) | pfSERVER_POP, owner);
 }
 
 void killAllIslands()

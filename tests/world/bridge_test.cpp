@@ -6,6 +6,7 @@
 #include "core/options.h"
 #include "net/MxPacket.h"
 #include "net/mxtrans.h"
+#include "world/SquidFinder.h"
 #include "world/bridge.h"
 #include "world/frameLookup.h"
 #include "world/islandTile.h"
@@ -137,6 +138,54 @@ TEST_F(BridgeTest, TheChainWalkEndsOnAClosedRingAndReachesEveryPieceOfAnOpenChai
     EXPECT_TRUE(bridgeChainList.contains(e)); // the loose end is part of the broken chain
 }
 
+TEST_F(BridgeTest, ABreakReplacesAJoinedStraightByItsEndPieceAndDropsALooseOne)
+{
+    struct Case
+    {
+        int frame;
+        bool islands; ///< island pieces at both ends of the piece
+        int endLetter; ///< 0: the piece is destroyed
+        bool replaced;
+    } cases[] = {
+        {plainFrame('K'), true, 'M', true}, // broken from the east: keeps its west side
+        {plainFrame('K'), false, 0, false},
+        {frameHardJ, true, 'N', false}, // a hard piece only gets stage 4
+    };
+    float row = 20.5f;
+    for (const Case& c : cases)
+    {
+        const bool northSouth = getType(tBridge)->frameKeys[c.frame].k[0] == 'J';
+        if (c.islands)
+            for (float d : {-1.0f, 1.0f})
+            {
+                MainSquid* isle = make(tIsle);
+                isle->setOwner(1);
+                isle->popTo(northSouth ? 20.5f : 20.5f + d, northSouth ? row + d : row, pfDONT_TRANSMIT);
+            }
+        Bridge* b = piece(20.5f, row, c.frame);
+        const int oldSid = b->getSid();
+        const int tileY = static_cast<int>(row);
+        Bridge::collapse(oldSid, 25.0f, row + 10.0f);
+        Bridge* now = static_cast<Bridge*>(getMainSquid(findSquid(BoardCoord(20.5f, row), tBridge)));
+        if (c.endLetter == 0)
+        {
+            EXPECT_EQ(now, nullptr);
+            EXPECT_TRUE(getSquid(oldSid)->isFree());
+        }
+        else
+        {
+            ASSERT_NE(now, nullptr) << c.frame;
+            EXPECT_EQ(now->getSid() != oldSid, c.replaced);
+            EXPECT_EQ(now->getStage(), CRACK_SHOW_STAGE - 1);
+            EXPECT_EQ(now->getOwner(), 1);
+            const int expectedFrame = c.replaced ? getType(tBridge)->firstFrameOf[c.endLetter - 'A'] : c.frame;
+            EXPECT_EQ(now->getFrame(), expectedFrame);
+            EXPECT_EQ(getGridSid(20, tileY), now->getSid());
+        }
+        row += 10.0f;
+    }
+}
+
 TEST_F(BridgeTest, WeakeningCracksAtFiveToFourAndDestroysAtZeroOnTheServer)
 {
     Bridge* b = piece(20.5f, 20.5f, plainFrame('J'));
@@ -186,6 +235,51 @@ TEST(IslandTileFrame, ShowsTheColourSlotOnlyInBattle)
     inBattleMode = 0;
     EXPECT_EQ(getIslandTileFrame(2), 8);
     inBattleMode = saved;
+}
+
+TEST_F(BridgeTest, AnIslandDropRecordDropsTheIslandOnAClientOnlyFromTheGameServer)
+{
+    registerIslandTileClasses();
+    defineType(tIsle, gISLAND_THREE_BY_THREE, 0, 3, 3);
+    defineType(noIslandType, gISLAND, TYPE_FLAG_SURFACE, 1, 1);
+    struct Case
+    {
+        int from;
+        float x;
+        bool dropped;
+    } cases[] = {{3, 30.0f, false}, {GAME_SERVER_ID, 50.0f, true}};
+    for (const Case& c : cases)
+    {
+        std::vector<int> markers;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+            {
+                MainSquid* m = make(noIslandType);
+                m->setOwner(2);
+                m->popTo(c.x - static_cast<float>(i), 30.0f - static_cast<float>(j), pfDONT_TRANSMIT);
+                markers.push_back(m->getSid());
+            }
+        MainSquid* tile = make(tIsle);
+        tile->setOwner(2);
+        tile->popTo(c.x, 30.0f, pfDONT_TRANSMIT);
+        const int sid = tile->getSid();
+        const int stalag = findSquid(BoardCoord(c.x, 30.0f), islandStalagType);
+        ASSERT_NE(stalag, 0);
+        server = 0; // the record reaches a client
+        boss = 0;
+        uint8_t record[DROP_ISLAND_RECORD_SIZE];
+        writeDropIslandRecord(record, c.x, 30.0f, 0, 2);
+        handleDropIslandPacket(c.from, nullptr, MxPacket::at(record));
+        server = 1;
+        boss = 1;
+        EXPECT_EQ(getSquid(sid)->isFree(), c.dropped) << c.from;
+        EXPECT_EQ(getSquid(stalag)->isFree(), c.dropped) << c.from;
+        for (int m : markers)
+            EXPECT_EQ(getSquid(m)->isFree(), c.dropped) << c.from;
+    }
+    EXPECT_EQ(reports(), 0);
+    setSquidFactory(tIsle, nullptr);
+    setSquidFactory(islandStalagType, nullptr);
 }
 
 } // namespace
