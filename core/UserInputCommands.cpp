@@ -216,14 +216,14 @@ void pause()
     {
         showNetMessage(11, 0, 0, 0);
         resumeClock();
-        resumeAudio();
+        unmuteAudio();
     }
     else
     {
         showNetMessage(11, 0, 1, 0);
         clearCursorSid();
         pauseClock();
-        pauseAudio();
+        muteAudio();
     }
 }
 

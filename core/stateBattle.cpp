@@ -90,7 +90,7 @@ void enterBattleInit()
     resetView();
     playerIdKnown = 0;
     redispatchModeChange(2);
-    scheduleAmbientSound();
+    scheduleAmbientSoundSoon();
     setPendingState(S_BATT_CONNECT);
     pendState.spare = 20;
     if (reconnect)

@@ -172,7 +172,7 @@ void enterFortState(int state)
         setDefaultPlayerNames();
     }
     redispatchModeChange(1);
-    scheduleAmbientSound();
+    scheduleAmbientSoundSoon();
     requestMusic("ser22.mus");
 
     if (state != S_FORT_META_INIT)

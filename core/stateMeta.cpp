@@ -48,7 +48,7 @@ void enterMetaInit()
         fort.readCoreData();
     redispatchModeChange(4);
     playerIdKnown = 0;
-    scheduleAmbientSound();
+    scheduleAmbientSoundSoon();
     loadNewsTime();
     refreshChatGump(1);
 }

@@ -87,7 +87,7 @@ void clearTables()
     clearIslandList();
     clearChunkMap(0);
     rebuildGraphs();
-    stopAllLoopingSounds();
+    stopLoopingSounds();
     initPlayers();
     clearBattleTerritory();
 }
