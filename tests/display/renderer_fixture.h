@@ -6,6 +6,7 @@
 #include "core/pending.h"
 #include "display/Renderer.h"
 #include "display/cloudLayer.h"
+#include "display/palette.h"
 #include "display/playerColors.h"
 #include "raster_fixture.h"
 #include "screen_fixture.h"
@@ -155,6 +156,8 @@ protected:
         }
         makeRampTables(priestType);
         makeRampTables(bridgeType);
+        // The colours of the selection marks and hit-point bars, whatever palette ran last.
+        colorBlack = 11, colorRed = 12, colorYellow = 13, colorLeafGreen = 14;
     }
     void closeFixtureBoard()
     {

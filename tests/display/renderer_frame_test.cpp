@@ -63,11 +63,11 @@ TEST_F(RendererFrameTest, GoldenFramesScrolledByWholeAndPartialTilesAndZoomed)
         int zoom;
         uint64_t hash;
     } cases[] = {
-        {"at the origin", 0, 0, ZOOM_ONE, 6181240642768598138ull},
-        {"one tile right and down", 16, 11, ZOOM_ONE, 18235203930913670330ull},
-        {"part of a tile", 21, 14, ZOOM_ONE, 15416216967567498040ull},
+        {"at the origin", 0, 0, ZOOM_ONE, 5098934958711538704ull},
+        {"one tile right and down", 16, 11, ZOOM_ONE, 3577868370671900240ull},
+        {"part of a tile", 21, 14, ZOOM_ONE, 16519633552180855370ull},
         // The zoom scales tiles and frame rectangles of the view; pictures keep their size.
-        {"zoomed", 0, 0, 2 * ZOOM_ONE, 6181240642768598138ull},
+        {"zoomed", 0, 0, 2 * ZOOM_ONE, 5098934958711538704ull},
     };
     for (const Case& c : cases)
     {

@@ -16,7 +16,6 @@ protected:
     {
         openFixtureBoard(0x80, 0x40, 0x20);
         backgroundColor = 3;
-        colorBlack = 11, colorRed = 12, colorYellow = 13, colorLeafGreen = 14;
     }
     void TearDown() override
     {
