@@ -28,6 +28,7 @@ protected:
         ASSERT_TRUE(fs::exists(buildDir / "d" / "_shapes.shp")) << "build the data target first";
         openRenderer(SM_BACK_BUFFER_DIB | SM_CLOUDS);
         theConfiguration.beginSection("board test");
+        theConfiguration.append("CloudFileSpec = \"d\\clouds.gif\"");
         setBasePath(buildDir.c_str());
         setSecondBasePath(nullptr);
         initTypes();
