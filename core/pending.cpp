@@ -6,6 +6,7 @@
 #include "core/BaseFile.h"
 #include "core/ConfigInterface.h"
 #include "core/IntList.h"
+#include "core/MemStream.h"
 #include "core/format.h"
 #include "core/path.h"
 #include "core/random.h"
@@ -15,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Tell boxes used by the screen shots; the renderer and gumps used by the screen
@@ -29,22 +31,34 @@ int openTellBox(const char* text, int width, int height)
 }
 
 // ---------------------------------------------------------------------------
-// The tutorial flag used by the type table
+// Sound records and the tutorial flag used by the type table
 
+Sound* getSound(const char*) { return nullptr; }
 bool inTutorial = false;
 
 // ---------------------------------------------------------------------------
-// Battle and lobby services of the music mood
+// Sound and music used by the option interpreter
 
-bool isPriestSacrificing(int playerId)
+void initSound(int quality) {}
+void shutdownSound() {}
+void setSoundVolume(int volume) {}
+void setMusicVolume(int volume) {}
+bool startMusic(const char* name, int loop)
 {
     return false;
 }
-bool inChalBattle()
+void stopMusic() {}
+bool musicFileExists(const char* name)
 {
     return false;
 }
-void refreshMoneyGump() {}
+void requestMusic(const char* name) {}
+bool isSoundPlayingByName(const char* name)
+{
+    return false;
+}
+void stopSoundByName(const char* name) {}
+void switchSoundLoop(int on, const char* name, int loop, int volume) {}
 
 // ---------------------------------------------------------------------------
 // Player colours, window title, help, commands, chat log, meta display
@@ -63,11 +77,6 @@ void requestMetaDisplayRefresh() {}
 
 ZoneRecord zoneTable[NUM_ZONE_RECORDS] = {};
 void clearZoneSquid(int zone) {}
-
-// ---------------------------------------------------------------------------
-// Game state used by the squids
-
-int templateReadDepth = 0;
 
 // ---------------------------------------------------------------------------
 // Commands, selection and squid dumps
@@ -121,6 +130,7 @@ void aiOnAttacked(int owner, int sid, int attackerSid) {}
 // ---------------------------------------------------------------------------
 // Renderer and sound used by squids
 
+void playSound(const char* name, int loop, int volume, int pan, int force, int voices) {}
 
 // ---------------------------------------------------------------------------
 // What the renderer draws: gumps, pointer items, client board, particle systems
@@ -347,8 +357,18 @@ void drawPositionOverlay() {}
 void initMovieSystem() {}
 void shutdownMovieSystem() {}
 
-// Shell stand-ins: the wind of the main loop
+// Shell stand-ins: sound and music of the start-up and the main loop
 
+void preloadSound(const char* name) {}
+void startMusicThread() {}
+void resetMusicMood() {}
+void updateMusic() {}
+int countPlayingSounds()
+{
+    return 0;
+}
+void soundFrameUpdate() {}
+void ambientSoundTimer() {}
 void updateWind() {}
 // === end of the shell stand-ins
 
@@ -365,105 +385,11 @@ void noteCall(const char* name)
         pendingCallHook(name);
 }
 
-constexpr char kTemplateMagic[4] = {'T', 'P', 'L', '1'};
-constexpr int kTemplateSize = 4 + 28 + 4 + 64 + 120;
-
-Template localTemplate;
 PlayerRecord playerRecords[9];
 float standInMoney = 0.0f;
 } // namespace
 
 #define STAND_IN __attribute__((weak))
-
-STAND_IN int Template::open(const char* name)
-{
-    noteCall("Template::open");
-    if (opened)
-        return 1;
-    int size = 0;
-    char* bytes = loadWholeFile(name, true, &size);
-    bool valid = bytes && size == kTemplateSize && std::memcmp(bytes, kTemplateMagic, 4) == 0;
-    if (valid)
-    {
-        const char* p = bytes + 4;
-        std::memcpy(state, p, 28);
-        std::memcpy(&subId, p + 28, 4);
-        std::memcpy(subName, p + 32, 64);
-        subName[63] = '\0';
-        std::memcpy(terr, p + 96, 120);
-        xlatSnprintf(fileName, sizeof fileName, "%s", name);
-        readOnly = readOnly || isFileReadOnly(name);
-        opened = true;
-    }
-    std::free(bytes);
-    return valid ? 1 : 0;
-}
-STAND_IN void Template::create(const char* name)
-{
-    noteCall("Template::create");
-    if (canOpenForRead(name))
-        removeFile(name);
-    *this = Template{};
-    xlatSnprintf(fileName, sizeof fileName, "%s", name);
-    state[0] = FORT_STATE_LOADING;
-    opened = true;
-}
-STAND_IN void Template::close()
-{
-    noteCall("Template::close");
-    bool keepReadOnly = false;
-    *this = Template{};
-    readOnly = keepReadOnly;
-}
-STAND_IN int Template::write()
-{
-    noteCall("Template::write");
-    if (!opened || readOnly)
-        return 0;
-    char bytes[kTemplateSize];
-    std::memcpy(bytes, kTemplateMagic, 4);
-    std::memcpy(bytes + 4, state, 28);
-    std::memcpy(bytes + 32, &subId, 4);
-    std::memcpy(bytes + 36, subName, 64);
-    std::memcpy(bytes + 100, terr, 120);
-    return saveWholeFile(fileName, bytes, kTemplateSize);
-}
-STAND_IN void Template::writeSubscriber(int id, const char* name)
-{
-    noteCall("Template::writeSubscriber");
-    ensureRegisteredSubId();
-    subId = id;
-    xlatSnprintf(subName, sizeof subName, "%s", name ? name : "");
-}
-STAND_IN void Template::readSubscriber(int& id, char* name, int size)
-{
-    noteCall("Template::readSubscriber");
-    id = subId;
-    xlatSnprintf(name, size, "%s", subName);
-    ensureRegisteredSubId();
-}
-STAND_IN void Template::writeTerrList(const TerrEntry* list)
-{
-    noteCall("Template::writeTerrList");
-    std::memcpy(terr, list, sizeof terr);
-}
-STAND_IN void Template::readTerrList(TerrEntry* list)
-{
-    noteCall("Template::readTerrList");
-    std::memcpy(list, terr, sizeof terr);
-}
-STAND_IN void Template::readCoreData() { noteCall("Template::readCoreData"); }
-STAND_IN void Template::writeCoreData() { noteCall("Template::writeCoreData"); }
-STAND_IN void Template::readTerritories(int, int) { noteCall("Template::readTerritories"); }
-STAND_IN void Template::readDeck() { noteCall("Template::readDeck"); }
-STAND_IN void Template::saveFort() { noteCall("Template::saveFort"); write(); }
-STAND_IN void Template::saveBattle() { noteCall("Template::saveBattle"); write(); }
-STAND_IN Template& myTemplate() { return localTemplate; }
-STAND_IN void closeAllTemplates()
-{
-    noteCall("closeAllTemplates");
-    localTemplate.close();
-}
 
 STAND_IN PlayerRecord& playerRecord(int playerId)
 {
@@ -537,6 +463,7 @@ STAND_IN void resetGameOptions() { noteCall("resetGameOptions"); }
 STAND_IN void openNetworkSettingsDialog() { noteCall("openNetworkSettingsDialog"); }
 STAND_IN void showPointer(int) { noteCall("showPointer"); }
 STAND_IN void centerViewOnMyPlayer() { noteCall("centerViewOnMyPlayer"); }
+STAND_IN void scheduleAmbientSound() { noteCall("scheduleAmbientSound"); }
 
 STAND_IN void makeNewFortCurrent()
 {
@@ -565,6 +492,7 @@ STAND_IN void resetBattleValues() { noteCall("resetBattleValues"); }
 STAND_IN void addRandomIsland() { noteCall("addRandomIsland"); }
 STAND_IN void enterFortEditorValues() { noteCall("enterFortEditorValues"); }
 STAND_IN void drawArchipelagoVariation() { noteCall("drawArchipelagoVariation"); }
+STAND_IN void stopAllLoopingSounds() { noteCall("stopAllLoopingSounds"); }
 STAND_IN int missionSubscriberId() { return 0; }
 STAND_IN bool isLoginWaitRunning() { return false; }
 
@@ -726,6 +654,8 @@ const char* fontFaceNameOf(int)
 {
     return "";
 }
+void pauseAudio() {}
+void resumeAudio() {}
 void playSoundAtPoint(const BoardCoord&, const char*) {}
 void centerViewOn(float, float) {}
 int centerViewOnSquid(int)
@@ -825,7 +755,10 @@ void cheatCapturePriest(int) {}
 void giveAllTechnologies(int) {}
 void cheatGetCoolFort() {}
 void createInitialGeysers() {}
-void addRandomNearMe(int, int) {}
+int addRandomNearMe(int, int)
+{
+    return 0;
+}
 void addRandomGuns(int) {}
 void aiDebugToggle(const InputEvent&) {}
 int standInAiMoney[9] = {};
@@ -956,3 +889,59 @@ int stateRecordTypeBeingApplied()
     return 0;
 }
 __attribute__((weak)) uint32_t fortKeepGenusMask = 0x40480002;
+
+// === fort template services
+namespace
+{
+uint8_t standInCoreData[CORE_DATA_BYTES];
+int standInBadges[255];
+std::vector<DeckEntry> standInDeck;
+} // namespace
+int fullDeck = 0;
+__attribute__((weak)) void saveMission(MemStream&) {}
+__attribute__((weak)) void loadMission(MemStream&) {}
+__attribute__((weak)) uint8_t* myCoreData()
+{
+    return standInCoreData;
+}
+__attribute__((weak)) void recomputeTechnology() {}
+__attribute__((weak)) void updateChatRankIcons() {}
+__attribute__((weak)) int getBadgeCount(int key)
+{
+    return key >= 0 && key < 255 ? standInBadges[key] : 0;
+}
+__attribute__((weak)) void setBadgeCount(int key, int count)
+{
+    if (key >= 0 && key < 255)
+        standInBadges[key] = count;
+}
+__attribute__((weak)) void saveMoney(MemStream& out)
+{
+    out.writeInt32(static_cast<int32_t>(getMoney()));
+}
+__attribute__((weak)) void loadMoney(MemStream& in)
+{
+    in.readInt32();
+}
+__attribute__((weak)) void updateDeck() {}
+__attribute__((weak)) int deckEntryCount()
+{
+    return static_cast<int>(standInDeck.size());
+}
+__attribute__((weak)) DeckEntry deckEntry(int index)
+{
+    return index >= 0 && index < deckEntryCount() ? standInDeck[static_cast<size_t>(index)] : DeckEntry{};
+}
+__attribute__((weak)) void resetDeck()
+{
+    standInDeck.clear();
+}
+__attribute__((weak)) void deckFillAll() {}
+__attribute__((weak)) void deckAddEntry(const DeckEntry& entry)
+{
+    standInDeck.push_back(entry);
+}
+__attribute__((weak)) void ensureResidence(int) {}
+__attribute__((weak)) void addRandomPriest(int, int, int, int) {}
+__attribute__((weak)) void setPlayerIsland(int, int) {}
+// === end of the fort template services

@@ -32,25 +32,33 @@ int openTellBox(const char* text, int width, int height);
 class Gump;
 extern Gump* fullScreenGump;
 
-// Real versions of former stand-ins: sound effects, music and ambient sounds.
-#include "display/music.h"
-#include "display/sound.h"
-#include "display/soundAmbient.h"
+// --- Sound records and the tutorial flag used by the type table ----------------------------
 
-// --- The tutorial flag used by the type table ---------------------------------------------
-
+class Sound;
+/// Stands in for the sound effects' record of a sound file name (null: no sound).
+Sound* getSound(const char* name);
 /// Stands in for the mission framework's flag: a tutorial mission is running.
 extern bool inTutorial;
 
-// --- Battle and lobby services of the music mood -------------------------------------------
+// --- Sound and music (used by the option interpreter) -------------------------------------
 
-/// Stands in for the temples: the player's priest exists and a dais within 3 tiles of
-/// it misses bridges.
-bool isPriestSacrificing(int playerId);
-/// Stands in for the lobby: the local challenge player sits in a battle.
-bool inChalBattle();
-/// Stands in for the interface: re-places the money gump (nothing without one).
-void refreshMoneyGump();
+/// Stand-ins for the sound device: started with a quality, or shut down.
+void initSound(int quality);
+void shutdownSound();
+/// Stand-ins for the sound Part's volumes (hundredths of a decibel, 0 full).
+void setSoundVolume(int volume);
+void setMusicVolume(int volume);
+/// Stand-ins for the music stream: start a piece (false while one plays), stop it, and
+/// whether a piece's file exists.
+bool startMusic(const char* name, int loop);
+void stopMusic();
+bool musicFileExists(const char* name);
+/// Stands in for asking for a music piece by game situation.
+void requestMusic(const char* name);
+/// Stand-ins for named sound effects and looping sounds.
+bool isSoundPlayingByName(const char* name);
+void stopSoundByName(const char* name);
+void switchSoundLoop(int on, const char* name, int loop, int volume);
 
 // --- Player colours, window title, help, commands, chat log, meta display -----------------
 
@@ -83,9 +91,7 @@ extern ZoneRecord zoneTable[NUM_ZONE_RECORDS];
 void clearZoneSquid(int zone);
 
 // --- Game state (used by the squid table and squid classes) -------------------------------
-
-/// Stands in for the fort template loader's nesting depth (nonzero while chunks are read).
-extern int templateReadDepth;
+// The template read depth lives in world/template.h.
 
 
 
@@ -153,6 +159,8 @@ void aiOnAttacked(int owner, int sid, int attackerSid);
 
 // --- Renderer and sound used by squids --------------------------------------------------------
 
+/// Stands in for playing a sound effect by file name.
+void playSound(const char* name, int loop, int volume, int pan, int force, int voices);
 
 // Real versions of former stand-ins: the renderer, the colour analysis, the player
 // colours and the cloud layer.
@@ -261,8 +269,15 @@ void drawPositionOverlay();
 void initMovieSystem();
 void shutdownMovieSystem();
 
-// --- Shell stand-ins: the wind of the main loop --------------------------------------------
+// --- Shell stand-ins: sound and music of the start-up and the main loop --------------------
 
+void preloadSound(const char* name);
+void startMusicThread();
+void resetMusicMood();
+void updateMusic();
+int countPlayingSounds();
+void soundFrameUpdate();
+void ambientSoundTimer();
 void updateWind();
 // === end of the shell stand-ins
 
@@ -273,46 +288,8 @@ void updateWind();
 /// Receives the name of every stand-in of this section that is called (null: none).
 extern void (*pendingCallHook)(const char* name);
 
-/// Stands in for the fort template slot of the local player (one slot, kept in a file).
-class Template
-{
-public:
-    /// 1 when the file exists and reads as a template.
-    int open(const char* fileName);
-    /// A new template of that name (an existing file is deleted first).
-    void create(const char* fileName);
-    void close();
-    bool isOpen() const { return opened; }
-    /// Whether the fort may be changed: open, not locked and not read-only.
-    bool isEditable() const { return opened && !readOnly; }
-    int write();
-    /// The 28-byte fort state record.
-    uint8_t* getState() { return state; }
-    void writeSubscriber(int subId, const char* name);
-    void readSubscriber(int& subId, char* name, int size);
-    void writeTerrList(const struct TerrEntry* list);
-    void readTerrList(struct TerrEntry* list);
-    void readCoreData();
-    void writeCoreData();
-    void readTerritories(int first, int end);
-    void readDeck();
-    void saveFort();
-    void saveBattle();
-
-    bool readOnly = false;
-
-private:
-    bool opened = false;
-    char fileName[256] = {};
-    uint8_t state[28] = {};
-    int32_t subId = -1;
-    char subName[64] = {};
-    uint8_t terr[120] = {};
-};
-/// Stands in for the template slot of the local player.
-Template& myTemplate();
-/// Stands in for closing every template slot.
-void closeAllTemplates();
+// The fort template slots live in world/template.h.
+#include "world/template.h"
 
 /// Stands in for the player record of ids 0..8 (the fields the state file keeps).
 struct PlayerRecord
@@ -380,6 +357,7 @@ void resetGameOptions();
 void openNetworkSettingsDialog();
 void showPointer(int on);
 void centerViewOnMyPlayer();
+void scheduleAmbientSound();
 
 /// Stand-ins for fort names (the current and pending names live in ui/fortSpec.h).
 void makeNewFortCurrent();
@@ -402,6 +380,8 @@ void addRandomIsland();
 void enterFortEditorValues();
 /// Stands in for the island dropper's archipelago variation drawn by a hosting server.
 void drawArchipelagoVariation();
+/// Stands in for stopping every looping sound.
+void stopAllLoopingSounds();
 /// Stands in for the mission's subscriber id given to a mission player's starter fort.
 int missionSubscriberId();
 /// Stands in for the battle login wait's state: whether it still runs.
@@ -519,6 +499,9 @@ bool directDrawAvailable();
 bool windowIsFrameless();
 void initFontsWithFace(int face);
 const char* fontFaceNameOf(int face);
+/// Stands in for the sound effects' mute while paused.
+void pauseAudio();
+void resumeAudio();
 /// Stands in for a sound at a board point.
 void playSoundAtPoint(const BoardCoord& where, const char* name);
 /// Stand-ins for the board services of the network part (0.5).
@@ -588,7 +571,8 @@ void cheatCapturePriest(int playerId);
 void giveAllTechnologies(int playerId);
 void cheatGetCoolFort();
 void createInitialGeysers();
-void addRandomNearMe(int typeNum, int count);
+/// Answers the sid of the last squid placed, 0 when none.
+int addRandomNearMe(int typeNum, int count);
 /// Stands in for five pieces of each of the fixed types put at random into the
 /// player's geyser area with a generator seeded 1.
 void addRandomGuns(int playerId);
@@ -667,3 +651,48 @@ void addMenuSeparator();
 int stateRecordTypeBeingApplied();
 /// Stands in for the fort template's genus mask of the contents a fort keeps.
 extern uint32_t fortKeepGenusMask;
+
+// --- Services the fort template calls -----------------------------------------------------
+
+class MemStream;
+/// Bytes of the local player's core data kept in a template.
+inline constexpr int CORE_DATA_BYTES = 10;
+/// Stand-ins for the mission guide's save and load of the running mission.
+void saveMission(MemStream& out);
+void loadMission(MemStream& in);
+/// Stands in for the local player's core data in its player record (10 bytes).
+uint8_t* myCoreData();
+/// Stands in for recomputing the local player's technology bits.
+void recomputeTechnology();
+/// Stands in for refreshing the chat's rank icons.
+void updateChatRankIcons();
+/// Stand-ins for the player's badge counts (keys 0..254).
+int getBadgeCount(int key);
+void setBadgeCount(int key, int count);
+/// Stand-ins for the money code's save and load.
+void saveMoney(MemStream& out);
+void loadMoney(MemStream& in);
+/// Stands in for an entry of the player's deck as a template stores it.
+struct DeckEntry
+{
+    uint8_t type = 0;
+    uint8_t chance = 0;
+    int8_t power = 0;
+    uint8_t remaining = 0;
+};
+/// Stand-ins for the local player's deck: rebuild, entries, clear and open with seed 0,
+/// fill with every type, add an entry.
+void updateDeck();
+int deckEntryCount();
+DeckEntry deckEntry(int index);
+void resetDeck();
+void deckFillAll();
+void deckAddEntry(const DeckEntry& entry);
+/// Stands in for the debug switch that gives every player the whole deck.
+extern int fullDeck;
+/// Stands in for giving a player a residence when he has none.
+void ensureResidence(int playerId);
+/// Stands in for the random placement's priest on a tile rectangle.
+void addRandomPriest(int x0, int y0, int x1, int y1);
+/// Stands in for storing a player's home island in the player record.
+void setPlayerIsland(int playerId, int islandId);

@@ -33,6 +33,20 @@ public:
     int build(int islandId);
     /// The shared island of a battle; answers its island id.
     int buildBattle(const Terr& terr);
+    /// The player's template territories 0..19 through placeTerritories.
+    void placeMyTerritories();
+    /// On the game server: one residence at random on the island.
+    void addResidences(int islandId);
+    /// On the game server: a residence, the priest, and the island marked finished.
+    void finishIsland(int islandId);
+    /// A rain factory placed near the local player for a moment while island 0 is
+    /// finished.
+    void addRandom();
+    /// One territory of the local player's fort in fort mode; answers its island id.
+    int buildFort(const Terr& terr, int index);
+    /// The player's home island at its battle seat, with its saved squids on the game
+    /// server; answers its island id.
+    int placeFort();
     TerrainImage makeImage() const;
 
     ChunkMap* cMap = nullptr;
@@ -45,3 +59,6 @@ private:
 
 /// The picture of one territory on a 14 x 14 chunk map.
 TerrainImage buildIslandImage(const Terr& terr);
+/// The picture of the local player's fort on a 14 x 14 chunk map whose cells carry
+/// territory indexes; the map is copied into copyMap when one is given.
+TerrainImage buildMyFortImage(ChunkMap* copyMap);

@@ -80,13 +80,18 @@ TEST_F(StateTest, FortEntryCreatesTheFortOnceAndLoadsItAfterwards)
     EXPECT_EQ(getConfigInt("registeredSubId"), firstId);
     EXPECT_EQ(myTemplate().getState()[0] & FORT_STATE_LOADING, 0) << "loading mark cleared when done";
 
+    // A chunk that nothing in fort entry writes: a fort made anew would lose it.
+    myTemplate().file->createSection("Reserved2")->stream.writeByte(0x5A);
+    ASSERT_EQ(myTemplate().write(), 1);
     standInCalls.clear();
     myTemplate().close();
     mySubId = -1;
     nextState.state = S_FORT_META_INIT;
     runFrames();
-    EXPECT_FALSE(called("Template::create")) << "the second entry loads the saved fort";
-    EXPECT_TRUE(called("Template::open"));
+    ASSERT_TRUE(myTemplate().isOpen()) << "the second entry loads the saved fort";
+    Section* kept = myTemplate().file->findSection("Reserved2");
+    ASSERT_TRUE(kept && kept->stream.end == 1) << "the saved fort was read, not made anew";
+    EXPECT_EQ(kept->stream.buffer[0], 0x5A);
     EXPECT_EQ(mySubId, firstId) << "the drawn id persists";
     EXPECT_EQ(curState.state, S_FORT_META_INIT);
     EXPECT_TRUE(called("openNetworkSettingsDialog")) << "no battle result: the network dialog";
@@ -105,7 +110,14 @@ TEST_F(StateTest, AnInvalidFortFileIsKeptAsideAndReplaced)
     nextState.state = S_FORT_INIT;
     runFrames();
     EXPECT_TRUE(std::filesystem::exists("d/HomeFort.fort.bad")) << "the broken file is kept";
-    EXPECT_TRUE(called("Template::create"));
+    ASSERT_TRUE(myTemplate().isOpen()) << "a new fort replaces it";
+    EXPECT_TRUE(myTemplate().isCalled(curFortSpecName()));
+    {
+        std::FILE* f = std::fopen("d/HomeFort.fort", "rb");
+        ASSERT_TRUE(f);
+        EXPECT_EQ(std::fgetc(f), TEMPLATE_VERSION) << "the new fort is on disk as a template";
+        std::fclose(f);
+    }
     EXPECT_EQ(std::string(curFortName()), "HomeFort");
     EXPECT_EQ(curState.state, S_FORT_RUNNING);
 }
@@ -150,9 +162,11 @@ public:
     KillWitness() { addProcess(this); }
     ~KillWitness() override
     {
+        templateOpenAtKill = myTemplate().isOpen();
         if (pendingCallHook)
             pendingCallHook("killAllProcesses");
     }
+    static inline int templateOpenAtKill = -1;
 };
 
 TEST_F(StateTest, ResetEndsTheModeInItsFixedOrder)
@@ -160,8 +174,20 @@ TEST_F(StateTest, ResetEndsTheModeInItsFixedOrder)
     inFortMode = 1;
     server = boss = 1;
     new KillWitness;
+    myTemplate().create("d/Reset.fort");
+    KillWitness::templateOpenAtKill = -1;
+    static int templateOpenAtFrames;
+    templateOpenAtFrames = -1;
+    pendingCallHook = [](const char* name) {
+        standInCalls.emplace_back(name);
+        if (std::strcmp(name, "clearLastHeardFrames") == 0)
+            templateOpenAtFrames = myTemplate().isOpen();
+    };
     resetGame(false);
-    const char* order[] = {"closeAllTransceivers", "dropCursorPiece", "clearLastHeardFrames", "closeAllTemplates",
+    EXPECT_EQ(templateOpenAtFrames, 1) << "the templates are still open when the last-heard frames are cleared";
+    EXPECT_EQ(KillWitness::templateOpenAtKill, 0) << "the templates are closed before the processes are killed";
+    EXPECT_FALSE(myTemplate().isOpen());
+    const char* order[] = {"closeAllTransceivers", "dropCursorPiece", "clearLastHeardFrames",
                            "killAllProcesses", "killGumpsExceptRoot", "clearIslandList", "clearBattleTerritory",
                            "stopLoginWait", "resetBattleJoinTracking"};
     long last = -1;

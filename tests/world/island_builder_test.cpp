@@ -5,8 +5,10 @@
 #include "core/options.h"
 #include "core/state.h"
 #include "world/islandbuilder.h"
+#include "world/template.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 namespace
@@ -153,6 +155,96 @@ TEST_F(IslandBuilderTest, TheTerritoryPictureHasLand)
         land += image.pixels[i] != 0;
     EXPECT_GT(land, 100);
     std::free(image.pixels);
+}
+
+TEST_F(IslandBuilderTest, AHomeIslandStandsAtItsSeatFromTheHomeEntryOrEntryZero)
+{
+    std::filesystem::create_directories("d");
+    inBattleMode = 1;
+    struct Case
+    {
+        int homeEntry; ///< -1: no entry is marked as home
+        int expectedTerritory;
+    } cases[] = {{-1, 0}, {4, 4}};
+    for (const Case& c : cases)
+    {
+        islandList.clear();
+        theChunkMap = ChunkMap();
+        Template& fort = templateSlot(2);
+        fort.close();
+        fort.create("d/Seat.fort", true);
+        Terr list[NUM_TERRITORIES];
+        for (int i = 0; i < NUM_TERRITORIES; ++i)
+            list[i] = territory(0, 0, 9, 9); // far offsets: a seat ignores them
+        if (c.homeEntry >= 0)
+            list[c.homeEntry].flags |= TERR_HOME;
+        fort.writeTerrList(list);
+        IslandBuilder b;
+        b.setGlobal(2);
+        int island = b.placeFort();
+        ASSERT_NE(island, ISLAND_NONE) << c.homeEntry;
+        EXPECT_EQ(islandList.entry(island).territory, c.expectedTerritory) << c.homeEntry;
+        EXPECT_EQ(islandList.getOwner(island), 2);
+        CellRect cells = theChunkMap.getIslandBounds(island);
+        EXPECT_EQ(cells.x0, 7) << "player 2 sits at the block (7, 3)-(9, 5)";
+        EXPECT_EQ(cells.y0, 3);
+        fort.close();
+    }
+    inBattleMode = 0;
+}
+
+TEST_F(IslandBuilderTest, OnlyTheGameServerFinishesAnIsland)
+{
+    for (int asBoss : {0, 1})
+    {
+        boss = asBoss;
+        islandList.clear();
+        theChunkMap = ChunkMap();
+        IslandBuilder b;
+        b.setWholeMap(&theChunkMap);
+        b.setGlobal(1);
+        int island = b.placeTerritory(territory(0, 0, 2, 2), 0, false);
+        b.finishIsland(island);
+        EXPECT_EQ(bool(theChunkMap.getIslandInfo(island).flags & TERR_FINISHED), bool(asBoss)) << asBoss;
+    }
+}
+
+TEST_F(IslandBuilderTest, TheFortPictureMapCarriesTerritoryIndexes)
+{
+    std::filesystem::create_directories("d");
+    Template& fort = myTemplate();
+    fort.close();
+    fort.create("d/Picture.fort", true);
+    Terr list[NUM_TERRITORIES];
+    list[3] = territory(0, 0, 1, 1);
+    list[7] = territory(0, 0, 6, 6);
+    fort.writeTerrList(list);
+    islandList.clear();
+    ChunkMap copy(14, 14);
+    TerrainImage image = buildMyFortImage(&copy);
+    std::free(image.pixels);
+    EXPECT_EQ(islandList.getTotal(), 0) << "a picture registers no island";
+    // The cells carry the entries' indexes, from each entry's own offset.
+    for (auto [index, at] : {std::pair{3, 1}, std::pair{7, 6}})
+    {
+        int x0 = 99, y0 = 99;
+        for (int x = 0; x < 14; ++x)
+            for (int y = 0; y < 14; ++y)
+                if (copy.getCellIslandId(x, y) == index)
+                    x0 = std::min(x0, x), y0 = std::min(y0, y);
+        EXPECT_EQ(x0, at) << index;
+        EXPECT_EQ(y0, at) << index;
+    }
+    EXPECT_FALSE(copy.isCellUsed(0, 0));
+
+    int before = reports();
+    ChunkMap wrong(16, 16);
+    std::free(buildMyFortImage(&wrong).pixels);
+    EXPECT_EQ(reports(), before + 1) << "a copy map of another size is refused";
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            EXPECT_FALSE(wrong.isCellUsed(x, y));
+    fort.close();
 }
 
 } // namespace
