@@ -47,6 +47,13 @@ bool contentQualifies(int contentType)
 
 } // namespace
 
+bool islandAlertDue(double t)
+{
+    const bool due = t >= islandAlertTime;
+    islandAlertTime = t + islandAlertHoldOff;
+    return due;
+}
+
 void Damageable::onDestroy(int popFlags)
 {
     if (stateFlags & (sfABSTRACT | sfASTRAL))
@@ -58,12 +65,12 @@ void Damageable::onDestroy(int popFlags)
     if (popFlags & pfSALVAGE)
     {
         shatterSquidOutward(sid);
-        playSoundAtPoint(getPos(), "collapse.wav");
+        playSoundAt(getPos(), "collapse.wav");
     }
     if (popFlags & pfDAMAGE)
     {
         shatterSquid(sid);
-        playSoundAtPoint(getPos(), "explosion.wav");
+        playSoundAt(getPos(), "explosion.wav");
     }
     if (spotUnder(*this) & spotISLAND_OR_BRIDGE)
     {
@@ -220,10 +227,8 @@ int Damageable::takeDamage(int amount, int attackerPlayer, int attackerSid)
         MainSquid* ground = getMainSquid(getGridSid(roundedTileX(x), roundedTileX(y)));
         if (ground && ground->isIsland() && ground->getIslandId() == getPlayerIslandId(me))
         {
-            const double t = now();
-            if (t >= islandAlertTime)
+            if (islandAlertDue(now()))
                 playSound("islandUnderAttack.wav", 0, 0, 0, 1, 0);
-            islandAlertTime = t + islandAlertHoldOff;
         }
     }
     if (isSelected())
@@ -249,7 +254,7 @@ int Damageable::checkHurt()
     if (burning)
         return burning;
     if (typeNum == bulfType)
-        playSoundAtPoint(getPos(), "bulfHurt.wav");
+        playSoundAt(getPos(), "bulfHurt.wav");
     return startBurning(sid);
 }
 

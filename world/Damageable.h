@@ -11,6 +11,9 @@ inline constexpr int constructionCheckEvent = 6700;
 
 /// Game-clock time before which the island alert does not sound again.
 extern double islandAlertTime;
+/// A hit on the local player's home island at game-clock time t: whether the alert
+/// sounds; every hit holds the next alert off for 30 s.
+bool islandAlertDue(double t);
 
 class Damageable : public MainSquid
 {

@@ -37,6 +37,9 @@ public:
 int getIslandTileFrame(int player);
 /// Orientation letter of the noIsland marker on tile (x, y), else 0.
 int getNoIslandLetterAt(int x, int y);
+/// Removes the provisional client copies of a piece laid at (x, y): per canon cell the
+/// first Abstract client squid on it (of that type where the server's authority is).
+void destroyFootprintSquids(int typeNum, float x, float y, int frameOrCanon, int rotation, int owner);
 /// Lets the island tile at (x, y) of the owner fall with its stalactite, banner and markers.
 void dropIsland(float x, float y, int popFlags, int owner);
 /// Packet 53: taken only from the game server's connection, and never on the server.

@@ -282,4 +282,24 @@ TEST_F(BridgeTest, AnIslandDropRecordDropsTheIslandOnAClientOnlyFromTheGameServe
     setSquidFactory(islandStalagType, nullptr);
 }
 
+TEST_F(BridgeTest, TheLaidPieceRemovesOnlyItsOwnProvisionalClientCopies)
+{
+    auto copy = [&](int type, int allocFlags, bool abstract, float x) {
+        MainSquid* m = make(type, allocFlags);
+        m->setOwner(1);
+        if (abstract)
+            m->stateFlags |= sfABSTRACT;
+        m->popTo(x, 30.5f, pfDONT_TRANSMIT);
+        return m->getSid();
+    };
+    const int provisional = copy(tResidence, allocCLIENT, true, 30.5f);
+    const int real = copy(tResidence, allocSERVER, false, 40.5f);
+    const int otherType = copy(tDude, allocCLIENT, true, 50.5f);
+    for (float x : {30.5f, 40.5f, 50.5f})
+        destroyFootprintSquids(tResidence, x, 30.5f, 0, 0, 1);
+    EXPECT_TRUE(getSquid(provisional)->isFree());
+    EXPECT_FALSE(getSquid(real)->isFree());
+    EXPECT_FALSE(getSquid(otherType)->isFree());
+}
+
 } // namespace

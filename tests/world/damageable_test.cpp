@@ -271,4 +271,119 @@ TEST_F(DamageableTest, MeltdownIsTakenOnlyFromTheOwnerOfABatteryAboveHalf)
     EXPECT_TRUE(getSquid(sid)->isFree() || getSquid(sid)->isDead());
 }
 
+TEST_F(DamageableTest, ADestroyedPieceDropsItsDroppableContentsOnlyOntoLand)
+{
+    inBattleMode = 1;
+    for (bool land : {true, false})
+    {
+        initSquids(NUM_SQUIDS);
+        SquidHash::init();
+        Spot::init();
+        if (land)
+        {
+            MainSquid* isle = make(tIsle);
+            isle->popTo(29.0f, 29.0f, pfDONT_TRANSMIT);
+        }
+        Damageable* house = damageable(tResidence, 30.5f, 30.5f, 2);
+        house->addContainedType(tDude, 5, CFF_WHOLE, allocSERVER, 0);
+        house->addContainedType(tDude, 6, CFF_CARGO, allocSERVER, 0); // not droppable
+        house->destroySquid(pfDAMAGE);
+        std::vector<MainSquid*> dudes;
+        for (MainSquid* m : squidsInWorld())
+            if (m->getType() == tDude)
+                dudes.push_back(m);
+        ASSERT_EQ(dudes.size(), land ? 1u : 0u) << land;
+        if (!land)
+            continue;
+        EXPECT_EQ(dudes[0]->x, 29.0f);
+        EXPECT_EQ(dudes[0]->y, 29.0f);
+        EXPECT_EQ(dudes[0]->getQ(), 5);
+        EXPECT_EQ(dudes[0]->getOwner(), 0);
+    }
+}
+
+TEST_F(DamageableTest, AnIslandGoesToItsNewOwnerWithEveryPieceAndAMissingPieceIsReported)
+{
+    defineType(noIslandType, gISLAND, TYPE_FLAG_SURFACE, 1, 1);
+    defineType(islandStalagType, 0, 0, 1, 1);
+    // The tile and its stalactite first: the markers then head the tiles' chains.
+    std::vector<MainSquid*> pieces;
+    for (int type : {tIsle, static_cast<int>(islandStalagType)})
+    {
+        MainSquid* m = make(type);
+        m->popTo(20.0f, 20.0f, pfDONT_TRANSMIT);
+        pieces.push_back(m);
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+        {
+            MainSquid* m = make(noIslandType);
+            m->popTo(18.0f + static_cast<float>(i), 18.0f + static_cast<float>(j), pfDONT_TRANSMIT);
+            pieces.push_back(m);
+        }
+    setIslandOwnerAt(20.0f, 20.0f, 4);
+    for (MainSquid* m : pieces)
+        EXPECT_EQ(m->getOwner(), 4) << m->getType();
+    EXPECT_EQ(reports(), 0);
+
+    pieces[1]->destroySquid(0); // the stalactite
+    setIslandOwnerAt(20.0f, 20.0f, 5);
+    EXPECT_EQ(pieces[0]->getOwner(), 5);
+    EXPECT_EQ(pieces.back()->getOwner(), 5);
+    EXPECT_EQ(reports(), 1);
+}
+
+TEST_F(DamageableTest, DebugCommandsCreateAndRemoveSquidsAtATile)
+{
+    MainSquid* ground = make(tIsle);
+    ground->setOwner(6);
+    ground->popTo(12.0f, 34.0f, pfDONT_TRANSMIT);
+    const std::string text = std::string("(12x34)") + getType(tResidence)->name + "#0";
+    bossCreateSquid(text.c_str());
+    MainSquid* made = getMainSquid(findSquid(BoardCoord(12.0f, 34.0f), tResidence));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getOwner(), 6); // owner 0: the owner of the ground
+    EXPECT_EQ(made->getHitPoints(), 100);
+
+    boss = 0;
+    bossKillArea("(12x34)#0");
+    EXPECT_FALSE(made->isFree());
+    boss = 1;
+    bossKillArea("(12x34)#5"); // another owner
+    EXPECT_FALSE(made->isFree());
+    bossKillArea("(12x34)#6");
+    EXPECT_TRUE(made->isFree());
+    EXPECT_FALSE(ground->isFree()); // island pieces are not of a removable genus
+}
+
+TEST(IslandAlert, SoundsOnceForASteadyStreamOfHitsAndAgainAfterThirtyQuietSeconds)
+{
+    islandAlertTime = 0.0;
+    const struct
+    {
+        double t;
+        bool due;
+    } hits[] = {{100.0, true}, {110.0, false}, {139.0, false}, {170.0, true}, {171.0, false}};
+    for (const auto& h : hits)
+        EXPECT_EQ(islandAlertDue(h.t), h.due) << h.t;
+    islandAlertTime = 0.0;
+}
+
+TEST_F(DamageableTest, ABatterySuppliesPiecesWithinItsRangeOfItsFootprintOrigin)
+{
+    MainSquid* battery = damageable(tBattery, 30.0f, 30.0f, 2); // footprint origin (29, 29)
+    const struct
+    {
+        float range, centreX, halfDiagonalSquared;
+        int supplied;
+    } cases[] = {{22.0f, 50.0f, 0.0f, 1}, {22.0f, 52.0f, 0.0f, 0}, {22.0f, 52.0f, 50.0f, 1}, {24.0f, 52.0f, 0.0f, 1}};
+    for (const auto& c : cases)
+    {
+        setBatteryRange(c.range);
+        EXPECT_EQ(battery->suppliesMana(0, 0, 0, 0, c.centreX, 29.0f, c.halfDiagonalSquared, 0), c.supplied)
+            << c.range << " " << c.centreX;
+    }
+    setBatteryRange(22.0f);
+}
+
 } // namespace
