@@ -296,10 +296,24 @@ TEST_F(TemplateTest, ReceivedImagesAreCheckedBeforeTheyReplaceChunks)
     list[0].flags = TERR_IN_USE;
     fort().writeTerrList(list);
     fort().writeTerritories();
+    fort().getState()[17] = 1;
+    fort().writeTypeNames();
+    fort().writeCoreData();
+    fort().writeBadges();
     MemStream image;
     fort().makeStrippedImage(image);
     fort().close();
     ASSERT_GT(image.end, 2);
+    {
+        TemplateFile probe("probe");
+        int nonEmpty = 0;
+        for (int i = 0, at = 2; *snartItem(probe.sectionNames(), i); ++i)
+        {
+            nonEmpty += image.peekUInt16(at) > 2;
+            at += image.peekUInt16(at);
+        }
+        EXPECT_EQ(nonEmpty, 5) << "subscriber, territory list, type names, core data and the battle territory";
+    }
 
     Template& other = templateSlot(2);
     other.create("d/Other.fort");
