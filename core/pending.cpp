@@ -888,7 +888,6 @@ int stateRecordTypeBeingApplied()
 {
     return 0;
 }
-__attribute__((weak)) uint32_t fortKeepGenusMask = 0x40480002;
 
 // === fort template services
 namespace

@@ -649,8 +649,6 @@ int menuItemCount();
 void addMenuSeparator();
 /// Stands in for the type number of the state record a client is applying (0: none).
 int stateRecordTypeBeingApplied();
-/// Stands in for the fort template's genus mask of the contents a fort keeps.
-extern uint32_t fortKeepGenusMask;
 
 // --- Services the fort template calls -----------------------------------------------------
 

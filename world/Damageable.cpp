@@ -15,6 +15,7 @@
 #include "world/islandTile.h"
 #include "world/spot.h"
 #include "world/squidTable.h"
+#include "world/template.h"
 
 double islandAlertTime = 0.0;
 
