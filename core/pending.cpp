@@ -31,34 +31,22 @@ int openTellBox(const char* text, int width, int height)
 }
 
 // ---------------------------------------------------------------------------
-// Sound records and the tutorial flag used by the type table
+// The tutorial flag used by the type table
 
-Sound* getSound(const char*) { return nullptr; }
 bool inTutorial = false;
 
 // ---------------------------------------------------------------------------
-// Sound and music used by the option interpreter
+// Battle and lobby services of the music mood
 
-void initSound(int quality) {}
-void shutdownSound() {}
-void setSoundVolume(int volume) {}
-void setMusicVolume(int volume) {}
-bool startMusic(const char* name, int loop)
+bool isPriestSacrificing(int playerId)
 {
     return false;
 }
-void stopMusic() {}
-bool musicFileExists(const char* name)
+bool inChalBattle()
 {
     return false;
 }
-void requestMusic(const char* name) {}
-bool isSoundPlayingByName(const char* name)
-{
-    return false;
-}
-void stopSoundByName(const char* name) {}
-void switchSoundLoop(int on, const char* name, int loop, int volume) {}
+void refreshMoneyGump() {}
 
 // ---------------------------------------------------------------------------
 // Player colours, window title, help, commands, chat log, meta display
@@ -130,7 +118,6 @@ void aiOnAttacked(int owner, int sid, int attackerSid) {}
 // ---------------------------------------------------------------------------
 // Renderer and sound used by squids
 
-void playSound(const char* name, int loop, int volume, int pan, int force, int voices) {}
 
 // ---------------------------------------------------------------------------
 // What the renderer draws: gumps, pointer items, client board, particle systems
@@ -357,18 +344,8 @@ void drawPositionOverlay() {}
 void initMovieSystem() {}
 void shutdownMovieSystem() {}
 
-// Shell stand-ins: sound and music of the start-up and the main loop
+// Shell stand-ins: the wind of the main loop
 
-void preloadSound(const char* name) {}
-void startMusicThread() {}
-void resetMusicMood() {}
-void updateMusic() {}
-int countPlayingSounds()
-{
-    return 0;
-}
-void soundFrameUpdate() {}
-void ambientSoundTimer() {}
 void updateWind() {}
 // === end of the shell stand-ins
 
@@ -463,7 +440,6 @@ STAND_IN void resetGameOptions() { noteCall("resetGameOptions"); }
 STAND_IN void openNetworkSettingsDialog() { noteCall("openNetworkSettingsDialog"); }
 STAND_IN void showPointer(int) { noteCall("showPointer"); }
 STAND_IN void centerViewOnMyPlayer() { noteCall("centerViewOnMyPlayer"); }
-STAND_IN void scheduleAmbientSound() { noteCall("scheduleAmbientSound"); }
 
 STAND_IN void makeNewFortCurrent()
 {
@@ -492,7 +468,6 @@ STAND_IN void resetBattleValues() { noteCall("resetBattleValues"); }
 STAND_IN void addRandomIsland() { noteCall("addRandomIsland"); }
 STAND_IN void enterFortEditorValues() { noteCall("enterFortEditorValues"); }
 STAND_IN void drawArchipelagoVariation() { noteCall("drawArchipelagoVariation"); }
-STAND_IN void stopAllLoopingSounds() { noteCall("stopAllLoopingSounds"); }
 STAND_IN int missionSubscriberId() { return 0; }
 STAND_IN bool isLoginWaitRunning() { return false; }
 
@@ -654,9 +629,6 @@ const char* fontFaceNameOf(int)
 {
     return "";
 }
-void pauseAudio() {}
-void resumeAudio() {}
-void playSoundAtPoint(const BoardCoord&, const char*) {}
 void centerViewOn(float, float) {}
 int centerViewOnSquid(int)
 {

@@ -32,33 +32,25 @@ int openTellBox(const char* text, int width, int height);
 class Gump;
 extern Gump* fullScreenGump;
 
-// --- Sound records and the tutorial flag used by the type table ----------------------------
+// Real versions of former stand-ins: sound effects, music and ambient sounds.
+#include "display/music.h"
+#include "display/sound.h"
+#include "display/soundAmbient.h"
 
-class Sound;
-/// Stands in for the sound effects' record of a sound file name (null: no sound).
-Sound* getSound(const char* name);
+// --- The tutorial flag used by the type table ---------------------------------------------
+
 /// Stands in for the mission framework's flag: a tutorial mission is running.
 extern bool inTutorial;
 
-// --- Sound and music (used by the option interpreter) -------------------------------------
+// --- Battle and lobby services of the music mood -------------------------------------------
 
-/// Stand-ins for the sound device: started with a quality, or shut down.
-void initSound(int quality);
-void shutdownSound();
-/// Stand-ins for the sound Part's volumes (hundredths of a decibel, 0 full).
-void setSoundVolume(int volume);
-void setMusicVolume(int volume);
-/// Stand-ins for the music stream: start a piece (false while one plays), stop it, and
-/// whether a piece's file exists.
-bool startMusic(const char* name, int loop);
-void stopMusic();
-bool musicFileExists(const char* name);
-/// Stands in for asking for a music piece by game situation.
-void requestMusic(const char* name);
-/// Stand-ins for named sound effects and looping sounds.
-bool isSoundPlayingByName(const char* name);
-void stopSoundByName(const char* name);
-void switchSoundLoop(int on, const char* name, int loop, int volume);
+/// Stands in for the temples: the player's priest exists and a dais within 3 tiles of
+/// it misses bridges.
+bool isPriestSacrificing(int playerId);
+/// Stands in for the lobby: the local challenge player sits in a battle.
+bool inChalBattle();
+/// Stands in for the interface: re-places the money gump (nothing without one).
+void refreshMoneyGump();
 
 // --- Player colours, window title, help, commands, chat log, meta display -----------------
 
@@ -159,8 +151,6 @@ void aiOnAttacked(int owner, int sid, int attackerSid);
 
 // --- Renderer and sound used by squids --------------------------------------------------------
 
-/// Stands in for playing a sound effect by file name.
-void playSound(const char* name, int loop, int volume, int pan, int force, int voices);
 
 // Real versions of former stand-ins: the renderer, the colour analysis, the player
 // colours and the cloud layer.
@@ -269,15 +259,8 @@ void drawPositionOverlay();
 void initMovieSystem();
 void shutdownMovieSystem();
 
-// --- Shell stand-ins: sound and music of the start-up and the main loop --------------------
+// --- Shell stand-ins: the wind of the main loop --------------------------------------------
 
-void preloadSound(const char* name);
-void startMusicThread();
-void resetMusicMood();
-void updateMusic();
-int countPlayingSounds();
-void soundFrameUpdate();
-void ambientSoundTimer();
 void updateWind();
 // === end of the shell stand-ins
 
@@ -357,7 +340,6 @@ void resetGameOptions();
 void openNetworkSettingsDialog();
 void showPointer(int on);
 void centerViewOnMyPlayer();
-void scheduleAmbientSound();
 
 /// Stand-ins for fort names (the current and pending names live in ui/fortSpec.h).
 void makeNewFortCurrent();
@@ -380,8 +362,6 @@ void addRandomIsland();
 void enterFortEditorValues();
 /// Stands in for the island dropper's archipelago variation drawn by a hosting server.
 void drawArchipelagoVariation();
-/// Stands in for stopping every looping sound.
-void stopAllLoopingSounds();
 /// Stands in for the mission's subscriber id given to a mission player's starter fort.
 int missionSubscriberId();
 /// Stands in for the battle login wait's state: whether it still runs.
@@ -499,11 +479,6 @@ bool directDrawAvailable();
 bool windowIsFrameless();
 void initFontsWithFace(int face);
 const char* fontFaceNameOf(int face);
-/// Stands in for the sound effects' mute while paused.
-void pauseAudio();
-void resumeAudio();
-/// Stands in for a sound at a board point.
-void playSoundAtPoint(const BoardCoord& where, const char* name);
 /// Stand-ins for the board services of the network part (0.5).
 void centerViewOn(float x, float y);
 int centerViewOnSquid(int sid);

@@ -150,7 +150,7 @@ int selectSquid(int sid, int force, int allowOrderCursor)
                 setCursorMode(CURSOR_ORDER_ANCHORED);
             startCargoDisplay(sid);
         }
-        playSoundAtPoint(m->getPos(), "select.wav");
+        playSoundAt(m->getPos(), "select.wav");
         return sid;
     }
     return 0;
@@ -203,7 +203,7 @@ void toggleMultiSelect(int sid, int on)
     {
         if (multiSelection.count < MULTIPLE_SELECTION_SIZE && !multiSelection.contains(sid))
             multiSelection.add(sid);
-        playSoundAtPoint(m->getPos(), "select.wav");
+        playSoundAt(m->getPos(), "select.wav");
     }
     else
         while (multiSelection.remove(sid))

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct BoardCoord;
+
 /// One record of the sound list, created on the first mention of a name and never
 /// removed; further voices of a playing sound are records of the same name chained
 /// from the first one (the owner). The name is stored right after the record.
@@ -65,6 +67,7 @@ Sound* playSound(const char* name, int loop = 0, int volume = 0, int pan = 0, in
 /// A sound at a board point (tiles): null unless the point is audible in the view;
 /// attenuated and panned by its place there.
 Sound* playSoundAt(float x, float y, const char* name, int loop = 0);
+Sound* playSoundAt(const BoardCoord& where, const char* name, int loop = 0);
 Sound* playSoundRecordAt(float x, float y, Sound* sound, int loop, int force);
 /// Keeps a looping positional sound going while its point is audible, following the
 /// point with volume and pan; changes to wanted when it names another sound. Answers

@@ -6,12 +6,18 @@
 #include "display/soundPosition.h"
 #include "display/soundState.h"
 #include "platform/audio.h"
+#include "world/BoardCoord.h"
 
 using namespace soundstate;
 
 Sound* playSoundAt(float x, float y, const char* name, int loop)
 {
     return playSoundRecordAt(x, y, findSound(name), loop, 0);
+}
+
+Sound* playSoundAt(const BoardCoord& where, const char* name, int loop)
+{
+    return playSoundAt(where.x, where.y, name, loop);
 }
 
 Sound* playSoundRecordAt(float x, float y, Sound* sound, int loop, int force)

@@ -97,7 +97,7 @@ void Bridge::postDestroy(int popFlags)
     if (!(stateFlags & (sfABSTRACT | sfASTRAL)))
     {
         crumbleSquid(getSid());
-        playSoundAtPoint(getPos(), "bridgeFall.wav");
+        playSoundAt(getPos(), "bridgeFall.wav");
         const int tx = static_cast<int>(x), ty = static_cast<int>(y);
         SquidFinder f;
         for (int ok = f.init(tx, ty, tx, ty); ok; ok = f.next())

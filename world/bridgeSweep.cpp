@@ -137,7 +137,7 @@ void Bridge::visit(int sid)
         if (Bridge* p = liveBridge(bridgeChainList.at(i)))
             weaken(p->getSid(), p->getStage() - o);
     if (o < CRACK_SHOW_STAGE && CRACK_SHOW_STAGE <= capped)
-        playSoundAtPoint(where, "bridgeCrack.wav");
+        playSoundAt(where, "bridgeCrack.wav");
 }
 
 int Bridge::isSideOpen(int sid, const IntList& connections, int direction)

@@ -71,7 +71,7 @@ void dropIsland(float x, float y, int popFlags, int owner)
             if (!quiet)
             {
                 crumbleSquid(sid);
-                playSoundAtPoint(m->getPos(), "islandFall.wav");
+                playSoundAt(m->getPos(), "islandFall.wav");
             }
             (type == noIslandType ? markers : stalags) += 1;
             m->destroySquid(popFlags | pfSERVER_POP | pfDONT_TRANSMIT);

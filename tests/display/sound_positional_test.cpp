@@ -1,6 +1,7 @@
 /// @file Sounds at board points on the offline mixer: silent outside the view, panned
 /// and attenuated inside it, and looping sounds that follow their point.
 #include "display/sound.h"
+#include "world/BoardCoord.h"
 #include "sound_support.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,9 @@ TEST_F(SoundPositional, PositionalSoundsAreSilentOutsideTheViewAndPannedInside)
         EXPECT_EQ(access.mixer()->pan(s->buffer), c.pan) << c.sx << "," << c.sy;
         stopSound(s);
     }
+    EXPECT_NE(playSoundAt(BoardCoord(20.0f, 21.0f), "boom.wav"), nullptr) << "a board point in the view";
+    EXPECT_EQ(playSoundAt(BoardCoord(200.0f, 21.0f), "boom.wav"), nullptr) << "a board point far outside";
+    stopSound(findSound("boom.wav"));
     swapLeftRightSpeakers = 1;
     Sound* s = playSoundAt(5.0f, 240 / 11.0f, "boom.wav");
     ASSERT_NE(s, nullptr);
