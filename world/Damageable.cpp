@@ -27,7 +27,7 @@ constexpr uint8_t spotDROP_BLOCKING = static_cast<uint8_t>(gDROP_BLOCKING);
 /// Seconds the island alert keeps quiet after a hit.
 constexpr double islandAlertHoldOff = 30.0;
 
-int roundedTileX(float v)
+int roundUpTile(float v)
 {
     return static_cast<int>(std::trunc(v + 0.9999f));
 }
@@ -35,7 +35,7 @@ int roundedTileX(float v)
 /// The tile of the squid's position rounded up.
 uint8_t spotUnder(const MainSquid& m)
 {
-    return Spot::get(roundedTileX(m.x), roundedTileX(m.y));
+    return Spot::get(roundUpTile(m.x), roundUpTile(m.y));
 }
 
 bool contentQualifies(int contentType)
@@ -199,7 +199,9 @@ float Damageable::handleMessage(int kind, int param, float interval)
     {
         const bool priest = getGenus() & gPRIEST;
         kaboomAt(x, y);
-        if (takeDamage(param & 0xFFFF, param >> 16, 0))
+        // A squid that is still there (survived, or took no damage at all) ends the
+        // process; asking again every frame would repeat the blast.
+        if (takeDamage(param & 0xFFFF, param >> 16, 0) || !(isFree() || isDead()))
             return 0.0f;
         return priest ? 0.0f : -1.0f;
     }
@@ -225,7 +227,7 @@ int Damageable::takeDamage(int amount, int attackerPlayer, int attackerSid)
     const int me = myPlayerId();
     if (me > 0 && owner == me)
     {
-        MainSquid* ground = getMainSquid(getGridSid(roundedTileX(x), roundedTileX(y)));
+        MainSquid* ground = getMainSquid(getGridSid(roundUpTile(x), roundUpTile(y)));
         if (ground && ground->isIsland() && ground->getIslandId() == getPlayerIslandId(me))
         {
             if (islandAlertDue(now()))

@@ -125,6 +125,15 @@ TEST_F(DamageableTest, ADestroyedCannonBlastsItsNeighboursOneFrameLaterUnlessSal
         EXPECT_EQ(near->handleMessage(timedDamageEvent, rp->count, 0.0f), 0.0f);
         EXPECT_EQ(near->getHitPoints(), 100 - c.expectedDamage);
     }
+    // A fatal blast lets the process go with its squid; one that hurts nothing ends it.
+    Damageable* frail = damageable(tResidence, 80.5f, 80.5f, 2);
+    frail->setHitPoints(10);
+    EXPECT_EQ(frail->handleMessage(timedDamageEvent, (1 << 16) + 31, 0.0f), -1.0f);
+    EXPECT_TRUE(frail->isFree());
+    Damageable* sturdy = damageable(tResidence, 90.5f, 90.5f, 2);
+    getType(tResidence)->typeFlags &= ~TYPE_FLAG_HAS_HIT_POINTS;
+    EXPECT_EQ(sturdy->handleMessage(timedDamageEvent, (1 << 16) + 31, 0.0f), 0.0f);
+    getType(tResidence)->typeFlags |= TYPE_FLAG_HAS_HIT_POINTS;
 }
 
 TEST_F(DamageableTest, DropGoesToTheFirstFreeTileOfTheSpiral)
@@ -216,7 +225,6 @@ TEST_F(DamageableTest, AResidenceTakesItsTileOwnerAndIsListed)
     ground->setOwner(3);
     ground->popTo(20.0f, 20.0f, pfDONT_TRANSMIT);
     residenceList.clear();
-    MainSquid* onOwned = make(tResidence);
     setSquidFactory(tResidence, &buildSquidClass<Residence>);
     MainSquid* r1 = make(tResidence);
     r1->setOwner(1);
@@ -237,7 +245,6 @@ TEST_F(DamageableTest, AResidenceTakesItsTileOwnerAndIsListed)
     r1->destroySquid(0);
     EXPECT_EQ(residenceList.count, 1);
     EXPECT_EQ(residenceList.at(0), r2->getSid());
-    (void)onOwned;
     residenceList.clear();
 }
 
