@@ -147,6 +147,8 @@ PlatformWindow* screenWindow()
 void initScreen(PlatformWindow* window)
 {
     explicitWindow = window;
+    if (presentSurf == windowSurf)
+        presentSurf = nullptr;
     delete windowSurf;
     windowSurf = new Surface(DT_WINDOW, SCREEN_WIDTH, SCREEN_HEIGHT);
     resetPalettes();
@@ -156,6 +158,14 @@ void initScreen(PlatformWindow* window)
 
 void initDibSection()
 {
+    // A second start-up in one process (tests) replaces the drawing buffer: nothing may
+    // keep drawing into or showing the old one, and the mode must be set again.
+    if (dibSurf)
+    {
+        if (drawSurf == dibSurf || presentSurf == dibSurf)
+            drawSurf = presentSurf = nullptr;
+        screenModeFlags = screen_detail::screenModeSet = 0;
+    }
     delete dibSurf;
     dibSurf = new Surface(DT_DIB_SECTION, SCREEN_WIDTH, SCREEN_HEIGHT);
     if (!MX_ASSERT_TEXT(dibSurf, "dibSurf"))
