@@ -19,7 +19,8 @@ grep -q '^Exec=cirrovex$' "$work/prefix/share/applications/cirrovex.desktop"
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 set +e
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 4 "$work/prefix/bin/cirrovex" >"$work/out.txt" 2>&1
+# A lock of its own, so that another copy of the game (or another test) does not refuse it.
+XDG_RUNTIME_DIR="$work" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 4 "$work/prefix/bin/cirrovex" >"$work/out.txt" 2>&1
 rc=$?
 set -e
 # 124: still running when stopped, which is what a started game does.
