@@ -439,7 +439,6 @@ STAND_IN void dropCursorPiece() { noteCall("dropCursorPiece"); }
 STAND_IN void resetGameOptions() { noteCall("resetGameOptions"); }
 STAND_IN void openNetworkSettingsDialog() { noteCall("openNetworkSettingsDialog"); }
 STAND_IN void showPointer(int) { noteCall("showPointer"); }
-STAND_IN void centerViewOnMyPlayer() { noteCall("centerViewOnMyPlayer"); }
 
 STAND_IN void makeNewFortCurrent()
 {
@@ -483,13 +482,8 @@ STAND_IN void runBattleJoinMonitor() { noteCall("runBattleJoinMonitor"); }
 STAND_IN void startServerMigration() { noteCall("startServerMigration"); }
 STAND_IN void enterLanSearchState(int) { noteCall("enterLanSearchState"); }
 
-STAND_IN void clearChunkMap(int) { noteCall("clearChunkMap"); }
-STAND_IN void buildTerritoriesAndIslands(const TerrEntry*, int) { noteCall("buildTerritoriesAndIslands"); }
 STAND_IN void setChunkMapTerritory(int, const TerrEntry&) { noteCall("setChunkMapTerritory"); }
-STAND_IN void rebuildGraphs() { noteCall("rebuildGraphs"); }
 STAND_IN void clearIslandList() { noteCall("clearIslandList"); }
-STAND_IN int countOwnedIslands(int) { return 0; }
-STAND_IN bool islandZeroExists() { return false; }
 
 STAND_IN int playMovie(const char*) { noteCall("playMovie"); return 0; }
 STAND_IN bool isMoviePlaying() { return false; }

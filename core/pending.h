@@ -339,7 +339,6 @@ void dropCursorPiece();
 void resetGameOptions();
 void openNetworkSettingsDialog();
 void showPointer(int on);
-void centerViewOnMyPlayer();
 
 /// Stand-ins for fort names (the current and pending names live in ui/fortSpec.h).
 void makeNewFortCurrent();
@@ -380,14 +379,11 @@ void runBattleJoinMonitor();
 void startServerMigration();
 void enterLanSearchState(int state);
 
-/// Stand-ins for the chunk map, the island builder and the graphs.
-void clearChunkMap(int inUse);
-void buildTerritoriesAndIslands(const struct TerrEntry* list, int count);
+/// Stand-ins for the chunk map and the island list (the fort's board is real:
+/// core/fortBoard.h).
+#include "core/fortBoard.h"
 void setChunkMapTerritory(int terrId, const struct TerrEntry& entry);
-void rebuildGraphs();
 void clearIslandList();
-int countOwnedIslands(int playerId);
-bool islandZeroExists();
 
 /// Stand-ins for the display: the intro movie and its state.
 int playMovie(const char* name);

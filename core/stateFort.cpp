@@ -17,6 +17,7 @@
 namespace
 {
 bool tipsShown = false;
+bool openOwnFortNextFrame = false;
 
 void setBackdrop(const char* name)
 {
@@ -151,17 +152,22 @@ void enterFortState(int state)
         setCurFort("");
         updateWindowTitle();
         stopMission();
+        Gump* tell = nullptr;
         if (getConfigInt("WelcomeGiven") == 0)
-            showTell("Welcome");
+            tell = showTell("Welcome");
         else
         {
-            showTell("Blank");
+            tell = showTell("Blank");
             if (!stateCheckOffered && tellTips && !tipsShown)
             {
                 tipsShown = true;
                 showTell("Tips");
             }
         }
+        // Without a tell to pick a fort from, this setting opens the player's own fort
+        // on the next frame.
+        if (!tell && getConfigInt("openFortWithoutTell"))
+            openOwnFortNextFrame = true;
     }
     else if (!enterFort())
         return;
@@ -178,7 +184,8 @@ void enterFortState(int state)
     if (state != S_FORT_META_INIT)
     {
         setGamePalette(getConfigString("fortPal"));
-        nextState.state = S_FORT_RUNNING;
+        nextState.state = openOwnFortNextFrame ? S_FORT_META_INIT : S_FORT_RUNNING;
+        openOwnFortNextFrame = false;
         if (state != S_FORT_BLANK && countOwnedIslands(myPlayerId()) == 0 && !islandZeroExists())
             postCommandString("BadgeSelect");
     }

@@ -12,26 +12,32 @@ TEST_F(StateTest, StartupSequencesReachTheFortScreenWithoutLooping)
     struct Case
     {
         const char* intro;
+        const char* openFort;
         std::vector<int> states;
     } cases[] = {
-        {"1", {S_GAME_STARTUP, S_GAME_INTRO_DONE, S_FORT_BLANK, S_FORT_RUNNING}},
+        {"1", "0", {S_GAME_STARTUP, S_GAME_INTRO_DONE, S_FORT_BLANK, S_FORT_RUNNING}},
         // No intro movie configured on a first run: the intro counts as seen.
-        {"0",
+        {"0", "0",
          {S_GAME_STARTUP, S_GAME_INTRO_DONE, S_FORT_BLANK, S_GAME_INIT, S_GAME_INTRO_DONE, S_FORT_BLANK,
           S_FORT_RUNNING}},
+        // No tell can offer a fort: the setting opens the player's own fort instead.
+        {"1", "1", {S_GAME_STARTUP, S_GAME_INTRO_DONE, S_FORT_BLANK, S_FORT_META_INIT}},
     };
     for (const Case& c : cases)
     {
         SetUp();
         setConfigString("intro", c.intro);
+        setConfigString("openFortWithoutTell", c.openFort);
         requestStartupState();
         runFrames();
-        EXPECT_EQ(enteredStates, c.states) << "intro " << c.intro;
-        EXPECT_EQ(curState.state, S_FORT_RUNNING);
+        EXPECT_EQ(enteredStates, c.states) << "intro " << c.intro << ", open fort " << c.openFort;
+        EXPECT_EQ(curState.state, c.states.back());
+        EXPECT_EQ(myTemplate().isOpen(), c.states.back() == S_FORT_META_INIT) << "the player's fort is open";
         EXPECT_EQ(getConfigInt("intro"), 1);
         EXPECT_TRUE(inFortMode && server && boss);
         EXPECT_FALSE(inBattleMode || inMetamapMode);
     }
+    setConfigString("openFortWithoutTell", "0");
 }
 
 TEST_F(StateTest, PendingStatesChainInOneCallAndRequestsWaitForTheNextFrame)

@@ -18,23 +18,6 @@ using namespace squidtest;
 namespace
 {
 
-/// Frames keyed by every letter and variant 0..10, with the second letter 'P'.
-void giveAllFrames(int typeNum)
-{
-    RiftType& t = *getType(typeNum);
-    t.frameKeys.clear();
-    for (int letter = 'A'; letter <= 'P'; ++letter)
-        for (int variant = 0; variant <= 10; ++variant)
-        {
-            FrameKey k;
-            k.k[0] = static_cast<uint8_t>(letter);
-            k.k[1] = 'P';
-            k.k[2] = static_cast<uint8_t>(variant);
-            t.frameKeys.push_back(k);
-        }
-    t.numFrames = static_cast<int>(t.frameKeys.size());
-}
-
 /// One decoded cell: point, letter and variant of its frame.
 struct Cell
 {

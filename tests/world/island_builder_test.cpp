@@ -31,18 +31,7 @@ protected:
     {
         IslandBoardTest::SetUp();
         // Puzzle pieces decode their cells through frames of every letter and variant.
-        RiftType& t = *getType(puzzlePieceType);
-        t.frameKeys.clear();
-        for (int letter = 'A'; letter <= 'P'; ++letter)
-            for (int variant = 0; variant <= 10; ++variant)
-            {
-                FrameKey k;
-                k.k[0] = static_cast<uint8_t>(letter);
-                k.k[1] = 'P';
-                k.k[2] = static_cast<uint8_t>(variant);
-                t.frameKeys.push_back(k);
-            }
-        t.numFrames = static_cast<int>(t.frameKeys.size());
+        squidtest::giveAllFrames(puzzlePieceType);
     }
 };
 

@@ -116,6 +116,24 @@ protected:
 };
 
 /// The squids that are in the world: valid, not free, not void, world class, not contained.
+/// Frames keyed by every letter and variant 0..10, with the second letter 'P' (enough
+/// for the canon decoder to find a frame for every cell of a puzzle piece).
+inline void giveAllFrames(int typeNum)
+{
+    RiftType& t = *getType(typeNum);
+    t.frameKeys.clear();
+    for (int letter = 'A'; letter <= 'P'; ++letter)
+        for (int variant = 0; variant <= 10; ++variant)
+        {
+            FrameKey k;
+            k.k[0] = static_cast<uint8_t>(letter);
+            k.k[1] = 'P';
+            k.k[2] = static_cast<uint8_t>(variant);
+            t.frameKeys.push_back(k);
+        }
+    t.numFrames = static_cast<int>(t.frameKeys.size());
+}
+
 inline std::vector<MainSquid*> squidsInWorld()
 {
     std::vector<MainSquid*> out;

@@ -1,0 +1,73 @@
+/// @file The local fort's board: the chunk map cleared and marked, the fort's territory
+/// list built into islands, the island counts and the view centred on the fort.
+#include "core/fortBoard.h"
+
+#include <cstring>
+
+#include "core/fortIdentity.h"
+#include "core/trace.h"
+#include "display/Renderer.h"
+#include "net/Player.h"
+#include "world/graph.h"
+#include "world/islandList.h"
+#include "world/islandbuilder.h"
+
+void clearChunkMap(int inUse)
+{
+    theChunkMap.clear();
+    theChunkMap.setValid(inUse != 0);
+}
+
+void buildTerritoriesAndIslands(const TerrEntry* list, int count)
+{
+    if (!list)
+        return;
+    IslandBuilder builder;
+    builder.setWholeMap(&theChunkMap);
+    builder.playerId = myPlayerId();
+    int placed = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (!list[i].inUse() || list[i].away())
+            continue;
+        // The fort list keeps "own" and "away" in bits 1 and 2, where the chunk map
+        // keeps "skipped" and "home": only shape, place and seed travel over.
+        Terr terr;
+        static_assert(sizeof terr == sizeof list[i].bytes);
+        std::memcpy(&terr, list[i].bytes, sizeof terr);
+        terr.flags = TERR_IN_USE;
+        builder.placeTerritory(terr, i, false);
+        ++placed;
+    }
+    if (placed && !builder.build(ISLAND_NONE))
+        trace(29, "The fort's islands ran out of sids.\n");
+}
+
+void rebuildGraphs()
+{
+    rebuildGraphs(true);
+}
+
+int countOwnedIslands(int playerId)
+{
+    return islandList.countOwnedBy(playerId);
+}
+
+bool islandZeroExists()
+{
+    return islandList.exists(0);
+}
+
+void centerViewOnMyPlayer()
+{
+    if (!theRenderer)
+        return;
+    for (int id = 0; id < islandList.getTotal(); ++id)
+        if (islandList.exists(id) && islandList.getOwner(id) == myPlayerId())
+        {
+            BoardRect r = islandList.getRect(id);
+            theRenderer->centreOn((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+            return;
+        }
+    theRenderer->centreOn(128.0f, 128.0f);
+}

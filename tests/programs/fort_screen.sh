@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Starts the real program under a virtual X server on a fresh copy of the data set, waits
+# until start-up has entered the fort screen, takes a screenshot of the window and checks
+# that it shows the player's fort: many colours, and a good share of island ground (warm
+# pixels, red above blue) that the blue and white sky alone never has.
+set -euo pipefail
+program=$(realpath "$1")
+build=$(realpath "$2")
+
+work=$(mktemp -d "$build/fort-screen-test.XXXXXX")
+cleanup() { rm -rf "$work"; }
+trap cleanup EXIT
+
+# A copy of the data set, so that the fort and options written at start-up stay out of
+# the build tree; the state names are traced from level 31 on.
+mkdir -p "$work/install"
+cp -r "$build/d" "$work/install/d"
+echo 'tracelevel=31;' >> "$work/install/d/user.cfg"
+
+cat > "$work/inside.sh" <<'INSIDE'
+set -euo pipefail
+program=$1
+work=$2
+title="Quorvantis and Halvorn Entertainment Present: Cirrovex"
+cd "$work"
+unset SDL_VIDEODRIVER
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
+XDG_RUNTIME_DIR="$work" CI=1 SDL_AUDIODRIVER=dummy stdbuf -oL -eL "$program" "$work/install" > "$work/program.log" 2>&1 &
+pid=$!
+stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+
+for _ in $(seq 1 300); do
+    grep -q "S_FORT_META_INIT" "$work/program.log" && break
+    kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$work/program.log"; exit 1; }
+    sleep 0.1
+done
+if ! grep -q "S_FORT_META_INIT" "$work/program.log"; then
+    echo "start-up never entered the player's fort"
+    stop
+    cat "$work/program.log"
+    exit 1
+fi
+id=$(xwininfo -root -tree | grep -F "\"$title\"" | awk '{print $1}' | head -n 1 || true)
+if [[ -z "$id" ]]; then
+    echo "no window titled \"$title\""
+    stop
+    exit 1
+fi
+# Some frames for the fort to be drawn and presented.
+sleep 1
+import -window "$id" "$work/fort.png"
+stop
+INSIDE
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$work"
+
+[[ -s "$work/fort.png" ]] || { echo "no screenshot"; exit 1; }
+size=$(identify -format '%w x %h' "$work/fort.png")
+colours=$(identify -format '%k' "$work/fort.png")
+# Share of pixels whose red exceeds blue by an eighth of the range: island ground.
+ground=$(convert "$work/fort.png" -colorspace sRGB -fx 'r - b > 0.125 ? 1 : 0' -format '%[fx:mean]' info:)
+echo "fort screen $size, $colours colours, island ground share $ground"
+if [[ "$size" != "640 x 480" ]]; then
+    echo "the screenshot is not the 640 x 480 window"
+    exit 1
+fi
+if (( colours < 16 )); then
+    echo "a blank frame: only $colours colours"
+    exit 1
+fi
+if ! awk -v g="$ground" 'BEGIN { exit !(g > 0.05 && g < 0.95) }'; then
+    echo "no island in the frame (ground share $ground)"
+    exit 1
+fi
