@@ -1,6 +1,7 @@
 /// @file initTypes: the shape database, the type files and the finishing step.
 #include <cctype>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -31,9 +32,10 @@ void deriveMana(RiftType& record)
         return;
     char letter = WEATHER_LETTERS[record.theme];
     size_t capacity = sizeof record.mana - 1;
-    std::string mana = level == 1 ? std::string(1, letter) : std::string(level - 1, letter) + 's';
-    if (mana.size() > capacity)
-        mana = std::string(capacity - 1, letter) + 's';
+    // The level comes from the file: the letters are counted only up to what fits.
+    std::string mana(1, letter);
+    if (level > 1)
+        mana = std::string(std::min<size_t>(size_t(level) - 1, capacity - 1), letter) + 's';
     std::memcpy(record.mana, mana.c_str(), mana.size() + 1);
 }
 

@@ -160,6 +160,8 @@ TEST_F(TypeTableTest, FinishingStepDerivesFlagsCostsAndMana)
          [](const RiftType& r) { return r.mana[0] == '\0'; }},
         {"high level stays in the field", sunArcherType, piece(grMISC, 20, themeRAIN),
          [](const RiftType& r) { return std::string(r.mana) == "rrrrrrrrs"; }},
+        {"a huge level from a file builds no huge text", sunArcherType, piece(grMISC, 2000000000, themeRAIN),
+         [](const RiftType& r) { return std::string(r.mana) == "rrrrrrrrs"; }},
         {"given mana is lower-cased", sunArcherType,
          [&](RiftType& r) {
              piece(grMISC, 3, themeRAIN)(r);
