@@ -26,12 +26,8 @@ using configtest::writeFile;
 using configtest::readFile;
 using configtest::scrambled;
 
-int hookCalls = 0;
-int countingHook()
-{
-    ++hookCalls;
-    return 1;
-}
+using configtest::countingHook;
+using configtest::hookCalls;
 
 class ConfigAccess : public ::testing::Test
 {

@@ -25,12 +25,8 @@ using configtest::writeFile;
 using configtest::readFile;
 using configtest::scrambled;
 
-int hookCalls = 0;
-int countingHook()
-{
-    ++hookCalls;
-    return 1;
-}
+using configtest::countingHook;
+using configtest::hookCalls;
 
 /// A game tree under the test's own directory; the load makes "game" the current
 /// directory, which TearDown undoes.

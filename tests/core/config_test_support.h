@@ -11,6 +11,14 @@
 namespace configtest
 {
 
+/// Calls of countingHook, a configuration change hook that only counts.
+inline int hookCalls = 0;
+inline int countingHook()
+{
+    ++hookCalls;
+    return 1;
+}
+
 /// Writes bytes to path, making its directories.
 inline void writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
