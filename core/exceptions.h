@@ -26,7 +26,7 @@ public:
 class EX_FILESPEC : public std::exception
 {
 public:
-    const char* what() const noexcept override { return "bad path specification"; }
+    const char* what() const noexcept override { return "bad path"; }
 };
 
 /// The full-screen display could not be set up.

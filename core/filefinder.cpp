@@ -66,9 +66,9 @@ void FileFinder::addLoose(const char* base, const char* pattern)
     // buildPath puts ".\" before a base without separators; the matches carry it too.
     if (prefix.find(PATH_SEPARATOR) == std::string::npos && prefix.find(':') == std::string::npos)
         prefix = ".\\" + prefix;
-    for (FileSpec spec(searchPath); spec.more; spec.next())
+    for (FileSpec found(searchPath); found.more; found.next())
     {
-        std::string name = relativeToBase(spec.getPath(), prefix);
+        std::string name = relativeToBase(found.getPath(), prefix);
         if (name.empty())
             continue;
         const char* leaf = std::strrchr(name.c_str(), PATH_SEPARATOR);

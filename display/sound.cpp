@@ -95,11 +95,11 @@ std::string firstMatch(const std::string& dir, const std::string& pattern)
 {
     const char* search = dir.empty() ? buildPath(FS_NAME, pattern.c_str(), 0)
                                      : buildPath(FS_DIR, dir.c_str(), FS_NAME, pattern.c_str(), 0);
-    for (FileSpec spec(search); spec.more; spec.next())
+    for (FileSpec files(search); files.more; files.next())
     {
-        const char* leaf = spec.getFileName();
+        const char* leaf = files.getFileName();
         if (std::strcmp(leaf, ".") != 0 && std::strcmp(leaf, "..") != 0)
-            return spec.getPath();
+            return files.getPath();
     }
     return {};
 }

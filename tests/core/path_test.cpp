@@ -108,23 +108,23 @@ TEST(FileSpecParts, VolumeDirectoryNameExtension)
     };
     for (const Case& c : cases)
     {
-        FileSpec spec(c.name);
-        EXPECT_STREQ(spec.getPath(), c.path) << c.name;
-        EXPECT_STREQ(spec.getVolume(), c.volume) << c.name;
-        EXPECT_STREQ(spec.getDirectory(), c.directory) << c.name;
-        EXPECT_STREQ(spec.getFileName(), c.fileName) << c.name;
-        EXPECT_STREQ(spec.getFileName(false), c.bare) << c.name;
-        EXPECT_STREQ(spec.getExtension(), c.extension) << c.name;
-        EXPECT_TRUE(spec.more);
+        FileSpec parts(c.name);
+        EXPECT_STREQ(parts.getPath(), c.path) << c.name;
+        EXPECT_STREQ(parts.getVolume(), c.volume) << c.name;
+        EXPECT_STREQ(parts.getDirectory(), c.directory) << c.name;
+        EXPECT_STREQ(parts.getFileName(), c.fileName) << c.name;
+        EXPECT_STREQ(parts.getFileName(false), c.bare) << c.name;
+        EXPECT_STREQ(parts.getExtension(), c.extension) << c.name;
+        EXPECT_TRUE(parts.more);
     }
-    FileSpec spec("dir\\name.ext");
-    spec.stripExtension();
-    EXPECT_STREQ(spec.getPath(), "dir\\name");
+    FileSpec parts("dir\\name.ext");
+    parts.stripExtension();
+    EXPECT_STREQ(parts.getPath(), "dir\\name");
     int before = assertReportCount;
-    spec.set(nullptr);
+    parts.set(nullptr);
     EXPECT_EQ(assertReportCount, before + 1);
-    EXPECT_STREQ(spec.getPath(), "");
-    EXPECT_FALSE(spec.more);
+    EXPECT_STREQ(parts.getPath(), "");
+    EXPECT_FALSE(parts.more);
 }
 
 TEST(FileSpecSearch, WalksMatchesWithoutCaseIncludingDotEntries)
@@ -133,13 +133,13 @@ TEST(FileSpecSearch, WalksMatchesWithoutCaseIncludingDotEntries)
     for (const char* name : {"tree/Alpha.TYPE", "tree/beta.type", "tree/gamma.cfg", "tree/beta.type.bak"})
         std::ofstream(name) << "x";
     std::vector<std::string> found;
-    for (FileSpec spec("tree/*.type"); spec.more; spec.next())
-        found.push_back(spec.getPath());
+    for (FileSpec parts("tree/*.type"); parts.more; parts.next())
+        found.push_back(parts.getPath());
     EXPECT_EQ(found, (std::vector<std::string>{"tree\\Alpha.TYPE", "tree\\beta.type"}));
 
     std::vector<std::string> all;
-    for (FileSpec spec("TREE\\*"); spec.more; spec.next())
-        all.push_back(spec.getFileName());
+    for (FileSpec parts("TREE\\*"); parts.more; parts.next())
+        all.push_back(parts.getFileName());
     EXPECT_EQ(all.size(), 6u) << "four files plus . and ..";
     EXPECT_EQ(all[0], ".");
 

@@ -95,8 +95,8 @@ std::string soundFileFor(const std::string& name)
     for (const std::string& pattern : {base + "-*" + ext, base + "*" + ext})
     {
         const std::string search = (buildDir / "d" / "sound" / pattern).string();
-        FileSpec spec(search.c_str());
-        if (spec.more) return spec.getFileName();
+        FileSpec match(search.c_str());
+        if (match.more) return match.getFileName();
     }
     return {};
 }

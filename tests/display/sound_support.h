@@ -52,39 +52,39 @@ inline void put32(std::string& s, uint32_t v)
 }
 
 /// A WAV file of interleaved 16-bit samples (8-bit files get their high bytes).
-inline std::string waveBytes(const std::vector<int16_t>& samples, const WaveSpec& spec = {})
+inline std::string waveBytes(const std::vector<int16_t>& samples, const WaveSpec& format = {})
 {
     std::string data;
     for (int16_t v : samples)
     {
-        if (spec.bits == 8)
+        if (format.bits == 8)
             data += char((v >> 8) + 128);
         else
             put16(data, uint16_t(v));
     }
-    const int align = spec.blockAlign >= 0 ? spec.blockAlign : spec.channels * spec.bits / 8;
+    const int align = format.blockAlign >= 0 ? format.blockAlign : format.channels * format.bits / 8;
     std::string body = "WAVE";
-    if (spec.listChunkFirst)
+    if (format.listChunkFirst)
     {
         body += "LIST";
         put32(body, 5);
         body += std::string("INFOx", 5) + '\0';
     }
     body += "fmt ";
-    put32(body, uint32_t(spec.fmtSize));
-    put16(body, spec.tag);
-    put16(body, spec.channels);
-    put32(body, spec.rate);
-    put32(body, spec.rate * uint32_t(spec.channels * spec.bits / 8));
+    put32(body, uint32_t(format.fmtSize));
+    put16(body, format.tag);
+    put16(body, format.channels);
+    put32(body, format.rate);
+    put32(body, format.rate * uint32_t(format.channels * format.bits / 8));
     put16(body, uint16_t(align));
-    if (spec.fmtSize >= 16)
-        put16(body, spec.bits);
-    if (spec.fmtSize >= 18)
+    if (format.fmtSize >= 16)
+        put16(body, format.bits);
+    if (format.fmtSize >= 18)
         put16(body, 0);
-    if (spec.withData)
+    if (format.withData)
     {
         body += "data";
-        put32(body, uint32_t(int64_t(data.size()) + spec.dataSizeExtra));
+        put32(body, uint32_t(int64_t(data.size()) + format.dataSizeExtra));
         body += data;
     }
     std::string file = "RIFF";

@@ -28,7 +28,7 @@ TEST_F(SoundWave, LayoutsThatLoad)
     struct Case
     {
         const char* what;
-        WaveSpec spec;
+        WaveSpec format;
         int frames;
     } cases[] = {
         {"16-bit mono", {}, 100},
@@ -40,19 +40,19 @@ TEST_F(SoundWave, LayoutsThatLoad)
     };
     for (const Case& c : cases)
     {
-        const auto samples = ramp(c.frames, c.spec.channels);
-        const std::string path = file("ok.wav", waveBytes(samples, c.spec));
+        const auto samples = ramp(c.frames, c.format.channels);
+        const std::string path = file("ok.wav", waveBytes(samples, c.format));
         WaveFile wave;
         const char* why = "";
         ASSERT_TRUE(openWaveFile(path.c_str(), wave, &why)) << c.what << ": " << why;
-        EXPECT_EQ(wave.format.channels, c.spec.channels) << c.what;
-        EXPECT_EQ(wave.format.samplesPerSec, c.spec.rate) << c.what;
-        EXPECT_EQ(wave.format.bitsPerSample, c.spec.bits) << c.what;
-        EXPECT_EQ(wave.dataLength, c.frames * c.spec.channels * c.spec.bits / 8) << c.what;
+        EXPECT_EQ(wave.format.channels, c.format.channels) << c.what;
+        EXPECT_EQ(wave.format.samplesPerSec, c.format.rate) << c.what;
+        EXPECT_EQ(wave.format.bitsPerSample, c.format.bits) << c.what;
+        EXPECT_EQ(wave.dataLength, c.frames * c.format.channels * c.format.bits / 8) << c.what;
         unsigned char first[2] = {};
-        ASSERT_EQ(wave.file->read(first, c.spec.bits / 8), c.spec.bits / 8) << "the file stands at the data";
-        const int value = c.spec.bits == 8 ? (first[0] - 128) << 8 : int16_t(first[0] | first[1] << 8);
-        EXPECT_EQ(value, c.spec.bits == 8 ? (samples[0] >> 8) << 8 : samples[0]) << c.what;
+        ASSERT_EQ(wave.file->read(first, c.format.bits / 8), c.format.bits / 8) << "the file stands at the data";
+        const int value = c.format.bits == 8 ? (first[0] - 128) << 8 : int16_t(first[0] | first[1] << 8);
+        EXPECT_EQ(value, c.format.bits == 8 ? (samples[0] >> 8) << 8 : samples[0]) << c.what;
     }
 }
 

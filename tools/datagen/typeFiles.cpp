@@ -139,20 +139,20 @@ int TypeSpec::theme() const
 TypeSpec readTypeSpec(const std::string& name, int number, const std::string& text,
                       std::vector<std::string>& errors)
 {
-    TypeSpec spec;
-    spec.name = name;
-    spec.number = number;
-    spec.sourceText = text;
+    TypeSpec type;
+    type.name = name;
+    type.number = number;
+    type.sourceText = text;
     Scanner scan(text);
     Token t = scan.next();
     auto fail = [&](const std::string& why) { errors.push_back(name + ": " + why); };
-    if (t.kind != Tok::Ident || t.text != "typename") return fail("does not start with typename"), spec;
+    if (t.kind != Tok::Ident || t.text != "typename") return fail("does not start with typename"), type;
     t = scan.next(); // the name
     t = scan.next();
     if (t.kind == Tok::Ident && t.text == "typeflags")
     {
-        for (t = scan.next(); t.kind == Tok::Ident; t = scan.next()) spec.flags.push_back(t.text);
-        if (t.text != ";") return fail("typeflags not ended by ;"), spec;
+        for (t = scan.next(); t.kind == Tok::Ident; t = scan.next()) type.flags.push_back(t.text);
+        if (t.text != ";") return fail("typeflags not ended by ;"), type;
         t = scan.next();
     }
     if (t.text == "{")
@@ -160,35 +160,35 @@ TypeSpec readTypeSpec(const std::string& name, int number, const std::string& te
         for (t = scan.next(); t.kind == Tok::Ident; t = scan.next())
         {
             std::string key = lower(t.text);
-            if (scan.next().text != "=") return fail("attribute " + key + " without ="), spec;
+            if (scan.next().text != "=") return fail("attribute " + key + " without ="), type;
             Token v = scan.next();
             std::string value = v.text;
             // A zorder may be written as NAME - 2 inside its string; a number is one token.
-            spec.attributes[key] = value;
-            if (scan.next().text != ";") return fail("attribute " + key + " not ended by ;"), spec;
+            type.attributes[key] = value;
+            if (scan.next().text != ";") return fail("attribute " + key + " not ended by ;"), type;
         }
-        if (t.text != "}") return fail("attributes not closed"), spec;
+        if (t.text != "}") return fail("attributes not closed"), type;
         t = scan.next();
     }
     while (t.kind == Tok::Ident && t.text != "canons")
     {
         FrameSpec f;
-        f.index = int(spec.frames.size());
+        f.index = int(type.frames.size());
         f.k0 = t.text[0];
         f.k1 = t.text.size() > 1 ? t.text[1] : 'P';
         Token v = scan.next();
-        if (v.kind != Tok::Number) return fail("frame " + std::to_string(f.index) + " without a variant"), spec;
+        if (v.kind != Tok::Number) return fail("frame " + std::to_string(f.index) + " without a variant"), type;
         f.variant = std::atoi(v.text.c_str());
-        if (scan.next().text != ":") return fail("frame " + std::to_string(f.index) + ": expected :"), spec;
+        if (scan.next().text != ":") return fail("frame " + std::to_string(f.index) + ": expected :"), type;
         for (t = scan.next(); t.kind == Tok::Ident; t = scan.next())
         {
             f.words.push_back(t.text);
             f.flags |= flagBit(t.text);
         }
-        if (t.text != ":") return fail("frame " + std::to_string(f.index) + ": expected : after the words"), spec;
+        if (t.text != ":") return fail("frame " + std::to_string(f.index) + ": expected : after the words"), type;
         Token pose = scan.next();
         if (pose.kind != Tok::String || scan.next().text != "#")
-            return fail("frame " + std::to_string(f.index) + ": picture must be \"pose\" # n"), spec;
+            return fail("frame " + std::to_string(f.index) + ": picture must be \"pose\" # n"), type;
         Token n = scan.next();
         f.pose = pose.text;
         f.number = std::atoi(n.text.c_str());
@@ -198,12 +198,12 @@ TypeSpec readTypeSpec(const std::string& name, int number, const std::string& te
             scan.next(), scan.next(), scan.next(); // a second picture is not used
             t = scan.next();
         }
-        if (t.text != ";") return fail("frame " + std::to_string(f.index) + " not ended by ;"), spec;
-        spec.frames.push_back(f);
+        if (t.text != ";") return fail("frame " + std::to_string(f.index) + " not ended by ;"), type;
+        type.frames.push_back(f);
         t = scan.next();
     }
-    if (spec.frames.empty()) fail("has no frames");
-    return spec;
+    if (type.frames.empty()) fail("has no frames");
+    return type;
 }
 
 const std::vector<std::string>& objectTypeNames()
