@@ -57,8 +57,11 @@ bool ShapeDatabase::open(const char* name)
     {
         return false;
     }
-    if (!bytes)
+    if (!bytes || size <= 0)
+    {
+        std::free(bytes);
         return false;
+    }
     std::vector<uint8_t> copy(bytes, bytes + size);
     std::free(bytes);
     if (copy.empty())
