@@ -132,6 +132,8 @@ int startUpAndRun(std::string commandLine)
     outerWindowHeight = kScreenHeight;
     clientWidth = mainWindow->clientWidth();
     clientHeight = mainWindow->clientHeight();
+    setProgramIcon();
+    loadSplash();
 
     int32_t diagResults = 0;
     if (readRegistryBinary("HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvorn Entertainment\\Cirrovex#DiagResults",
@@ -371,6 +373,7 @@ void destroyMainWindow()
 void resetClientMain()
 {
     destroyMainWindow();
+    freeSplash();
     releaseInstanceLock();
     clearWindowMessages();
     freeStaticString();

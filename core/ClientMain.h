@@ -42,8 +42,17 @@ int fullscreenGuardExists();
 void setFullscreenGuard();
 void deleteFullscreenGuard();
 
-/// The start-up picture, shown while nothing else draws the window.
+/// The start-up picture, shown while nothing else draws the window: black with the
+/// splash picture centred (black alone when the picture is missing or bad).
 void paintSplash();
+/// Reads the splash picture and shows its colours on the main window; a missing or bad
+/// file leaves the splash black.
+void loadSplash();
+void freeSplash();
+/// The splash into an 8-bit picture of width x height (pitch bytes per row).
+void drawSplash(uint8_t* pixels, int pitch, int width, int height);
+/// Gives the main window the program icon in the icon picture's own colours.
+void setProgramIcon();
 
 /// Closes the main window; mainWindow is null afterwards.
 void destroyMainWindow();

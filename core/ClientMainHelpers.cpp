@@ -1,5 +1,5 @@
 /// @file The small window-level operations of the shell: base directory, intro and
-/// full-screen guard files, splash, title, helper programs, the modal counter and
+/// full-screen guard files, title, helper programs, the modal counter and
 /// the out-of-memory handler.
 #include "core/ClientMain.h"
 
@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -99,15 +98,6 @@ void setFullscreenGuard()
 void deleteFullscreenGuard()
 {
     removeFile(guardPath());
-}
-
-void paintSplash()
-{
-    if (!mainWindow)
-        return;
-    // The splash is a black picture; its two text lines come only from a translation.
-    std::vector<uint8_t> black(static_cast<size_t>(mainWindow->clientWidth()) * mainWindow->clientHeight(), 0);
-    mainWindow->present(black.data(), mainWindow->clientWidth(), nullptr, 0);
 }
 
 void setWindowTitle(const char* text)

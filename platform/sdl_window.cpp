@@ -178,6 +178,19 @@ public:
     void restore() override { SDL_RestoreWindow(window_); }
     void minimize() override { SDL_MinimizeWindow(window_); }
 
+protected:
+    void showIcon() override
+    {
+        // The surface only borrows the pixels; SDL copies them into the window's icon.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(iconPixels().data()), iconWidth(),
+                                                               iconHeight(), 32, iconWidth() * 4,
+                                                               SDL_PIXELFORMAT_RGBA32);
+        if (!icon)
+            return;
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+
 private:
     /// Where the picture goes on the output: the largest whole multiple of its size
     /// that fits (at least 1), centred.

@@ -115,6 +115,33 @@ public:
     /// What the display shows now, 0xAARRGGBB in output pixels (the whole display
     /// in full screen); false when nothing can be read.
     virtual bool readOutput(std::vector<uint32_t>& pixels, int& width, int& height) { return false; }
+
+    /// Sets the window's icon from width x height RGBA pixels (rows top down, 4 bytes
+    /// each); the window keeps a copy. Sides outside 1..MAX_ICON_SIDE change nothing.
+    void setIcon(const uint8_t* rgba, int width, int height)
+    {
+        if (!rgba || width <= 0 || height <= 0 || width > MAX_ICON_SIDE || height > MAX_ICON_SIDE)
+            return;
+        icon_.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+        iconWidth_ = width;
+        iconHeight_ = height;
+        showIcon();
+    }
+    /// The icon last set (empty with sides 0 when none).
+    const std::vector<uint8_t>& iconPixels() const { return icon_; }
+    int iconWidth() const { return iconWidth_; }
+    int iconHeight() const { return iconHeight_; }
+
+    static constexpr int MAX_ICON_SIDE = 256;
+
+protected:
+    /// Shows iconPixels() on the desktop; the window without a display only keeps it.
+    virtual void showIcon() {}
+
+private:
+    std::vector<uint8_t> icon_;
+    int iconWidth_ = 0;
+    int iconHeight_ = 0;
 };
 
 /// Opens the window with the given client size and an empty title. Falls back to the
