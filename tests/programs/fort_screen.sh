@@ -13,20 +13,18 @@ trap cleanup EXIT
 
 # A copy of the data set, so that the fort and options written at start-up stay out of
 # the build tree; the state names are traced from level 31 on.
-mkdir -p "$work/install"
-cp -r "$build/d" "$work/install/d"
+here=$(dirname "$(realpath "$0")")
+source "$here/lib/game_under_x.sh"
+copy_data_set "$build" "$work"
 echo 'tracelevel=31;' >> "$work/install/d/user.cfg"
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 program=$1
 work=$2
-title="Quorvantis and Halvorn Entertainment Present: Cirrovex"
-cd "$work"
-unset SDL_VIDEODRIVER
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
-XDG_RUNTIME_DIR="$work" CI=1 SDL_AUDIODRIVER=dummy stdbuf -oL -eL "$program" "$work/install" > "$work/program.log" 2>&1 &
-pid=$!
+source "$3"
+title=$GAME_TITLE
+start_game "$program" "$work"
 stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
 
 for _ in $(seq 1 300); do
@@ -40,7 +38,7 @@ if ! grep -q "S_FORT_META_INIT" "$work/program.log"; then
     cat "$work/program.log"
     exit 1
 fi
-id=$(xwininfo -root -tree | grep -F "\"$title\"" | awk '{print $1}' | head -n 1 || true)
+id=$(game_window_id)
 if [[ -z "$id" ]]; then
     echo "no window titled \"$title\""
     stop
@@ -52,7 +50,7 @@ import -window "$id" "$work/fort.png"
 stop
 INSIDE
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$work"
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$work" "$here/lib/game_under_x.sh"
 
 [[ -s "$work/fort.png" ]] || { echo "no screenshot"; exit 1; }
 size=$(identify -format '%w x %h' "$work/fort.png")

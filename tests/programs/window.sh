@@ -34,27 +34,21 @@ int main(int argc, char** argv)
 }
 CODE
 
-# The program runs on a copy of the build's data set, so that what it writes there
-# (saved options, font caches) stays out of the build tree.
-mkdir -p "$work/install"
-[[ -d "$build/d" ]] && cp -r "$build/d" "$work/install/d"
+here=$(dirname "$(realpath "$0")")
+source "$here/lib/game_under_x.sh"
+copy_data_set "$build" "$work"
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 program=$1
 work=$2
-title="Quorvantis and Halvorn Entertainment Present: Cirrovex"
-cd "$work"
-unset SDL_VIDEODRIVER
-# Line-buffered output through stdbuf's preloaded library; a sanitizer build would
-# refuse to start behind it without this.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
-XDG_RUNTIME_DIR="$work" CI=1 SDL_AUDIODRIVER=dummy stdbuf -oL -eL "$program" "$work/install" > "$work/program.log" 2>&1 &
-pid=$!
+source "$3"
+title=$GAME_TITLE
+start_game "$program" "$work"
 
 id=""
 for _ in $(seq 1 200); do
-    id=$(xwininfo -root -tree | grep -F "\"$title\"" | awk '{print $1}' | head -n 1 || true)
+    id=$(game_window_id)
     [[ -n "$id" ]] && break
     kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$work/program.log"; exit 1; }
     sleep 0.1
@@ -104,4 +98,4 @@ grep -q "init map mode" "$work/program.log" || { echo "start-up did not finish";
 echo "window 640 x 480 found and closed"
 INSIDE
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$work"
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$program" "$work" "$here/lib/game_under_x.sh"

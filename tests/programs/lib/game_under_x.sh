@@ -1,0 +1,29 @@
+# Helpers of the tests that run the real program on a display: sourced, not run.
+
+GAME_TITLE="Quorvantis and Halvorn Entertainment Present: Cirrovex"
+
+# copy_data_set BUILD WORK: the program runs on a copy of the build's data set in
+# WORK/install, so that what it writes there (saved options, forts, font caches) stays
+# out of the build tree.
+copy_data_set() {
+    mkdir -p "$2/install"
+    [[ -d "$1/d" ]] && cp -r "$1/d" "$2/install/d"
+    return 0
+}
+
+# start_game PROGRAM WORK: starts the program on WORK/install with a lock of its own,
+# its output line by line in WORK/program.log; sets pid.
+start_game() {
+    cd "$2"
+    unset SDL_VIDEODRIVER
+    # Line-buffered output through stdbuf's preloaded library; a sanitizer build would
+    # refuse to start behind it without this.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
+    XDG_RUNTIME_DIR="$2" CI=1 SDL_AUDIODRIVER=dummy stdbuf -oL -eL "$1" "$2/install" > "$2/program.log" 2>&1 &
+    pid=$!
+}
+
+# game_window_id: the id of the window titled GAME_TITLE, or nothing.
+game_window_id() {
+    xwininfo -root -tree | grep -F "\"$GAME_TITLE\"" | awk '{print $1}' | head -n 1 || true
+}
