@@ -6,6 +6,7 @@
 #include "core/UserInputState.h"
 
 #include "core/ClientMain.h"
+#include "core/Kernel.h"
 #include "core/ConfigInterface.h"
 #include "core/clock.h"
 #include "core/format.h"
@@ -56,7 +57,7 @@ void functionKeys(const InputEvent& e, int32_t mods)
         if (mods & IE_CTRL)
         {
             dumpSquids();
-            dumpKernelProcessSummary();
+            dumpProcessSummary();
         }
         else
             takeScreenShotWithTell();

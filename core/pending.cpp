@@ -739,31 +739,6 @@ void setAiParam(const char*) {}
 void createLightningBolt(int, int, int, int, int, double) {}
 void startParticleEmitterAt(int, int, int) {}
 
-void forEachSquidMeeting(float x0, float y0, float x1, float y1, void (*visit)(int sid, void* context),
-                         void* context)
-{
-    for (int sid = 1; sid < numSquids; ++sid)
-    {
-        MainSquid* m = getMainSquid(sid);
-        if (!m || m->isFree() || m->isDead() || !m->isInWorld())
-            continue;
-        const FootTiles t = m->getFootTiles();
-        if (t.c1 + 1 > x0 && t.c0 < x1 && t.r1 + 1 > y0 && t.r0 < y1)
-            visit(sid, context);
-    }
-}
-
-int findSquidAt(float x, float y, int typeNum)
-{
-    for (int sid = 1; sid < numSquids; ++sid)
-    {
-        MainSquid* m = getMainSquid(sid);
-        if (m && !m->isFree() && !m->isDead() && m->typeNum == typeNum && m->x == x && m->y == y)
-            return sid;
-    }
-    return 0;
-}
-void dumpKernelProcessSummary() {}
 int localPlayerSquidSid()
 {
     return 0;

@@ -561,14 +561,6 @@ void startParticleEmitterAt(int sid, int a, int b);
 void updateBridgeSquid(int sid);
 /// Stands in for Bridge::forAll.
 void forAllBridges(int p);
-/// Stands in for the squid finder: calls visit with the sid of every squid in the
-/// world whose footprint meets the tile rectangle (this version walks the table).
-void forEachSquidMeeting(float x0, float y0, float x1, float y1, void (*visit)(int sid, void* context),
-                         void* context);
-/// Stands in for findSquid: a squid of the type at the point, 0 when none.
-int findSquidAt(float x, float y, int typeNum);
-/// Stands in for the kernel's dumpProcessSummary ("procSumm.txt").
-void dumpKernelProcessSummary();
 /// Stands in for the sid of the local player's squid.
 int localPlayerSquidSid();
 

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/pending.h"
 #include "world/MainSquid.h"
+#include "world/SquidFinder.h"
 #include "world/forms.h"
 #include "world/squidTable.h"
 
@@ -256,7 +257,7 @@ void reselectPending()
 {
     if (!pendingType)
         return;
-    const int sid = findSquidAt(pendingX, pendingY, pendingType);
+    const int sid = findSquid(BoardCoord(pendingX, pendingY), pendingType);
     if (!sid || selectedSid)
         return;
     selectSquid(sid, 0, 1);

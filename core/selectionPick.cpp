@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/pending.h"
 #include "world/MainSquid.h"
+#include "world/SquidFinder.h"
 #include "world/squidTable.h"
 
 namespace
@@ -89,7 +90,10 @@ int pickSquid(int x, int y, int any)
     BoardCoord tile = pick.p;
     tile.roundUp();
     const float reachX = inMetamapMode ? 8.0f : 4.0f, reachY = inMetamapMode ? 8.0f : 7.0f;
-    forEachSquidMeeting(tile.x - reachX, tile.y - reachY, tile.x + reachX, tile.y + reachY, visitCandidate, &pick);
+    SquidFinder finder;
+    for (finder.init(int(tile.x - reachX), int(tile.y - reachY), int(tile.x + reachX) - 1, int(tile.y + reachY) - 1);
+         finder.current; finder.next())
+        visitCandidate(finder.current, &pick);
     MainSquid* best = pick.best;
     if (best && !(best->getGenus() & (gISLAND | gBRIDGE | gEDGE_FARM)))
         return best->getSid();
