@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/options.h"
 #include "core/pending.h"
+#include "display/pointer.h"
 #include "core/selection.h"
 #include "core/xlat.h"
 #include "platform/hangup.h"
@@ -127,12 +128,12 @@ void updatePointerImage(const InputEvent& state, bool inside)
             if (!getSelectedSid())
                 deselect();
             else if (Gump* over = pickGump(state.x, state.y))
-                setPointerImage(isMinimapGump(over) ? POINTER_OVER_MINIMAP : POINTER_OVER_GUMP);
+                setPointerShape(isMinimapGump(over) ? POINTER_OVER_MINIMAP : POINTER_OVER_GUMP);
             else
             {
                 BoardCoord tile = screenToBoardCoord(state.x, state.y);
                 tile.roundDown();
-                setPointerImage(getOrderCursor(getSelectedSid(), tile, (heldModifierBits() & IE_SHIFT) != 0));
+                setPointerShape(getOrderCursor(getSelectedSid(), tile, (heldModifierBits() & IE_SHIFT) != 0));
             }
         }
         else if (mode == CURSOR_UNIT_ORDER || mode == CURSOR_ISLAND_MOVE)
@@ -145,11 +146,11 @@ void updatePointerImage(const InputEvent& state, bool inside)
                 const PanelRect panel = battleScreenPanelRect();
                 in = in || pointInRect(state.x, state.y, panel.left, panel.top, panel.right, panel.bottom);
             }
-            setPointerImage(in ? POINTER_IN_VIEW : POINTER_OVER_GUMP);
+            setPointerShape(in ? POINTER_IN_VIEW : POINTER_OVER_GUMP);
         }
     }
     else if (!mouseOverGumps(state, state.x, state.y))
-        setPointerImage(POINTER_NORMAL);
+        setPointerShape(POINTER_NORMAL);
     sendPointerToTrackers(state, state.x, state.y);
 }
 

@@ -88,7 +88,7 @@ void goMultiplayer(int p)
     }
     fortPickMode = 0;
     setPendingFort(getConfigString("lastMultiplayerFort"));
-    gotoFortMetaState();
+    gotoFortMeta();
 }
 
 void chalSailJoinBattle(int p)
@@ -119,7 +119,7 @@ void changePalette(const char* name)
         return;
     const char* key = inBattleMode ? "battlePal" : inMetamapMode ? "chalPal" : "fortPal";
     setConfigString(key, name);
-    setGamePaletteNamed(getConfigString(key));
+    setGamePalette(getConfigString(key));
 }
 
 void sendAllianceByte(int type, int p)
@@ -197,15 +197,15 @@ void leaveBattle(int p)
     setLeavingBattle();
     if (p == 2)
     {
-        gotoFortBlankState();
+        gotoFortBlank();
         return;
     }
     if (p == 3 || p == 9)
     {
-        deleteCrashStateFile();
+        deleteStateFile();
         clearStateFileBattleMarker();
     }
-    leaveBattleToFort();
+    leaveToFort();
 }
 
 void pause()
@@ -319,7 +319,7 @@ bool handleCommandEvent(const InputEvent& e)
         setConfigString("fontFaceNameOf", fontFaceNameOf(p));
         break;
     case cmdViewFort:
-        gotoFortInitState();
+        gotoFortInit();
         break;
     case cmdGoMultiplayer:
         goMultiplayer(p);
@@ -337,12 +337,12 @@ bool handleCommandEvent(const InputEvent& e)
         if (text)
             setPendingFort(text);
         if (fortPickMode == 0)
-            gotoFortMetaState();
+            gotoFortMeta();
         else
-            gotoFortInitState();
+            gotoFortInit();
         break;
     case cmdMetaChallenge:
-        gotoRootConnectState();
+        gotoRootConnect();
         break;
     case cmdStartTestBattleServer:
         startTestBattleServer();
@@ -375,7 +375,7 @@ bool handleCommandEvent(const InputEvent& e)
         tellNumber("QueryDecendToChalLevel(%d)", p);
         break;
     case cmdDecendToChalLevel:
-        sailToChallenge(p);
+        sailToChallengeZone(p);
         break;
     case cmdDrawWater:
         toggleDrawWater();
@@ -515,7 +515,7 @@ bool handleCommandEvent(const InputEvent& e)
         centerViewOnSquid(p);
         break;
     case cmdDelStateFile:
-        deleteCrashStateFile();
+        deleteStateFile();
         break;
     case cmdCreateInitialGeysers:
         createInitialGeysers();
@@ -558,7 +558,7 @@ bool handleCommandEvent(const InputEvent& e)
             Guide::stopMission();
             setPendingFort(curFortName());
             fortPickMode = 2;
-            gotoFortInitState();
+            gotoFortInit();
         }
         break;
     case cmdLeaveBattle:
@@ -577,7 +577,7 @@ bool handleCommandEvent(const InputEvent& e)
     case cmdSaveGoMain:
         if (p != 0)
             loadMyTemplateIfOpen();
-        gotoFortBlankState();
+        gotoFortBlank();
         break;
     case cmdSetOwner:
         if (MainSquid* m = getMainSquid(getSelectedSid()))
@@ -612,7 +612,7 @@ bool handleCommandEvent(const InputEvent& e)
         forAllBridges(p);
         break;
     case cmdPlayIntro:
-        gotoGameIntroState();
+        gotoGameIntro();
         break;
     case cmdViewSpot:
         if (text)

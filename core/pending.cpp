@@ -595,7 +595,6 @@ void refreshChatInput(int) {}
 void showChatGump() {}
 void moveSoftwarePointerTo(int, int) {}
 void resetPointerInside(bool) {}
-void setPointerImage(int) {}
 
 namespace
 {
@@ -659,19 +658,8 @@ void ignoreSubId(int) {}
 void offerDraw() {}
 void registerChatCommand(const char*, int (*)(const char*), int) {}
 void sendPacket(int, const uint8_t*, int) {}
-void gotoFortInitState() {}
-void gotoFortMetaState() {}
-void gotoFortBlankState() {}
-void gotoRootConnectState() {}
-void gotoGameIntroState() {}
-void sailToChallenge(int) {}
 void descendToChallengeZone(int) {}
-void leaveBattleToFort() {}
 void setLeavingBattle() {}
-int setGamePaletteNamed(const char*)
-{
-    return 1;
-}
 void migrateServer(int) {}
 void addFortTerritory(int) {}
 void startTestBattleServer() {}
@@ -684,7 +672,6 @@ double battleCountingTime()
 }
 void uncountGamePlayed() {}
 void countGameCompleted() {}
-void deleteCrashStateFile() {}
 void clearStateFileBattleMarker() {}
 void broadcastSetupMessage(int) {}
 int activeDaisSid = 0;

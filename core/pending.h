@@ -457,10 +457,9 @@ void showNetMessage(int kind, int playerId, int show, int otherPlayerId);
 bool chatGumpShown();
 void refreshChatInput(int flag);
 void showChatGump();
-/// Stand-ins for the mouse pointer (3.107): software pointer, shapes, window return.
+/// Stand-ins for the mouse pointer: software pointer, shapes, window return.
 void moveSoftwarePointerTo(int x, int y);
 void resetPointerInside(bool inside);
-void setPointerImage(int shape);
 /// Stands in for the water switch of the board display.
 void toggleDrawWater();
 /// Stands in for the battle screen's side-panel rectangle (all 0 without the panel).
@@ -469,7 +468,7 @@ struct PanelRect
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 PanelRect battleScreenPanelRect();
-/// Stand-ins for the screen (3.101, 3.103): full screen possible, a frameless window,
+/// Stand-ins for the screen: full screen possible, a frameless window,
 /// fonts by face index.
 bool directDrawAvailable();
 bool windowIsFrameless();
@@ -495,17 +494,9 @@ void offerDraw();
 void registerChatCommand(const char* name, int (*handler)(const char* rest), int flag);
 /// Stands in for sending a packet on a transceiver.
 void sendPacket(int transceiverId, const uint8_t* data, int length);
-/// Stand-ins for the state machine's services of the commands (1.120, 1.121, 1.122).
-void gotoFortInitState();
-void gotoFortMetaState();
-void gotoFortBlankState();
-void gotoRootConnectState();
-void gotoGameIntroState();
-void sailToChallenge(int zone);
+/// Stand-ins for the state machine's services of the commands.
 void descendToChallengeZone(int zone);
-void leaveBattleToFort();
 void setLeavingBattle();
-int setGamePaletteNamed(const char* name);
 void migrateServer(int reconnect);
 void addFortTerritory(int index);
 void startTestBattleServer();
@@ -515,7 +506,6 @@ void launchRootServerChoice(int choice);
 double battleCountingTime();
 void uncountGamePlayed();
 void countGameCompleted();
-void deleteCrashStateFile();
 void clearStateFileBattleMarker();
 void broadcastSetupMessage(int code);
 /// Stand-ins for fortifications and money (0.6).
@@ -553,7 +543,7 @@ void aiAddMoney(int playerId, int amount);
 void makeAi(int playerId);
 void crankAiMoney();
 void setAiParam(const char* text);
-/// Stand-ins for effects (3.141, 3.146).
+/// Stand-ins for effects.
 void createLightningBolt(int sid, int x0, int y0, int x1, int y1, double width);
 void startParticleEmitterAt(int sid, int a, int b);
 // The game server's debug commands are real: world/DamageableMoney.h.

@@ -7,6 +7,7 @@
 #include "core/UserInput.h"
 #include "core/clock.h"
 #include "core/pending.h"
+#include "display/pointer.h"
 #include "world/MainSquid.h"
 #include "world/SquidFinder.h"
 #include "world/forms.h"
@@ -305,18 +306,18 @@ void setCursorMode(int mode)
     switch (mode)
     {
     case CURSOR_NORMAL:
-        setPointerImage(POINTER_NORMAL);
+        setPointerShape(POINTER_NORMAL);
         break;
     case CURSOR_COPY_SQUID:
     case CURSOR_UNIT_ORDER:
     case CURSOR_OTHER3:
-        setPointerImage(POINTER_TARGET);
+        setPointerShape(POINTER_TARGET);
         break;
     case CURSOR_OTHER4:
-        setPointerImage(POINTER_ARROW_BUSY);
+        setPointerShape(POINTER_ARROW_BUSY);
         break;
     case CURSOR_ORDER_ANCHORED:
-        setPointerImage(getOrderCursor(selectedSid, screenToBoardCoord(pointerLastX, pointerLastY), 0));
+        setPointerShape(getOrderCursor(selectedSid, screenToBoardCoord(pointerLastX, pointerLastY), 0));
         break;
     default:
         break;
