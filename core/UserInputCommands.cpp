@@ -11,6 +11,7 @@
 #include "core/mainloop.h"
 #include "core/mxassert.h"
 #include "core/options.h"
+#include "core/fortIdentity.h"
 #include "core/pending.h"
 #include "display/Screen.h"
 #include "core/random.h"
@@ -83,7 +84,7 @@ void goMultiplayer(int p)
     }
     if (p == 1)
     {
-        descendToChallengeZone(0);
+        descendToChallenge(0);
         return;
     }
     fortPickMode = 0;
@@ -105,7 +106,7 @@ void viewMeta(int p)
 {
     const int number = p >> 16;
     if (number >= -1 && number < getRootServerCount())
-        descendToChallengeZone(p & 0xFFFF);
+        descendToChallenge(p & 0xFFFF);
     else
     {
         trace(19, "An invalid server is selected. Forcing number 0.\n");

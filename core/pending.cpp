@@ -658,7 +658,6 @@ void ignoreSubId(int) {}
 void offerDraw() {}
 void registerChatCommand(const char*, int (*)(const char*), int) {}
 void sendPacket(int, const uint8_t*, int) {}
-void descendToChallengeZone(int) {}
 void setLeavingBattle() {}
 void migrateServer(int) {}
 void addFortTerritory(int) {}

@@ -495,7 +495,6 @@ void registerChatCommand(const char* name, int (*handler)(const char* rest), int
 /// Stands in for sending a packet on a transceiver.
 void sendPacket(int transceiverId, const uint8_t* data, int length);
 /// Stand-ins for the state machine's services of the commands.
-void descendToChallengeZone(int zone);
 void setLeavingBattle();
 void migrateServer(int reconnect);
 void addFortTerritory(int index);
