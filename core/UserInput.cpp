@@ -235,7 +235,7 @@ int processInput()
     postLostReleases(inside);
     Guide::handleCommand(state);
     scrollAtEdges(state);
-    moveSoftwarePointerTo(state.x, state.y);
+    moveSoftwarePointer(state.x, state.y);
     if (inside != (pointerLastInside != 0))
         resetPointerInside(inside);
     pointerLastX = state.x;

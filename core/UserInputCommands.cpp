@@ -13,6 +13,7 @@
 #include "core/options.h"
 #include "core/fortIdentity.h"
 #include "core/pending.h"
+#include "display/fonts.h"
 #include "display/Screen.h"
 #include "core/random.h"
 #include "core/selection.h"
@@ -88,7 +89,7 @@ void goMultiplayer(int p)
         return;
     }
     fortPickMode = 0;
-    setPendingFort(getConfigString("lastMultiplayerFort"));
+    setPendingFortName(getConfigString("lastMultiplayerFort"));
     gotoFortMeta();
 }
 
@@ -315,9 +316,12 @@ bool handleCommandEvent(const InputEvent& e)
         tell("AdjustDirectDraw");
         break;
     case cmdChangeFontFace:
-        initFontsWithFace(p);
-        invalidateAll();
-        setConfigString("fontFaceNameOf", fontFaceNameOf(p));
+        if (const char* face = getWindowsFaceName(p))
+        {
+            initFonts(face);
+            invalidateAll();
+            setConfigString("fontFaceName", face);
+        }
         break;
     case cmdViewFort:
         gotoFortInit();
@@ -327,7 +331,7 @@ bool handleCommandEvent(const InputEvent& e)
         break;
     case cmdAskEditFort:
         fortPickMode = 2;
-        setPendingFort(getConfigString("lastEditFort"));
+        setPendingFortName(getConfigString("lastEditFort"));
         openFortChooser(2);
         tell("LoadEditable");
         break;
@@ -336,7 +340,7 @@ bool handleCommandEvent(const InputEvent& e)
         break;
     case cmdReadFort:
         if (text)
-            setPendingFort(text);
+            setPendingFortName(text);
         if (fortPickMode == 0)
             gotoFortMeta();
         else
@@ -557,7 +561,7 @@ bool handleCommandEvent(const InputEvent& e)
         else
         {
             Guide::stopMission();
-            setPendingFort(curFortName());
+            setPendingFortName(curFortName());
             fortPickMode = 2;
             gotoFortInit();
         }

@@ -58,6 +58,12 @@ bool islandZeroExists()
     return islandList.exists(0);
 }
 
+void centerViewOn(float x, float y)
+{
+    if (theRenderer)
+        theRenderer->centreOn(x, y);
+}
+
 void centerViewOnMyPlayer()
 {
     if (!theRenderer)

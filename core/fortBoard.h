@@ -16,3 +16,5 @@ int countOwnedIslands(int playerId);
 bool islandZeroExists();
 /// Centres the view on the local player's first island (the board centre without one).
 void centerViewOnMyPlayer();
+/// Centres the board view on a board position (tiles); nothing without a renderer.
+void centerViewOn(float x, float y);

@@ -571,7 +571,6 @@ void rotateCursorPiece(int) {}
 void carryCopyOfSid(int, int) {}
 void openFortChooser(int) {}
 void openNameDialog(int, int, const char*) {}
-void setPendingFort(const char*) {}
 void setFortType(int) {}
 void toggleMinimap() {}
 void openAddServerDialog() {}
@@ -593,7 +592,6 @@ bool chatGumpShown()
 }
 void refreshChatInput(int) {}
 void showChatGump() {}
-void moveSoftwarePointerTo(int, int) {}
 void resetPointerInside(bool) {}
 
 namespace
@@ -617,12 +615,6 @@ bool windowIsFrameless()
 {
     return false;
 }
-void initFontsWithFace(int) {}
-const char* fontFaceNameOf(int)
-{
-    return "";
-}
-void centerViewOn(float, float) {}
 int centerViewOnSquid(int)
 {
     return 0;

@@ -414,7 +414,7 @@ bool isDemoMode();
 bool playerIdIsKnown();
 /// Stands in for the lobby: the local challenge player sits in a battle.
 bool inChallengeBattle();
-/// Stand-ins for the interface's gump routing (0.4): delivery of an event, again with
+/// Stand-ins for the interface's gump routing: delivery of an event, again with
 /// a command's argument, the gump under a point, the minimap test, a capture gump.
 Gump* dispatchGumpEvent(const InputEvent& event, int x, int y, int includeHidden);
 Gump* redispatchGumpEvent(const InputEvent& event, int x, int y, int includeHidden);
@@ -432,16 +432,15 @@ extern int mainMenuHandle;
 bool gumpHandleOpen(int handle);
 void killGumpAndClearHandle(int& handle);
 void openMainMenu();
-/// Stand-ins for the pointer's carried piece (0.4).
+/// Stand-ins for the pointer's carried piece.
 bool cursorGhostShown();
 void moveCursorGhost(int x, int y);
 void dropCursorPieceNow();
 void rotateCursorPiece(int steps);
 void carryCopyOfSid(int sid, int flags);
-/// Stand-ins for the dialogs, menus and tells the commands open (0.4).
+/// Stand-ins for the dialogs, menus and tells the commands open.
 void openFortChooser(int mode);
 void openNameDialog(int saveFort, int mayCancel, const char* initialName);
-void setPendingFort(const char* name);
 void setFortType(int type);
 void toggleMinimap();
 void openAddServerDialog();
@@ -457,8 +456,7 @@ void showNetMessage(int kind, int playerId, int show, int otherPlayerId);
 bool chatGumpShown();
 void refreshChatInput(int flag);
 void showChatGump();
-/// Stand-ins for the mouse pointer: software pointer, shapes, window return.
-void moveSoftwarePointerTo(int x, int y);
+/// Stands in for the pointer's note that it is back inside the window.
 void resetPointerInside(bool inside);
 /// Stands in for the water switch of the board display.
 void toggleDrawWater();
@@ -472,10 +470,7 @@ PanelRect battleScreenPanelRect();
 /// fonts by face index.
 bool directDrawAvailable();
 bool windowIsFrameless();
-void initFontsWithFace(int face);
-const char* fontFaceNameOf(int face);
-/// Stand-ins for the board services of the network part (0.5).
-void centerViewOn(float x, float y);
+/// Stand-ins for the board services of the network part.
 int centerViewOnSquid(int sid);
 void centerViewOnText(const char* text);
 void adoptPlayerId(int id, int templateIndex);
@@ -507,7 +502,7 @@ void uncountGamePlayed();
 void countGameCompleted();
 void clearStateFileBattleMarker();
 void broadcastSetupMessage(int code);
-/// Stand-ins for fortifications and money (0.6).
+/// Stand-ins for fortifications and money.
 extern int activeDaisSid;
 void addMoney(float delta);
 void buildFortPiece(int x, int y);
@@ -518,7 +513,7 @@ void createManaDisplay(int sid, int flag);
 void createRangeDisplay(int sid, int flag);
 bool hasRangeDisplay(int typeNum);
 void loadMyTemplateIfOpen();
-/// Stand-ins for units, priests and geysers (0.7).
+/// Stand-ins for units, priests and geysers.
 bool hasDropDelay(int sid);
 void startCargoDisplay(int sid);
 void issueUnitOrder(int sid, const BoardCoord& point);
@@ -536,7 +531,7 @@ int addRandomNearMe(int typeNum, int count);
 /// Stands in for five pieces of each of the fixed types put at random into the
 /// player's geyser area with a generator seeded 1.
 void addRandomGuns(int playerId);
-/// Stand-ins for the computer players (0.8).
+/// Stand-ins for the computer players.
 void aiDebugToggle(const InputEvent& event);
 void aiAddMoney(int playerId, int amount);
 void makeAi(int playerId);
