@@ -85,6 +85,10 @@ private:
     friend struct ConfigRefiner;
 
     void appendRaw(std::string_view line);
+    /// Offset of the line that defines key, or npos.
+    size_t keyLine(std::string_view key) const;
+    /// The raw value of the key line at offset at.
+    void rawValueAt(size_t at, std::string& out) const;
 
     std::string text;
     bool hasText = false;

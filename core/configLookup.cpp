@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace configsyntax;
 
@@ -18,7 +19,13 @@ namespace
 {
 
 constexpr size_t kLimit = LONGEST_SYMBOL - 1; ///< characters of one value at most
-constexpr int kMaxDepth = 16;                 ///< nested references; deeper is a cycle
+
+// One expansion (a get, a lookup or a refinement, with everything it reads on the
+// way) is bounded whatever the text: values that refer to other keys several times
+// per level would otherwise cost the number of references to the power of the depth.
+constexpr int kMaxDepth = 512;          ///< references nested inside each other
+constexpr int kMaxLookups = 4096;       ///< keys looked up
+constexpr size_t kMaxWritten = 1 << 18; ///< characters written at every level together
 
 void copyOut(const std::string& value, char* out, size_t room)
 {
@@ -29,19 +36,99 @@ void copyOut(const std::string& value, char* out, size_t room)
     out[n] = '\0';
 }
 
+/// Tags the sources of values that have no line in a store.
+const char kEnvironmentSource = 0;
+const char kMissionSource = 0;
+
+/// A value being expanded: the store and the offset of its line, or a tag and the key.
+struct ActiveKey
+{
+    const void* source;
+    size_t line;
+    std::string key;
+
+    bool operator==(const ActiveKey&) const = default;
+};
+
+/// What one expansion has spent; shared by the refinements it starts on the way (a
+/// mission reference reads "missionSpec" through an accessor of its own).
+struct Expansion
+{
+    std::vector<ActiveKey> active; ///< outermost first
+    int depth = 0;
+    int lookups = 0;
+    size_t written = 0;
+    bool stopped = false;
+    bool cycleReported = false;
+};
+
+thread_local Expansion* currentExpansion = nullptr;
+
+/// Moves pos past the reference whose '{' it is on, without expanding anything.
+void skipReference(std::string_view text, size_t& pos)
+{
+    int level = 0;
+    while (pos < text.size())
+    {
+        char c = text[pos];
+        if (c == '`' && pos + 1 < text.size())
+        {
+            pos += 2;
+            continue;
+        }
+        ++pos;
+        if (c == '{')
+            ++level;
+        else if (c == '}' && --level == 0)
+            return;
+    }
+}
+
 } // namespace
 
-/// One refinement: the store whose rules apply, the reference depth and whether an
-/// overflow has already been reported.
+/// One refinement: the store whose rules apply, the expansion it belongs to and
+/// whether an overflow has already been reported.
 struct ConfigRefiner
 {
     const Configuration& self;
-    int depth = 0;
+    Expansion own;
+    Expansion& run;
     bool overflowReported = false;
-    bool cycleReported = false;
+
+    explicit ConfigRefiner(const Configuration& store)
+        : self(store), run(currentExpansion ? *currentExpansion : own)
+    {
+        if (&run == &own)
+            currentExpansion = &own;
+    }
+    ~ConfigRefiner()
+    {
+        if (&run == &own)
+            currentExpansion = nullptr;
+    }
+    ConfigRefiner(const ConfigRefiner&) = delete;
+    ConfigRefiner& operator=(const ConfigRefiner&) = delete;
+
+    /// Ends the expansion: nothing more is looked up or written.
+    void stop(int limit, const char* what, std::string_view at)
+    {
+        if (run.stopped)
+            return;
+        run.stopped = true;
+        std::string where(at);
+        trace(9, "Configuration expansion stopped at \"%s\" after %d %s; the text so far is kept.\n", where, limit,
+              what);
+    }
 
     bool put(std::string& out, char c)
     {
+        if (run.stopped)
+            return false;
+        if (++run.written > kMaxWritten)
+        {
+            stop(static_cast<int>(kMaxWritten), "characters written", "");
+            return false;
+        }
         if (out.size() >= kLimit)
         {
             if (!overflowReported)
@@ -65,7 +152,7 @@ struct ConfigRefiner
     void refine(std::string_view value, std::string& out)
     {
         size_t start = out.size();
-        for (size_t i = 0; i < value.size();)
+        for (size_t i = 0; i < value.size() && !run.stopped;)
         {
             char c = value[i];
             if (c == '`')
@@ -91,8 +178,7 @@ struct ConfigRefiner
     /// Reads the key or default of a reference from text[pos] up to one of the stop
     /// characters; nested references are expanded into it (escaped for a default,
     /// which is refined once more by the lookup).
-    void readPart(std::string_view text, size_t& pos, const char* stops, bool isKey, bool active,
-                  std::string& part)
+    void readPart(std::string_view text, size_t& pos, const char* stops, bool isKey, std::string& part)
     {
         while (pos < text.size() && !std::strchr(stops, text[pos]))
         {
@@ -100,7 +186,7 @@ struct ConfigRefiner
             if (c == '{')
             {
                 std::string nested;
-                expand(text, pos, nested, active);
+                expand(text, pos, nested);
                 if (isKey)
                     putAll(part, nested);
                 else
@@ -125,39 +211,63 @@ struct ConfigRefiner
         }
     }
 
-    void expand(std::string_view text, size_t& pos, std::string& out, bool active = true)
+    void expand(std::string_view text, size_t& pos, std::string& out)
     {
-        ++pos; // the '{'
-        ++depth;
-        if (active && depth > kMaxDepth)
+        if (!run.stopped && run.depth >= kMaxDepth)
+            stop(kMaxDepth, "nested references", text.substr(pos, 32));
+        if (run.stopped)
         {
-            active = false;
-            if (!cycleReported)
-            {
-                cycleReported = true;
-                trace(9, "Configuration references nest more than %d deep (a cycle?); expanded as empty.\n",
-                      kMaxDepth);
-            }
+            skipReference(text, pos);
+            return;
         }
+        ++pos; // the '{'
+        ++run.depth;
         std::string key, def;
-        readPart(text, pos, "}|", true, active, key);
+        readPart(text, pos, "}|", true, key);
         bool hasDefault = pos < text.size() && text[pos] == '|';
         if (hasDefault)
         {
             ++pos;
-            readPart(text, pos, "}", false, active, def);
+            readPart(text, pos, "}", false, def);
         }
         if (pos < text.size() && text[pos] == '}')
             ++pos;
-        if (active)
+        if (!run.stopped)
             lookup(key, def, out, true);
-        --depth;
+        --run.depth;
+    }
+
+    /// Refines a found value unless the same value is being expanded already, which
+    /// would repeat without end: that reference is a cycle and expands as empty.
+    void refineFound(ActiveKey id, std::string_view key, std::string_view raw, std::string& out)
+    {
+        for (const ActiveKey& a : run.active)
+            if (a == id)
+            {
+                if (!run.cycleReported)
+                {
+                    run.cycleReported = true;
+                    std::string k(key);
+                    trace(9, "Configuration key \"%s\" refers to itself (a cycle); the reference is expanded as empty.\n",
+                          k);
+                }
+                return;
+            }
+        run.active.push_back(std::move(id));
+        refine(raw, out);
+        run.active.pop_back();
     }
 
     bool lookup(std::string_view key, std::string_view def, std::string& out, bool markMissing)
     {
+        if (run.stopped)
+            return false;
+        if (++run.lookups > kMaxLookups)
+        {
+            stop(kMaxLookups, "keys looked up", key);
+            return false;
+        }
         std::string raw;
-        bool found = false;
         if (!key.empty() && key[0] == '&')
         {
             // Registry values are written unrefined, their braces escaped.
@@ -172,7 +282,13 @@ struct ConfigRefiner
             return false;
         }
         if (!key.empty() && key[0] == '@')
-            found = missionFileValue(key.substr(1), raw);
+        {
+            if (missionFileValue(key.substr(1), raw))
+            {
+                refineFound({&kMissionSource, 0, upperText(key)}, key, raw, out);
+                return true;
+            }
+        }
         else
         {
             if (key.size() > 1 && key[0] == '_' && self.useEnvironment)
@@ -180,23 +296,30 @@ struct ConfigRefiner
                 std::string var(key.substr(1));
                 if (const char* env = std::getenv(var.c_str()))
                 {
-                    raw = env;
-                    found = true;
+                    refineFound({&kEnvironmentSource, 0, var}, key, env, out);
+                    return true;
                 }
             }
-            for (int i = registeredConfigCount() - 1; i >= 0 && !found; --i)
+            for (int i = registeredConfigCount() - 1; i >= 0; --i)
             {
                 const Configuration* c = registeredConfig(i);
                 std::string_view storeName = c->getName();
-                if (storeName.empty())
-                    found = c->rawValueText(key, raw);
-                else if (startsWithNoCase(key, storeName))
-                    found = c->rawValueText(key.substr(storeName.size()), raw);
+                std::string_view inStore = key;
+                if (!storeName.empty())
+                {
+                    if (!startsWithNoCase(key, storeName))
+                        continue;
+                    inStore = key.substr(storeName.size());
+                }
+                size_t line = c->keyLine(inStore);
+                if (line == std::string::npos)
+                    continue;
+                c->rawValueAt(line, raw);
+                refineFound({c, line, {}}, key, raw, out);
+                return true;
             }
         }
-        if (found)
-            refine(raw, out);
-        else if (!def.empty())
+        if (!def.empty())
             refine(def, out);
         else if (markMissing)
         {
@@ -204,7 +327,15 @@ struct ConfigRefiner
             putAll(out, key);
             put(out, '}');
         }
-        return found;
+        return false;
+    }
+
+    static std::string upperText(std::string_view s)
+    {
+        std::string u(s);
+        for (char& c : u)
+            c = upper(c);
+        return u;
     }
 
     /// "@file.key": the key read from the mission file named by the option
@@ -223,14 +354,14 @@ struct ConfigRefiner
     }
 };
 
-bool Configuration::rawValueText(std::string_view key, std::string& out) const
+size_t Configuration::keyLine(std::string_view key) const
+{
+    return hasText ? findKeyLine(text, key) : std::string::npos;
+}
+
+void Configuration::rawValueAt(size_t at, std::string& out) const
 {
     out.clear();
-    if (!hasText)
-        return false;
-    size_t at = findKeyLine(text, key);
-    if (at == std::string::npos)
-        return false;
     size_t p = text.find('=', at) + 1;
     while (p < text.size() && (text[p] == '=' || isBlank(text[p])))
         ++p;
@@ -254,6 +385,15 @@ bool Configuration::rawValueText(std::string_view key, std::string& out) const
         out += c;
         escapeNext = c == '`' && !escapeNext;
     }
+}
+
+bool Configuration::rawValueText(std::string_view key, std::string& out) const
+{
+    out.clear();
+    size_t at = keyLine(key);
+    if (at == std::string::npos)
+        return false;
+    rawValueAt(at, out);
     return true;
 }
 
@@ -303,7 +443,7 @@ void Configuration::refineText(std::string_view value, std::string& out) const
     out.clear();
     if (!hasText)
         return;
-    ConfigRefiner r{*this};
+    ConfigRefiner r(*this);
     r.refine(value, out);
 }
 
@@ -311,7 +451,7 @@ bool Configuration::lookupText(std::string_view key, std::string_view defaultTex
                                bool markMissing) const
 {
     out.clear();
-    ConfigRefiner r{*this};
+    ConfigRefiner r(*this);
     return r.lookup(key, defaultText, out, markMissing);
 }
 
@@ -329,7 +469,7 @@ void Configuration::expand(char*& out, const char*& in, size_t room) const
     std::string_view text(in);
     size_t pos = 0;
     std::string value;
-    ConfigRefiner r{*this};
+    ConfigRefiner r(*this);
     r.expand(text, pos, value);
     in += pos;
     copyOut(value, out, room);

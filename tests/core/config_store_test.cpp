@@ -161,12 +161,9 @@ TEST_F(ConfigStore, ReferencesDefaultsAndMarkers)
     for (const Case& c : cases)
         EXPECT_EQ(get(theConfiguration, c.key), c.want) << c.key;
 
-    // Cycles end: the nesting is cut, no stack is exhausted.
-    std::string cyc = get(theConfiguration, "cycle");
-    EXPECT_EQ(cyc.substr(0, 2), "<<");
-    EXPECT_EQ(cyc.back(), '>');
-    EXPECT_LT(cyc.size(), 64u);
-    EXPECT_LT(get(theConfiguration, "ping").size(), 64u);
+    // A cycle ends at the repeated key, which expands as empty.
+    EXPECT_EQ(get(theConfiguration, "cycle"), "<>");
+    EXPECT_EQ(get(theConfiguration, "ping"), "");
 }
 
 TEST_F(ConfigStore, DefaultsDoNotExpandTheTextOfTheirReferences)
