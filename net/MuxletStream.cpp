@@ -64,7 +64,7 @@ void MuxletStream::initBuffer(int id, int size)
         peerAddress = socket.peerAddress();
     flags = MX_OWNS_BUFFERS;
     flushLimit = MX_WRITE_QUEUE_LIMIT + MX_MAX_CONTAINER;
-    readPosition = 0;
+    readStart = readPosition = consumedLength = 0;
     readBuffer.assign(static_cast<size_t>(bufferSize) + kReadSlack, 0xFF);
     if (isStreamSocket())
     {
@@ -160,8 +160,7 @@ MxPacket* MuxletStream::readPacket(int dispatch)
     if (isStreamSocket() ? !readStreamBytes() : !readDatagram())
         return (socket.flags & SA_FAILED) ? failRead() : emptyPacket();
 
-    readPosition = 0;
-    MxPacket* packet = MxPacket::at(readBuffer.data());
+    MxPacket* packet = MxPacket::at(readBuffer.data() + readStart);
     if (!validatePacket(packet))
         return emptyPacket();
     if (!dispatch)
@@ -172,36 +171,66 @@ MxPacket* MuxletStream::readPacket(int dispatch)
 
 bool MuxletStream::readStreamBytes()
 {
-    uint8_t* buffer = readBuffer.data();
-    while (readPosition < MX_HEADER_SIZE)
+    // The packet handed out last is dropped; the bytes behind it are the next ones.
+    readStart += consumedLength;
+    consumedLength = 0;
+    if (readStart == readPosition)
+        readStart = readPosition = 0;
+    if (!holdsWholePacket())
     {
-        int n = socket.read(buffer + readPosition, MX_HEADER_SIZE - readPosition, SOCKET_READ_POLL);
-        if (n <= 0)
+        if (socket.flags & SA_FAILED)
             return false;
-        readPosition += n;
+        // A read that left room in the buffer emptied the socket: a caller that reads
+        // until nothing is whole stops here without asking the system again. Only once,
+        // and only in the frame of that read, so a caller that reads once a frame, or
+        // waits for a packet within one frame, still sees every byte as soon as before.
+        if (drainedFrame == frameCount && drained)
+        {
+            drained = false;
+            return false;
+        }
+        // What is left of a packet moves to the front, and one read takes as much as
+        // the buffer holds: a burst of packets costs one system call, not two each.
+        uint8_t* buffer = readBuffer.data();
+        if (readStart > 0)
+        {
+            std::memmove(buffer, buffer + readStart, static_cast<size_t>(readPosition - readStart));
+            readPosition -= readStart;
+            readStart = 0;
+        }
+        int room = bufferSize - readPosition;
+        int n = socket.read(buffer + readPosition, room, SOCKET_READ_POLL);
+        if (n > 0)
+            readPosition += n;
+        drained = n > 0 && n < room;
+        drainedFrame = frameCount;
+        if (!holdsWholePacket())
+            return false;
     }
-    int length = MxPacket::at(buffer)->length();
+    consumedLength = MxPacket::at(readBuffer.data() + readStart)->length();
+    return true;
+}
+
+bool MuxletStream::holdsWholePacket()
+{
+    int held = readPosition - readStart;
+    if (held < MX_HEADER_SIZE)
+        return false;
+    int length = MxPacket::at(readBuffer.data() + readStart)->length();
     if (length < MX_HEADER_SIZE || length >= bufferSize)
     {
         trace(kTraceLevel, "packet overflow from %s\n", peerText());
         socket.flags |= SA_FAILED;
         return false;
     }
-    while (readPosition < length)
-    {
-        int n = socket.read(buffer + readPosition, length - readPosition, SOCKET_READ_POLL);
-        if (n <= 0)
-            return false;
-        readPosition += n;
-    }
-    return true;
+    return held >= length;
 }
 
 bool MuxletStream::readDatagram()
 {
     SocketAddress from;
     int n = socket.readFrom(readBuffer.data(), bufferSize, SOCKET_READ_POLL, &from);
-    readPosition = 0;
+    readStart = readPosition = 0;
     if (n <= 0)
         return false;
     peerAddress = from;
@@ -218,6 +247,5 @@ bool MuxletStream::readDatagram()
         trace(kTraceLevel, "udp packet size underflow %s\n", formatSocketAddress(peerAddress, 0, 0, 0));
         return false;
     }
-    readPosition = n;
     return true;
 }

@@ -64,7 +64,7 @@ public:
     Socket socket;
     uint32_t flags = 0;
     int bufferSize = 0;
-    int readPosition = 0;
+    int readPosition = 0;   ///< end of the bytes received into the read buffer
     int transceiverId = 0;
     int lastDataTime = 0;      ///< frame clock, whole seconds, of the last packet but keep-alives
     int lastKeepAliveTime = 0; ///< the same for keep-alives
@@ -85,7 +85,12 @@ private:
     void initBuffer(int id, int size);
     void initLatencyQueue();
 
+    /// Makes the next whole packet the one at readStart, reading the socket once
+    /// when the buffer holds none; false when none is whole yet or the stream failed.
     bool readStreamBytes();
+    /// Whether a whole packet lies at readStart; a length the buffer cannot hold
+    /// fails the stream.
+    bool holdsWholePacket();
     bool readDatagram();
     MxPacket* failRead();
 
@@ -117,6 +122,10 @@ private:
     const char* peerText() const;
 
     std::vector<uint8_t> readBuffer;
+    int readStart = 0;      ///< first byte of the packet being read or handed out
+    int consumedLength = 0; ///< length of the packet handed out last, dropped on the next read
+    bool drained = false;   ///< the last read left room: the socket was empty after it
+    int drainedFrame = 0;   ///< frame count of that read
     std::vector<uint8_t> writeBuffer;
     size_t writeStart = 0;     ///< first byte not yet sent
     size_t containerStart = 0; ///< header of the container being filled

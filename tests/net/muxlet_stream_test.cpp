@@ -82,6 +82,54 @@ TEST_F(MuxletStreamTest, PacketsArriveWholeAndInOrderWithTheSendersId)
     EXPECT_TRUE(traceLines.empty());
 }
 
+TEST_F(MuxletStreamTest, BurstsArriveWholeAndInOrderWhateverTheBufferAndTheReader)
+{
+    // A burst of separately written packets is read from the socket in as few reads as
+    // the buffer allows; packets cut at the buffer's end wait for their rest. A reader
+    // that reads until nothing is whole gets the burst in one frame, one that reads
+    // once a frame gets one packet every frame and never waits a frame for nothing.
+    struct Case
+    {
+        int bufferSize;
+        bool untilEmpty;
+        int frames;
+    };
+    const Case cases[] = {{16, true, 1}, {40, true, 1}, {65536, true, 1},
+                          {16, false, 20}, {40, false, 20}, {65536, false, 20}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bufferSize * 10 + c.untilEmpty);
+        TearDown();
+        start("mxlocal,*:7300,s", c.bufferSize, true);
+        connect(false);
+        received.clear();
+        for (uint32_t tag = 1; tag <= 20; ++tag)
+            send(fixedPacket(tag));
+        int frames = 0;
+        while (received.size() < 20 && frames < 100)
+        {
+            advanceMs(10);
+            ++frames;
+            for (MxPacket* p = server->readPacket(1); c.untilEmpty && p && p->length() > 0;)
+                p = server->readPacket(1);
+        }
+        EXPECT_EQ(frames, c.frames);
+        ASSERT_EQ(received.size(), 20u);
+        for (uint32_t i = 0; i < 20; ++i)
+        {
+            EXPECT_EQ(received[i].bytes.size(), static_cast<size_t>(FIXED_LENGTH));
+            EXPECT_EQ(tagOf(received[i]), i + 1);
+        }
+        // What is sent after a read that emptied the socket arrives in the next frame.
+        send(fixedPacket(21));
+        advanceMs(10);
+        server->readPacket(1);
+        ASSERT_EQ(received.size(), 21u);
+        EXPECT_EQ(tagOf(received.back()), 21u);
+        EXPECT_TRUE(traceLines.empty());
+    }
+}
+
 TEST_F(MuxletStreamTest, LatencyProfilesHoldPacketsBack)
 {
     struct Case
