@@ -10,6 +10,7 @@
 #include "platform/filesys.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -407,29 +408,43 @@ int saveWholeFile(const char* name, const void* data, int64_t length, const char
     if (!out)
         unableToOpen(name);
 
-    bool ok = true;
+    // The new file is on disk before it replaces the old one, and the directory after,
+    // so that a power cut leaves either the old file or the new one whole.
+    const char* failed = nullptr;
+    int error = 0;
+    const auto note = [&](bool ok, const char* step) {
+        if (!ok && !failed)
+        {
+            failed = step;
+            error = errno;
+        }
+        return ok;
+    };
     const auto* bytes = static_cast<const unsigned char*>(data);
     unsigned char chunk[CHUNK];
     const int keyLength = key ? static_cast<int>(std::strlen(key)) : 0;
-    for (int64_t done = 0; ok && done < length;)
+    for (int64_t done = 0; !failed && done < length;)
     {
         size_t want = static_cast<size_t>(std::min(CHUNK, length - done));
         std::memcpy(chunk, bytes + done, want);
         if (keyLength)
             scrambleBytes(chunk, static_cast<int64_t>(want), done, key, keyLength);
-        ok = std::fwrite(chunk, 1, want, out) == want;
+        note(std::fwrite(chunk, 1, want, out) == want, "write");
         done += static_cast<int64_t>(want);
     }
-    ok = platformFlushToDisk(out) && ok;
-    ok = std::fclose(out) == 0 && ok;
-    if (ok && !platformRenameFile(fresh.c_str(), target.c_str()))
-        ok = false;
-    if (!ok)
+    note(platformFlushToDisk(out), "flush to disk");
+    note(std::fclose(out) == 0, "close");
+    if (!failed)
+        note(platformRenameFile(fresh.c_str(), target.c_str()), "rename");
+    if (failed)
     {
-        trace(9, "saveWholeFile: could not write %s\n", target.c_str());
+        trace(9, "saveWholeFile: could not %s %s (%s); the old file is kept\n", failed, target.c_str(),
+              error ? std::strerror(error) : "unknown error");
         platformRemoveFile(fresh.c_str());
         return 0;
     }
+    if (!platformSyncDirectoryOf(target.c_str()))
+        trace(9, "saveWholeFile: %s is saved, but its directory could not be flushed to disk\n", target.c_str());
     return 1;
 }
 

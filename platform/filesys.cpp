@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -207,6 +208,21 @@ bool platformFlushToDisk(FILE* stream)
     if (!stream || std::fflush(stream) != 0)
         return false;
     return fsync(fileno(stream)) == 0;
+}
+
+bool platformSyncDirectoryOf(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    std::string native = platformNativePath(path);
+    size_t slash = native.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    close(fd);
+    return ok;
 }
 
 std::vector<std::string> platformListDirectory(const char* dir, const char* pattern)

@@ -33,6 +33,10 @@ bool platformRemoveFile(const char* path);
 bool platformRenameFile(const char* from, const char* to);
 /// Flushes a stream and asks the system to put it on disk.
 bool platformFlushToDisk(FILE* stream);
+/// Puts the directory that holds path on disk, so that a file renamed into it stays
+/// renamed after a power cut. A file system that cannot flush directories counts as
+/// done; false when the directory cannot be opened or flushed.
+bool platformSyncDirectoryOf(const char* path);
 
 /// Names in directory dir (a program path; empty means the current directory) that
 /// match the wildcard pattern ('*', '?') without regard to case, "." and ".."

@@ -7,6 +7,11 @@
 
 #include "data_dirs.h"
 
+#include "tests/support/trace_capture.h"
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -171,6 +176,49 @@ TEST_F(FileLayer, SaveWholeFileReplacesTheWholeFile)
     EXPECT_EQ(keyed[1], static_cast<char>('b' ^ SCRAMBLE_KEY[1]));
     EXPECT_FALSE(std::filesystem::exists(root + "/one/d/save.dat.new"));
     EXPECT_THROW(saveWholeFile("nodir\\x.dat", "x", 1), EX_UNABLE_TO_OPEN_FILE);
+}
+
+TEST_F(FileLayer, AFailedSaveKeepsTheOldFileAndSaysSo)
+{
+    // Failures injected below the program: a file size limit (as a quota would) and a
+    // full disk, reached through the new file's name.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> inject;
+        std::function<void()> undo;
+    };
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const std::string fresh = one + "/d/keep.dat.new";
+    const Case cases[] = {
+        {"file size limit",
+         [&] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit small = saved;
+             small.rlim_cur = 1000;
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [&] { setrlimit(RLIMIT_FSIZE, &saved); }},
+        {"full disk", [&] { std::filesystem::create_symlink("/dev/full", fresh); }, [] {}},
+    };
+    const std::string big(20000, 'n');
+    for (const Case& c : cases)
+    {
+        put("one/d/keep.dat", "old contents");
+        TraceCapture trace;
+        c.inject();
+        int result = saveWholeFile("d\\keep.dat", big.data(), static_cast<int64_t>(big.size()));
+        c.undo();
+        EXPECT_EQ(result, 0) << c.what;
+        EXPECT_EQ(get("one/d/keep.dat"), "old contents") << c.what;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(fresh))) << c.what;
+        EXPECT_NE(trace.text().find("could not"), std::string::npos) << c.what;
+        EXPECT_NE(trace.text().find("the old file is kept"), std::string::npos) << c.what;
+    }
+    // Without a failure the same save goes through.
+    EXPECT_EQ(saveWholeFile("d\\keep.dat", big.data(), static_cast<int64_t>(big.size())), 1);
+    EXPECT_EQ(get("one/d/keep.dat"), big);
 }
 
 TEST_F(FileLayer, LoadWholeFileWithExistenceCheckAndSpareBytes)

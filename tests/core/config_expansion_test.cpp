@@ -3,13 +3,11 @@
 #include "core/ConfigInterface.h"
 #include "core/config.h"
 #include "core/mxassert.h"
-#include "core/trace.h"
+#include "tests/support/trace_capture.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,12 +23,9 @@ protected:
         for (Configuration* c : {&theConfiguration, &globalConfiguration, &fortConfiguration, &languageConfiguration})
             c->clear();
         theConfiguration.useEnvironment = 1;
-        traceLevel = 29;
-        openTraceFile(tracePath);
     }
     void TearDown() override
     {
-        closeTraceFile();
         for (Configuration* c : {&theConfiguration, &globalConfiguration, &fortConfiguration, &languageConfiguration})
             c->clear();
     }
@@ -42,22 +37,11 @@ protected:
         theConfiguration.get(key, out.get());
         return out.get();
     }
-
-    /// The trace written since the test began.
-    std::string traced() const
-    {
-        flushTrace();
-        std::ifstream in(tracePath, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    const char* tracePath = "config_expansion_trace.txt";
 };
 
 TEST_F(ConfigExpansion, ValuesWithoutCyclesExpandAsBefore)
 {
+    TraceCapture trace;
     setenv("CIRROVEX_EXPANSION_ENV", "env {b}", 1);
     for (const char* line : {"fort.q = wholeKey"})
         theConfiguration.append(line);
@@ -114,7 +98,7 @@ TEST_F(ConfigExpansion, ValuesWithoutCyclesExpandAsBefore)
     };
     for (const Case& c : cases)
         EXPECT_EQ(get(c.key), c.want) << c.key;
-    EXPECT_EQ(traced().find("cycle"), std::string::npos) << traced();
+    EXPECT_EQ(trace.text().find("cycle"), std::string::npos) << trace.text();
 }
 
 TEST_F(ConfigExpansion, CyclesEndAtTheRepeatedKey)
@@ -144,10 +128,9 @@ TEST_F(ConfigExpansion, CyclesEndAtTheRepeatedKey)
     };
     for (const Case& c : cases)
     {
-        closeTraceFile();
-        openTraceFile(tracePath);
+        TraceCapture trace;
         EXPECT_EQ(get(c.key), c.want) << c.key;
-        EXPECT_NE(traced().find("refers to itself"), std::string::npos) << c.key;
+        EXPECT_NE(trace.text().find("refers to itself"), std::string::npos) << c.key;
     }
 }
 
@@ -170,11 +153,12 @@ std::vector<std::string> referenceTree(const std::string& name, int count, int f
 
 TEST_F(ConfigExpansion, LongChainsOfDistinctKeysExpandWhole)
 {
+    TraceCapture trace;
     for (const std::string& line : referenceTree("c", 400, 1, "x", "end"))
         theConfiguration.append(line.c_str());
     EXPECT_EQ(get("c0"), std::string(400, 'x') + "end");
     EXPECT_EQ(get("c399"), "xend");
-    EXPECT_EQ(traced().find("stopped"), std::string::npos);
+    EXPECT_EQ(trace.text().find("stopped"), std::string::npos);
 }
 
 TEST_F(ConfigExpansion, BudgetStopsAnExpansionWithTheTextSoFar)
@@ -196,8 +180,7 @@ TEST_F(ConfigExpansion, BudgetStopsAnExpansionWithTheTextSoFar)
     for (const Case& c : cases)
     {
         theConfiguration.clear();
-        closeTraceFile();
-        openTraceFile(tracePath);
+        TraceCapture capture;
         for (const std::string& line : c.lines)
             theConfiguration.append(line.c_str());
         std::string got = get("k0");
@@ -205,7 +188,7 @@ TEST_F(ConfigExpansion, BudgetStopsAnExpansionWithTheTextSoFar)
         EXPECT_FALSE(got.empty()) << c.what;
         // The text so far: a prefix of what the unbounded expansion would give.
         EXPECT_EQ(got.find_first_not_of(c.lines.back().back() == 'd' ? "x" : "xw"), std::string::npos) << c.what;
-        std::string trace = traced();
+        std::string trace = capture.text();
         EXPECT_NE(trace.find("stopped"), std::string::npos) << c.what;
         EXPECT_NE(trace.find(c.limit), std::string::npos) << c.what << ": " << trace;
         // The next expansion has a budget of its own.
@@ -216,13 +199,14 @@ TEST_F(ConfigExpansion, BudgetStopsAnExpansionWithTheTextSoFar)
 
 TEST_F(ConfigExpansion, TextExpandedOutsideAStoreIsBoundedToo)
 {
+    TraceCapture trace;
     // Braces nested far deeper than any reference may nest: parsed, never recursed into.
     std::string text = std::string(100000, '{') + "b" + std::string(100000, '}') + "tail";
     theConfiguration.append("b = 2");
     std::string out;
     theConfiguration.refineText(text, out);
     EXPECT_LT(out.size(), 16u);
-    EXPECT_NE(traced().find("nested references"), std::string::npos);
+    EXPECT_NE(trace.text().find("nested references"), std::string::npos);
     std::unique_ptr<char[]> buf(new char[LONGEST_SYMBOL]);
     char* cursor = buf.get();
     const char* in = text.c_str();

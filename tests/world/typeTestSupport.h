@@ -12,6 +12,7 @@
 
 #include "core/mxassert.h"
 #include "core/trace.h"
+#include "tests/support/trace_capture.h"
 #include "display/ShapeTable.h"
 #include "world/typeParser.h"
 
@@ -77,39 +78,3 @@ inline std::vector<uint8_t> buildShapeDatabase(const std::vector<std::vector<Tes
     return out;
 }
 
-/// Collects the trace into a file of its own for one test and counts assertion reports.
-class TraceCapture
-{
-public:
-    explicit TraceCapture(const char* path = "types_trace.txt") : path_(path)
-    {
-        traceLevel = 29;
-        openTraceFile(path_.c_str());
-        reportsAtStart_ = assertReportCount;
-    }
-    ~TraceCapture() { closeTraceFile(); }
-
-    std::string text() const
-    {
-        flushTrace();
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    /// The "Parse error" lines only.
-    std::vector<std::string> parseErrors() const
-    {
-        std::vector<std::string> lines;
-        std::istringstream in(text());
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("Parse error", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-    int reports() const { return assertReportCount - reportsAtStart_; }
-
-private:
-    std::string path_;
-    int reportsAtStart_ = 0;
-};
