@@ -384,4 +384,5 @@ void resetClientMain()
     outerWindowWidth = outerWindowHeight = -1;
     screenModeSet = false;
     lastFrameTime = lastReceivePump = 0.0;
+    framePacer.reset();
 }

@@ -10,7 +10,10 @@ constexpr int64_t kEpochOffset = 851990400; ///< 1996-12-31 00:00:00 UTC as Unix
 
 uint64_t (*tickSource)() = platformTicksMs;
 int64_t (*wallSource)() = platformWallSeconds;
+int64_t (*wallMsSource)() = platformWallMs;
 void (*sleepSource)(int) = platformSleepMs;
+uint64_t (*pacingClock)() = platformMonotonicNs;
+void (*pacingSleep)(uint64_t) = platformSleepUntilNs;
 
 uint64_t baseTick = 0;
 int64_t baseSeconds = 0;
@@ -19,7 +22,9 @@ int pauseDepth = 0;
 double pauseStart = 0.0;
 double accumulatedPause = 0.0;
 
-/// Milliseconds on the calibrated clock. Kept in 64 bits, so it never wraps.
+/// Milliseconds on the calibrated clock. Kept in 64 bits, so it never wraps; the
+/// tick may read before the base tick (just after calibration), and the difference
+/// is then negative.
 int64_t readClockMs(bool withLag)
 {
     int64_t ms = baseSeconds * 1000 + static_cast<int64_t>(tickSource() - baseTick);
@@ -51,9 +56,20 @@ void setClockSources(uint64_t (*ticksMs)(), int64_t (*wallSeconds)())
     wallSource = wallSeconds ? wallSeconds : platformWallSeconds;
 }
 
+void setWallMsSource(int64_t (*wallMs)())
+{
+    wallMsSource = wallMs ? wallMs : platformWallMs;
+}
+
 void setSleepSource(void (*sleeper)(int ms))
 {
     sleepSource = sleeper ? sleeper : platformSleepMs;
+}
+
+void setPacingSources(uint64_t (*nowNs)(), void (*sleepUntil)(uint64_t deadline))
+{
+    pacingClock = nowNs ? nowNs : platformMonotonicNs;
+    pacingSleep = sleepUntil ? sleepUntil : platformSleepUntilNs;
 }
 
 void calibrateClockNow()
@@ -65,17 +81,21 @@ void calibrateClockNow()
 
 void initFullTime()
 {
-    int priority = platformGetThreadPriority();
-    platformSetThreadPriority(2);
-    // Wait for the calendar second to turn, so that the base tick lies on a whole second.
-    if (wallSource == platformWallSeconds)
-    {
-        int64_t start = platformWallMs() / 1000;
-        while (platformWallMs() / 1000 == start)
-            platformSleepMs(1);
-    }
-    calibrateClockNow();
-    platformSetThreadPriority(priority);
+    // The base tick lies where the next calendar second begins, so that now() turns
+    // its whole seconds with the calendar. The fraction of the current second comes
+    // from the calendar milliseconds read beside the tick.
+    uint64_t tick = tickSource();
+    // A test that replaced only the seconds source calibrates on its whole seconds.
+    bool onlySeconds = wallSource != platformWallSeconds && wallMsSource == platformWallMs;
+    int64_t wallMs = onlySeconds ? wallSource() * 1000 : wallMsSource();
+    baseTick = tick + static_cast<uint64_t>(1000 - wallMs % 1000);
+    baseSeconds = wallMs / 1000 + 1 - kEpochOffset;
+    updateFrameClock();
+}
+
+uint64_t clockBaseTick()
+{
+    return baseTick;
 }
 
 double now()
@@ -138,6 +158,16 @@ void updateFrameClock()
 void sleepMs(int ms)
 {
     sleepSource(ms);
+}
+
+uint64_t monotonicNs()
+{
+    return pacingClock();
+}
+
+void sleepUntilNs(uint64_t deadline)
+{
+    pacingSleep(deadline);
 }
 
 void StepTimer::reset()

@@ -5,8 +5,13 @@
 
 #include <cstdint>
 
-/// Calibrates the clock on a whole wall-clock second; once at start-up.
+/// Calibrates the clock on a whole wall-clock second; once at start-up. The base
+/// tick is the tick at which the next calendar second begins, found from the
+/// milliseconds of the calendar clock read beside the tick: no wait for the second
+/// to turn.
 void initFullTime();
+/// The tick that now() counts from (tests and diagnostics).
+uint64_t clockBaseTick();
 
 /// Seconds since 1996-12-31 00:00 UTC, to the millisecond, pauses included.
 double now();
@@ -26,6 +31,12 @@ void setPausedTime(double seconds);
 void updateFrameClock();
 
 void sleepMs(int ms);
+
+/// Nanoseconds of the monotonic clock, for frame deadlines (the game clock keeps its
+/// millisecond ticks).
+uint64_t monotonicNs();
+/// Sleeps until monotonicNs() reads at least deadline.
+void sleepUntilNs(uint64_t deadline);
 
 /// Milliseconds subtracted from the game time only (set by the lag code).
 extern int lagOffsetMs;
@@ -58,8 +69,16 @@ struct StepTimer
 /// Null restores the real ones.
 void setClockSources(uint64_t (*ticksMs)(), int64_t (*wallSeconds)());
 
+/// Replaces the calendar-milliseconds source that initFullTime reads (tests); null
+/// restores the real one.
+void setWallMsSource(int64_t (*wallMs)());
+
 /// Replaces what sleepMs does (tests pair it with a tick source); null restores it.
 void setSleepSource(void (*sleeper)(int ms));
+
+/// Replaces the frame-deadline clock and its absolute sleep (tests); null restores
+/// the real ones.
+void setPacingSources(uint64_t (*nowNs)(), void (*sleepUntil)(uint64_t deadline));
 
 /// Calibrates without waiting for the second to turn (tests).
 void calibrateClockNow();

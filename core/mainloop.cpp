@@ -7,6 +7,7 @@
 #include "core/ConfigInterface.h"
 #include "core/clock.h"
 #include "core/pending.h"
+#include "core/trace.h"
 #include "display/Screen.h"
 #include "display/screenShot.h"
 #include "net/Player.h"
@@ -23,6 +24,7 @@
 #include "world/SquidHash.h"
 #include "world/graph.h"
 
+#include <cmath>
 #include <cstring>
 
 double frameInterval = 1.0 / 75.0;
@@ -42,9 +44,36 @@ int passNumber = 0;
 
 constexpr double kReceiveInterval = 0.2;
 constexpr int kNoGraph = 254;
-/// The last stretch of a frame wait is watched, not slept: sleeping is only accurate
-/// to about a millisecond.
-constexpr double kSpinSeconds = 0.0015;
+constexpr int kFrameRateTraceLevel = 30;
+constexpr uint64_t kFrameRateWindowNs = 1'000'000'000;
+
+uint64_t rateSinceNs = 0; ///< start of the frame-rate window, 0 before the first frame
+int rateFrames = 0;
+
+/// At trace level 30: when the first frame was presented (seconds of the monotonic
+/// clock, comparable with a start time taken outside), then the frames presented in
+/// every second. Measurements of the running program read these lines.
+void countPresentedFrame()
+{
+    if (traceLevel < kFrameRateTraceLevel)
+        return;
+    const uint64_t t = platformMonotonicNs();
+    if (rateSinceNs == 0)
+    {
+        trace(kFrameRateTraceLevel, "first frame presented at %.4f s\n", static_cast<double>(t) / 1e9);
+        rateSinceNs = t;
+        rateFrames = 0;
+        return;
+    }
+    ++rateFrames;
+    if (t - rateSinceNs >= kFrameRateWindowNs)
+    {
+        trace(kFrameRateTraceLevel, "frames presented: %d in %.4f s\n", rateFrames,
+              static_cast<double>(t - rateSinceNs) / 1e9);
+        rateSinceNs = t;
+        rateFrames = 0;
+    }
+}
 
 /// Dispatches waiting messages; false when the quit message came, with its code.
 bool dispatchMessages(int& exitCode)
@@ -105,34 +134,43 @@ int getMainThreadPriority()
     return platformGetThreadPriority();
 }
 
-void waitForFrameTime(double since, double interval)
+FramePacer framePacer;
+
+int64_t framePeriodNs()
 {
-    if (interval <= 0.0)
-        return;
-    double target = since + interval;
-    for (;;)
+    return frameInterval > 0.0 ? static_cast<int64_t>(std::llround(frameInterval * 1e9)) : 0;
+}
+
+void FramePacer::wait(int64_t periodNs)
+{
+    if (periodNs <= 0)
     {
-        double t = now();
-        // A clock that reads before the last frame was reset or moved: do not wait
-        // for it to come back.
-        if (t < since || t >= target)
-            return;
-        double remaining = target - t;
-        if (remaining > kSpinSeconds)
-            sleepMs(static_cast<int>((remaining - kSpinSeconds) * 1000.0));
-        else
-            platformYield();
+        next_ = 0;
+        return;
     }
+    uint64_t t = monotonicNs();
+    uint64_t period = static_cast<uint64_t>(periodNs);
+    if (next_ == 0 || periodNs != period_ || t >= next_ + period)
+    {
+        period_ = periodNs;
+        next_ = t + period;
+        return;
+    }
+    // A frame a little late keeps its deadline, so the next one comes sooner and the
+    // rate holds on average.
+    if (t < next_)
+        sleepUntilNs(next_);
+    next_ += period;
 }
 
 void paceAndDrawFrame()
 {
+    // Every pass waits for its frame, drawn or not and paused or not: nothing spins.
+    framePacer.wait(framePeriodNs());
     if (!windowActive && (screenModeFlags & 1))
         clearCloudDirtyRects();
     else
     {
-        if (!isPaused())
-            waitForFrameTime(lastFrameTime, frameInterval);
         lastFrameTime = now();
         renderFrame();
         if (frameCaptureOn)
@@ -142,6 +180,7 @@ void paceAndDrawFrame()
         drawSpotOverlay();
         drawPositionOverlay();
         rendererPresent();
+        countPresentedFrame();
     }
     if (const void* view = rendererViewBlock())
         std::memcpy(viewSnapshot, view, sizeof viewSnapshot);
@@ -204,6 +243,7 @@ int runMainLoop()
 {
     int exitCode = 0;
     passNumber = 0;
+    rateSinceNs = 0;
     while (mainLoopPass(exitCode))
     {
     }

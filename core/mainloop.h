@@ -2,6 +2,8 @@
 /// the main thread's priority.
 #pragma once
 
+#include <cstdint>
+
 /// Thrown by pumpMessages when the quit message turns up during start-up; the entry
 /// catches it and ends with the code.
 struct QuitMessage
@@ -31,10 +33,31 @@ void pumpMessages();
 void setMainThreadPriority(int level);
 int getMainThreadPriority();
 
-/// Waits until interval seconds have passed since `since` (clock seconds): sleeps
-/// until about a millisecond before, then watches the clock for the rest. No wait
-/// for an interval of 0 or less, nor when the clock reads before `since`.
-void waitForFrameTime(double since, double interval);
+/// Frame deadlines on the monotonic clock: each one exactly one period after the
+/// last, so that the frame rate is the one asked for however late each wake-up is.
+class FramePacer
+{
+public:
+    /// Sleeps until the next deadline and moves it on by the period. The first frame,
+    /// a new period, or a frame late by a whole period or more starts the deadlines
+    /// again from now without waiting (no burst of frames to catch up). A period of
+    /// 0 or less never waits.
+    void wait(int64_t periodNs);
+    /// Forgets the deadline: the next wait starts the deadlines again.
+    void reset() { next_ = 0; }
+    /// The deadline of the next frame (monotonic nanoseconds), 0 when none is set.
+    uint64_t nextDeadline() const { return next_; }
+
+private:
+    uint64_t next_ = 0;
+    int64_t period_ = 0;
+};
+
+/// The main loop's pacer, waiting frameInterval between frames.
+extern FramePacer framePacer;
+
+/// frameInterval in nanoseconds, rounded (0 for no wait).
+int64_t framePeriodNs();
 
 /// The frame step: pacing, the renderer's frame, overlays and presentation.
 void paceAndDrawFrame();

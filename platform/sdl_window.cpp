@@ -1,7 +1,8 @@
-/// @file The SDL2 window: one streaming texture fed from a 32-bit copy of the 8-bit
-/// picture, converted through the palette rectangle by rectangle, and shown scaled by
-/// whole pixels (centred, aspect kept) in the window or on the whole display.
+/// @file The SDL2 window: the 8-bit picture converted through the palette rectangle by
+/// rectangle and shown scaled by whole pixels (centred, aspect kept) in the window or
+/// on the whole display, by the presenter that costs least on the machine.
 #include "platform/sdl_keymap.h"
+#include "platform/sdl_present.h"
 #include "platform/system.h"
 #include "platform/window_base.h"
 #include "platform/x11_display_loss.h"
@@ -29,14 +30,11 @@ bool initVideo()
 class SdlWindow final : public WindowBase
 {
 public:
-    SdlWindow(int width, int height) : WindowBase(width, height), shadow_(static_cast<size_t>(width) * height) {}
+    SdlWindow(int width, int height) : WindowBase(width, height) {}
 
     ~SdlWindow() override
     {
-        if (texture_)
-            SDL_DestroyTexture(texture_);
-        if (renderer_)
-            SDL_DestroyRenderer(renderer_);
+        presenter_.reset();
         if (window_)
             SDL_DestroyWindow(window_);
     }
@@ -51,14 +49,7 @@ public:
         window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width_, height_, flags);
         if (!window_)
             return false;
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer_)
-        {
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         width_, height_);
-        }
+        presenter_ = makeSdlPresenter(window_, width_, height_);
         return true;
     }
 
@@ -73,35 +64,23 @@ public:
     void present(const uint8_t* pixels, int pitch, const PixelRect* rects, int count) override
     {
         ++presents_;
-        if (!pixels || pitch < width_)
+        if (!pixels || pitch < width_ || !presenter_)
             return;
-        PixelRect all{0, 0, width_, height_};
-        if (paletteChanged_ || !rects || count <= 0)
-        {
-            rects = &all;
-            count = 1;
-        }
-        Uint32 lut[256];
-        for (int i = 0; i < 256; ++i)
-            lut[i] = 0xFF000000u | (Uint32(palette_[i].r) << 16) | (Uint32(palette_[i].g) << 8) | palette_[i].b;
-        PixelRect bounds{width_, height_, 0, 0};
-        for (int k = 0; k < count; ++k)
+        bool whole = paletteChanged_ || redrawAll_ || !rects || count <= 0;
+        if (paletteChanged_)
+            for (int i = 0; i < 256; ++i)
+                lut_[i] = 0xFF000000u | (Uint32(palette_[i].r) << 16) | (Uint32(palette_[i].g) << 8) | palette_[i].b;
+        clipped_.clear();
+        for (int k = 0; !whole && k < count; ++k)
         {
             PixelRect r = clip(rects[k]);
-            if (r.left >= r.right || r.top >= r.bottom)
-                continue;
-            convert(pixels, pitch, r, lut);
-            bounds.left = std::min(bounds.left, r.left);
-            bounds.top = std::min(bounds.top, r.top);
-            bounds.right = std::max(bounds.right, r.right);
-            bounds.bottom = std::max(bounds.bottom, r.bottom);
+            if (r.left < r.right && r.top < r.bottom)
+                clipped_.push_back(r);
         }
-        paletteChanged_ = false;
-        if (!texture_ || bounds.left >= bounds.right)
+        if (!whole && clipped_.empty())
             return;
-        upload(bounds);
-        draw();
-        SDL_RenderPresent(renderer_);
+        paletteChanged_ = redrawAll_ = false;
+        presenter_->present(pixels, pitch, clipped_.data(), int(clipped_.size()), lut_, whole);
     }
 
     bool canFullScreen() const override { return true; }
@@ -128,7 +107,7 @@ public:
             SDL_SetWindowSize(window_, width_, height_);
         }
         fullScreen_ = on;
-        paletteChanged_ = true; // the next present sends the whole picture
+        redrawAll_ = true; // the next present sends the whole picture
         return true;
     }
 
@@ -153,13 +132,7 @@ public:
 
     bool readOutput(std::vector<uint32_t>& pixels, int& width, int& height) override
     {
-        if (!texture_ || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 ||
-            height <= 0)
-            return false;
-        draw();
-        pixels.assign(static_cast<size_t>(width) * height, 0);
-        return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                                    width * 4) == 0;
+        return presenter_ && presenter_->readOutput(pixels, width, height);
     }
 
     bool pollEvent(PlatformEvent& event) override
@@ -192,31 +165,12 @@ protected:
     }
 
 private:
-    /// Where the picture goes on the output: the largest whole multiple of its size
-    /// that fits (at least 1), centred.
-    SDL_Rect outputRect() const
-    {
-        int w = width_, h = height_;
-        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0)
-            return SDL_Rect{0, 0, width_, height_};
-        const int scale = std::max(1, std::min(w / width_, h / height_));
-        return SDL_Rect{(w - width_ * scale) / 2, (h - height_ * scale) / 2, width_ * scale, height_ * scale};
-    }
-
-    void draw()
-    {
-        const SDL_Rect target = outputRect();
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    }
-
     /// A point of the output in picture pixels, clamped to the picture.
     void toPicture(int& x, int& y) const
     {
-        if (!renderer_)
+        if (!presenter_)
             return;
-        const SDL_Rect r = outputRect();
+        const SDL_Rect r = presenter_->outputRect();
         const int scale = r.w / width_;
         x = std::clamp((x - r.x) / scale, 0, width_ - 1);
         y = std::clamp((y - r.y) / scale, 0, height_ - 1);
@@ -226,32 +180,6 @@ private:
     {
         return PixelRect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width_),
                          std::min(r.bottom, height_)};
-    }
-
-    void convert(const uint8_t* pixels, int pitch, const PixelRect& r, const Uint32* lut)
-    {
-        for (int y = r.top; y < r.bottom; ++y)
-        {
-            const uint8_t* src = pixels + static_cast<size_t>(y) * pitch;
-            Uint32* dst = shadow_.data() + static_cast<size_t>(y) * width_;
-            for (int x = r.left; x < r.right; ++x)
-                dst[x] = lut[src[x]];
-        }
-    }
-
-    void upload(const PixelRect& r)
-    {
-        SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
-        void* target = nullptr;
-        int targetPitch = 0;
-        if (SDL_LockTexture(texture_, &area, &target, &targetPitch) != 0)
-            return;
-        for (int y = 0; y < area.h; ++y)
-        {
-            const Uint32* src = shadow_.data() + static_cast<size_t>(r.top + y) * width_ + r.left;
-            std::copy(src, src + area.w, reinterpret_cast<Uint32*>(static_cast<uint8_t*>(target) + y * targetPitch));
-        }
-        SDL_UnlockTexture(texture_);
     }
 
     /// Queues the platform events of one SDL event; true when it produced any.
@@ -275,7 +203,7 @@ private:
                 p.active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
-                paletteChanged_ = true; // the whole picture goes out again
+                redrawAll_ = true; // the whole picture goes out again
                 p.kind = PlatformEventKind::Paint;
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -344,9 +272,10 @@ private:
     }
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    std::vector<Uint32> shadow_;
+    std::unique_ptr<SdlPresenter> presenter_;
+    Uint32 lut_[256] = {};          ///< the palette as 0xAARRGGBB, rebuilt when it changes
+    std::vector<PixelRect> clipped_; ///< the rectangles of one present, clipped
+    bool redrawAll_ = true;          ///< the next present sends every pixel
     bool fullScreen_ = false;
 };
 

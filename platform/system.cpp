@@ -9,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
@@ -44,9 +43,19 @@ void platformSleepMs(int ms)
     }
 }
 
-void platformYield()
+uint64_t platformMonotonicNs()
 {
-    sched_yield();
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+void platformSleepUntilNs(uint64_t deadline)
+{
+    timespec ts{static_cast<time_t>(deadline / 1000000000u), static_cast<long>(deadline % 1000000000u)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR)
+    {
+    }
 }
 
 bool platformDebuggerAttached()

@@ -17,8 +17,12 @@ int64_t platformWallMs();
 /// Sleeps the calling thread.
 void platformSleepMs(int ms);
 
-/// Gives the rest of the time slice to other threads.
-void platformYield();
+/// Nanoseconds of the monotonic clock (CLOCK_MONOTONIC).
+uint64_t platformMonotonicNs();
+
+/// Sleeps until the monotonic clock reads at least deadline (nanoseconds): an
+/// absolute wait, so that a late wake-up does not move the next deadline.
+void platformSleepUntilNs(uint64_t deadline);
 
 /// True when a debugger traces this process (TracerPid in /proc/self/status).
 bool platformDebuggerAttached();

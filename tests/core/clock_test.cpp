@@ -153,3 +153,70 @@ TEST_F(ClockTest, TicksBeyondThirtyTwoBitsDoNotWrap)
 }
 
 } // namespace
+
+namespace
+{
+
+/// One simulated moment in milliseconds drives the tick and both calendar sources.
+uint64_t simulatedMs = 0;
+uint64_t tickZero = 0;
+int64_t wallZeroMs = 0;
+uint64_t simTicks()
+{
+    return tickZero + simulatedMs;
+}
+int64_t simWallMs()
+{
+    return wallZeroMs + static_cast<int64_t>(simulatedMs);
+}
+int64_t simWallSeconds()
+{
+    return simWallMs() / 1000;
+}
+
+TEST(ClockCalibration, BaseTickIsTheOneWaitingForTheSecondToTurnFound)
+{
+    // The reference waits, a millisecond at a time, for the calendar second to turn
+    // and takes the tick and the seconds there; the clock finds the same without
+    // waiting, wherever in the second it starts.
+    struct Case
+    {
+        uint64_t tick;
+        int64_t wallMs;
+    };
+    const Case cases[] = {{5000, (kEpoch + 1000) * 1000},       {5000, (kEpoch + 1000) * 1000 + 1},
+                          {123456789, (kEpoch + 77) * 1000 + 500}, {7, (kEpoch + 3) * 1000 + 999},
+                          {(1ull << 33) + 17, (kEpoch + 900000000) * 1000 + 250}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.wallMs % 1000);
+        tickZero = c.tick;
+        wallZeroMs = c.wallMs;
+        simulatedMs = 0;
+        int64_t second = simWallMs() / 1000;
+        while (simWallMs() / 1000 == second)
+            ++simulatedMs;
+        const uint64_t referenceTick = simTicks();
+        const int64_t referenceSeconds = simWallSeconds() - kEpoch;
+
+        simulatedMs = 0;
+        setClockSources(simTicks, simWallSeconds);
+        setWallMsSource(simWallMs);
+        initFullTime();
+        EXPECT_EQ(clockBaseTick(), referenceTick);
+        for (uint64_t later : {0ull, 1ull, 999ull, 1000ull, 86'400'000ull})
+        {
+            simulatedMs = later;
+            const double expected = static_cast<double>(referenceSeconds) +
+                                    static_cast<double>(static_cast<int64_t>(simTicks() - referenceTick)) / 1000.0;
+            EXPECT_NEAR(now(), expected, 1e-9) << later;
+        }
+        // now() turns its seconds with the calendar.
+        simulatedMs = static_cast<uint64_t>(1000 - c.wallMs % 1000);
+        EXPECT_DOUBLE_EQ(now(), static_cast<double>(simWallSeconds() - kEpoch));
+        setWallMsSource(nullptr);
+        setClockSources(nullptr, nullptr);
+    }
+}
+
+} // namespace

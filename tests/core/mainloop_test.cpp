@@ -11,103 +11,136 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 
-uint64_t fakeTicks = 0;
-int sleptMs = 0;
-int sleeps = 0;
-uint64_t readTicks()
+/// The frame-deadline clock of the tests: it moves only when the loop sleeps or works.
+uint64_t fakeNs = 0;
+uint64_t wakeLatencyNs = 0; ///< how late every wake-up comes
+std::vector<uint64_t> sleptUntil;
+uint64_t readNs()
 {
-    return fakeTicks++; // every read of the clock costs a millisecond
+    return fakeNs;
 }
-int64_t wall()
+void sleepUntil(uint64_t deadline)
 {
-    return 851990400 + 50;
+    sleptUntil.push_back(deadline);
+    fakeNs = std::max(fakeNs, deadline) + wakeLatencyNs;
 }
-void fakeSleep(int ms)
-{
-    sleptMs += ms;
-    ++sleeps;
-    fakeTicks += static_cast<uint64_t>(ms);
-}
+
+constexpr int64_t kPeriod75 = 13333333; // 1/75 s, rounded
 
 class PacingTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        fakeTicks = 1000;
-        sleptMs = sleeps = 0;
-        setClockSources(readTicks, wall);
-        setSleepSource(fakeSleep);
-        calibrateClockNow();
+        fakeNs = 5'000'000'000;
+        wakeLatencyNs = 0;
+        sleptUntil.clear();
+        setPacingSources(readNs, sleepUntil);
+        framePacer.reset();
     }
     void TearDown() override
     {
-        setClockSources(nullptr, nullptr);
-        setSleepSource(nullptr);
+        setPacingSources(nullptr, nullptr);
+        framePacer.reset();
+        frameInterval = 1.0 / 75;
     }
 };
 
-TEST_F(PacingTest, SleepsMostOfTheFrameAndWatchesOnlyTheRest)
+TEST_F(PacingTest, DeadlinesAdvanceByThePeriodWithoutDrift)
 {
+    // Frames drawn at deadline k are due at the first frame's time plus k periods,
+    // however long each frame's work and each wake-up take, as long as a frame is
+    // less than a whole period late.
     struct Case
     {
-        double interval;
-        double behind; ///< how far before now the last frame was drawn (seconds)
-        bool waits;
+        const char* what;
+        uint64_t latencyNs;
+        std::vector<uint64_t> workNs; ///< work of successive frames, repeated
     };
     const Case cases[] = {
-        {1.0 / 75, 0.0, true},   // a whole frame to wait
-        {0.05, 0.0, true},       // a slow frame rate
-        {1.0 / 75, 0.02, false}, // the frame time has passed already
-        {0.0, 0.0, false},       // "maxFPS" 0: no wait
-        {-1.0, 0.0, false},      // negative: no wait
-        {1.0 / 75, -5.0, false}, // the clock reads before the last frame: no stall
+        {"idle", 0, {0}},
+        {"late wake-ups", 80'000, {2'000'000}},
+        {"uneven work", 50'000, {3'000'000, 12'000'000, 1'000'000}},
+        {"frames longer than the period", 30'000, {20'000'000, 2'000'000}},
     };
     for (const Case& c : cases)
     {
-        sleptMs = sleeps = 0;
-        double since = now() - c.behind;
-        uint64_t before = fakeTicks;
-        waitForFrameTime(since, c.interval);
-        double waited = static_cast<double>(fakeTicks - before) / 1000.0;
-        SCOPED_TRACE(c.interval);
-        if (c.waits)
+        SCOPED_TRACE(c.what);
+        SetUp();
+        wakeLatencyNs = c.latencyNs;
+        std::vector<uint64_t> starts;
+        for (int frame = 0; frame < 750; ++frame)
         {
-            EXPECT_GE(now(), since + c.interval);
-            EXPECT_LE(waited, c.interval + 0.003);
-            EXPECT_GE(sleptMs, static_cast<int>(c.interval * 1000) - 3) << "most of the wait is sleep";
-            EXPECT_LE(sleptMs, static_cast<int>(c.interval * 1000) - 1) << "the last millisecond is watched";
+            framePacer.wait(kPeriod75);
+            starts.push_back(fakeNs);
+            fakeNs += c.workNs[static_cast<size_t>(frame) % c.workNs.size()];
         }
-        else
+        const uint64_t first = starts[0];
+        for (size_t k = 1; k < starts.size(); ++k)
         {
-            EXPECT_EQ(sleeps, 0);
-            EXPECT_LE(waited, 0.002);
+            const uint64_t due = first + k * static_cast<uint64_t>(kPeriod75);
+            ASSERT_GE(starts[k], due) << "frame " << k << " came early";
+            ASSERT_LT(starts[k], due + static_cast<uint64_t>(kPeriod75)) << "frame " << k;
         }
+        // 750 frames take ten seconds: 75 a second, not one frame fewer.
+        EXPECT_NEAR(static_cast<double>(starts.back() - first) / 1e9, 749.0 / 75.0, 0.02);
+        EXPECT_EQ(framePacer.nextDeadline(), first + 750 * static_cast<uint64_t>(kPeriod75));
     }
 }
 
-TEST_F(PacingTest, PausedClockDrawsWithoutWaiting)
+TEST_F(PacingTest, AStallOrANewPeriodStartsTheDeadlinesAgain)
+{
+    framePacer.wait(kPeriod75);
+    framePacer.wait(kPeriod75);
+    ASSERT_EQ(sleptUntil.size(), 1u);
+
+    // A stall of many periods: the next frame is drawn at once and the following ones
+    // a period apart, with no burst of frames to make up for the lost ones.
+    fakeNs += 100'000'000;
+    const uint64_t resumed = fakeNs;
+    framePacer.wait(kPeriod75);
+    EXPECT_EQ(fakeNs, resumed);
+    framePacer.wait(kPeriod75);
+    EXPECT_EQ(fakeNs, resumed + kPeriod75);
+
+    // Another rate takes effect from now.
+    const uint64_t changed = fakeNs;
+    framePacer.wait(kPeriod75 * 2);
+    EXPECT_EQ(fakeNs, changed);
+    framePacer.wait(kPeriod75 * 2);
+    EXPECT_EQ(fakeNs, changed + 2 * kPeriod75);
+
+    // No wait at all for "maxFPS" 0 (or a negative period), and none just after.
+    sleptUntil.clear();
+    for (int64_t period : {int64_t{0}, int64_t{-1}})
+        for (int i = 0; i < 3; ++i)
+            framePacer.wait(period);
+    framePacer.wait(kPeriod75);
+    EXPECT_TRUE(sleptUntil.empty());
+}
+
+TEST_F(PacingTest, PausedFramesWaitLikeOthersAndTheFrameTimeFollowsTheWait)
 {
     frameInterval = 1.0 / 75;
-    lastFrameTime = now();
+    EXPECT_EQ(framePeriodNs(), kPeriod75);
+    paceAndDrawFrame();
     pauseClock();
     paceAndDrawFrame();
     resumeClock();
-    EXPECT_EQ(sleeps, 0);
-
-    double since = now();
-    lastFrameTime = since;
     paceAndDrawFrame();
-    EXPECT_GT(sleeps, 0);
-    EXPECT_GE(lastFrameTime, since + frameInterval) << "the frame time is taken after the wait";
+    EXPECT_EQ(sleptUntil.size(), 2u) << "a paused game sleeps between frames too";
+    frameInterval = 0.0;
+    EXPECT_EQ(framePeriodNs(), 0);
 }
 
 class LoopTest : public ::testing::Test
