@@ -1,6 +1,6 @@
 # make run   -- install what is missing, build, generate the data, start the game
 # make test  -- the same set-up, then every test
-# make bench -- build and run the benchmarks
+# make bench -- build and run the benchmarks, then measure the idle program
 # make fuzz  -- the fuzz targets (clang, libFuzzer), each for a bounded number of runs
 BUILD ?= build/release
 JOBS  ?= $(shell nproc)
@@ -26,6 +26,7 @@ test: build
 
 bench: build
 	@$(BUILD)/bench/bench_cirrovex
+	@python3 bench/idle_program.py $(BUILD)
 
 # The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: setup

@@ -6,6 +6,7 @@
 #include "core/options.h"
 #include "platform/system.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -63,6 +64,32 @@ protected:
         return readPpm(name);
     }
     static bool mainWindowEvents(PlatformEvent& e) { return screenWindow() && screenWindow()->pollEvent(e); }
+
+    /// Paints new pixels into a set of rectangles (overlapping ones, single pixels,
+    /// the picture's corners and edges, one reaching past them) and presents only those.
+    void changeRectangles(int seed)
+    {
+        struct Box
+        {
+            int left, top, right, bottom;
+        };
+        const Box boxes[] = {{0, 0, 1, 1},         {639, 479, 640, 480}, {100, 100, 260, 180}, {200, 150, 330, 300},
+                             {0, 240, 640, 241},   {600, 0, 700, 40},    {317, 0, 318, 480},   {-20, 400, 50, 520}};
+        lockDrawSurface();
+        for (const Box& b : boxes)
+            for (int y = std::max(b.top, 0); y < std::min(b.bottom, SCREEN_HEIGHT); ++y)
+                for (int x = std::max(b.left, 0); x < std::min(b.right, SCREEN_WIDTH); ++x)
+                {
+                    const uint8_t v = uint8_t((x * 7 + y * 11 + seed) % 253 + 1);
+                    picture[size_t(y) * SCREEN_WIDTH + x] = v;
+                    screenBits[size_t(y) * screenPitch + x] = v;
+                }
+        unlockDrawSurface();
+        lockBackBuffer();
+        for (const Box& b : boxes)
+            presentRect(b.left, b.top, b.right, b.bottom);
+        unlockBackBuffer();
+    }
 };
 
 TEST_F(ScreenOnX, WindowAndFullScreenShowThePictureOnARealDisplay)
@@ -105,6 +132,35 @@ TEST_F(ScreenOnX, WindowAndFullScreenShowThePictureOnARealDisplay)
     showPicture(3);
     shot = screenshot("again.ppm");
     EXPECT_EQ(screenshotDiffers(shot, 0, 0, 1, picture), 0) << "back in the window";
+    initWindowPos = 0;
+}
+
+TEST_F(ScreenOnX, ChangedRectanglesShowWhatTheWholePictureShows)
+{
+    if (!std::getenv("CIRROVEX_X11_CHILD"))
+        GTEST_SKIP() << "runs inside the virtual X server that the test above starts";
+    openScreen(true);
+    initWindowPos = 1;
+    ASSERT_FALSE(window->isNull());
+    // In the window and in full screen (scaled twice), what the changed rectangles
+    // leave on the display is what presenting the whole picture again shows.
+    for (int mode : {SM_BACK_BUFFER_DIB | SM_CLOUDS, SM_DIRECT_DRAW | SM_CLOUDS})
+    {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(setScreenMode(mode), 1);
+        showPicture(4);
+        screenshot("before.ppm");
+        changeRectangles(9);
+        const RgbPicture byRectangles = screenshot("rectangles.ppm");
+        representScreen();
+        const RgbPicture whole = screenshot("whole.ppm");
+        ASSERT_EQ(byRectangles.width, whole.width);
+        EXPECT_TRUE(byRectangles.rgb == whole.rgb);
+        const int scale = window->isFullScreen() ? 2 : 1;
+        const int x0 = scale == 1 ? 0 : (DISPLAY_W - SCREEN_WIDTH * 2) / 2;
+        const int y0 = scale == 1 ? 0 : (DISPLAY_H - SCREEN_HEIGHT * 2) / 2;
+        EXPECT_EQ(screenshotDiffers(byRectangles, x0, y0, scale, picture), 0);
+    }
     initWindowPos = 0;
 }
 
