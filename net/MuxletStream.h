@@ -42,7 +42,8 @@ public:
     /// the stream still exists), emptyPacket() when no whole packet is there, or null
     /// when the stream failed or was deleted.
     virtual MxPacket* readPacket(int dispatch);
-    /// Queues (buffered) or sends one packet; 0 when the stream ended on it.
+    /// Queues (buffered) or sends one packet; 0 when the stream ended on it or the
+    /// type's fix-up refused the packet (unset counts, more than 65535 bytes).
     virtual int writePacket(MxPacket* packet);
     /// Sends one packet as a datagram; 0 when the stream ended on it.
     virtual int writeDatagram(MxPacket* packet, const SocketAddress& to);
@@ -77,6 +78,7 @@ private:
     struct LatencyEntry
     {
         PacketHandler handler;
+        bool fromPeer; ///< read from the connection, not raised by the stream itself
         std::vector<uint8_t> packet;
         double due;
         SocketAddress peer;
@@ -100,7 +102,9 @@ private:
     /// 1 go on, 0 drop the packet, -1 the stream was ended.
     int checkVersion(const MxPacket* packet);
     void notePacketTime(int type);
-    int queueDispatch(PacketHandler handler, MxPacket* packet, int delay);
+    int queueDispatch(PacketHandler handler, MxPacket* packet, int delay, bool fromPeer = true);
+    /// Hands one packet to its handler unless its sender may not send it.
+    void runHandler(PacketHandler handler, MxPacket* packet, bool fromPeer);
     int deliverDuePackets();
     void dispatchEvent(int type);
     void dispatchTermination();

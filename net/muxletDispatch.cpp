@@ -128,14 +128,21 @@ void MuxletStream::dispatchContainer(MxPacket* container)
     }
 }
 
-int MuxletStream::queueDispatch(PacketHandler handler, MxPacket* packet, int delay)
+void MuxletStream::runHandler(PacketHandler handler, MxPacket* packet, bool fromPeer)
+{
+    if (fromPeer && !packetSenderAllowed(packet->type(), transceiverId))
+        return;
+    DispatchGuard guard(dispatchDepth);
+    handler(transceiverId, this, packet);
+}
+
+int MuxletStream::queueDispatch(PacketHandler handler, MxPacket* packet, int delay, bool fromPeer)
 {
     if (!handler)
         return 0;
     if (!latencyProfile)
     {
-        DispatchGuard guard(dispatchDepth);
-        handler(transceiverId, this, packet);
+        runHandler(handler, packet, fromPeer);
         return 0;
     }
 
@@ -155,6 +162,7 @@ int MuxletStream::queueDispatch(PacketHandler handler, MxPacket* packet, int del
 
     LatencyEntry entry;
     entry.handler = handler;
+    entry.fromPeer = fromPeer;
     int length = packet->length();
     entry.packet.assign(static_cast<size_t>(length) + kCopySlack, 0xFF);
     std::memcpy(entry.packet.data(), packet->bytes(), static_cast<size_t>(length));
@@ -174,12 +182,9 @@ int MuxletStream::deliverDuePackets()
         latencyQueue.pop_front();
         SocketAddress current = peerAddress;
         peerAddress = entry.peer; // the handler sees the sender of its own datagram
-        {
-            DispatchGuard guard(dispatchDepth);
-            // The id is the stream's id now: a pending connection may have become a
-            // player's since the packet arrived.
-            entry.handler(transceiverId, this, MxPacket::at(entry.packet.data()));
-        }
+        // The id is the stream's id now: a pending connection may have become a
+        // player's since the packet arrived.
+        runHandler(entry.handler, MxPacket::at(entry.packet.data()), entry.fromPeer);
         peerAddress = current;
         if (flags & MX_CLOSED)
             return -1;
@@ -194,7 +199,7 @@ void MuxletStream::dispatchEvent(int type)
         return;
     uint8_t event[MX_HEADER_SIZE];
     initPacket(type, MX_HEADER_SIZE, 1, sizeof event, event);
-    queueDispatch(handler, MxPacket::at(event), -1);
+    queueDispatch(handler, MxPacket::at(event), -1, false);
 }
 
 void MuxletStream::dispatchTermination()

@@ -1,8 +1,9 @@
-/// @file Packet registry, fixed lengths and packet validation.
+/// @file Packet registry, packet validation and the sender check at dispatch.
 #include "net/muxletRegistry.h"
 
 #include "core/mxassert.h"
 #include "core/trace.h"
+#include "net/packetCatalogue.h"
 
 #include <algorithm>
 #include <array>
@@ -16,50 +17,9 @@ PacketHandler handlers[MX_NUM_PACKET_TYPES] = {};
 PacketFixup fixups[MX_NUM_PACKET_TYPES] = {};
 PacketVersion versions[MX_NUM_PACKET_TYPES] = {};
 
-struct FixedLength
-{
-    int length;
-    std::initializer_list<int> types;
-};
-
 constexpr int kTraceLevel = 19;
 
-/// The fixed total lengths; every other type is of variable length or not assigned.
-std::array<uint16_t, MX_NUM_PACKET_TYPES> buildLengthTable()
-{
-    std::array<uint16_t, MX_NUM_PACKET_TYPES> table{};
-    table.fill(MX_VARIABLE_LENGTH);
-    const FixedLength fixed[] = {
-        {4, {MX_CONNECTED, MX_TERMINATED, MX_KEEP_ALIVE}},
-        {5, {36, 82, 90, 100, 104}},
-        {6, {75, 83, 91, 92, 109, 111, 118, 119, 120, 121}},
-        {7, {74}},
-        {8, {16, 37, 46, 80, 81, 84, 96, 99, 110}},
-        {9, {61, 79}},
-        {10, {77, 107}},
-        {11, {97, 108}},
-        {12, {17, 18, 31, 52, 66, 102}},
-        {13, {29, 101}},
-        {14, {23, 30}},
-        {15, {47}},
-        {16, {88}},
-        {17, {34}},
-        {18, {40, 45, 51, 64}},
-        {20, {35, 53}},
-        {24, {44}},
-        {25, {62}},
-        {28, {124, 126}},
-        {32, {MX_LAG_PROBE, 50}},
-        {34, {41}},
-        {38, {27}},
-    };
-    for (const FixedLength& f : fixed)
-        for (int t : f.types)
-            table[static_cast<size_t>(t)] = static_cast<uint16_t>(f.length);
-    return table;
-}
-
-const std::array<uint16_t, MX_NUM_PACKET_TYPES> lengthTable = buildLengthTable();
+PacketSenderCheck senderCheck = nullptr;
 
 bool validType(int type)
 {
@@ -110,7 +70,21 @@ PacketVersion packetVersion(int type)
 
 int expectedPacketLength(int type)
 {
-    return validType(type) ? lengthTable[static_cast<size_t>(type)] : MX_VARIABLE_LENGTH;
+    return catalogueExpectedLength(type);
+}
+
+void setPacketSenderCheck(PacketSenderCheck check)
+{
+    senderCheck = check;
+}
+
+bool packetSenderAllowed(int type, int transceiverId)
+{
+    if (!senderCheck || senderCheck(type, transceiverId))
+        return true;
+    trace(kTraceLevel, "Packet of type %d from connection %d (%s) refused: that peer may not send it\n", type,
+          transceiverId, senderKindName(senderKindOf(transceiverId)));
+    return false;
 }
 
 MxPacket* initPacket(int type, int length, int version, int bufferSize, void* buffer)
@@ -129,8 +103,8 @@ MxPacket* finalizePacket(MxPacket* packet, int capacity, void* destination)
 {
     if (!packet)
         return nullptr;
-    if (PacketFixup fix = packetFixup(packet->type()))
-        fix(packet, 1);
+    if (PacketFixup fix = packetFixup(packet->type()); fix && fix(packet, 1) < 0)
+        return nullptr;
     int len = packet->length();
     if (!destination && capacity == 0)
         destination = new uint8_t[static_cast<size_t>(len < MX_HEADER_SIZE ? MX_HEADER_SIZE : len)];
@@ -159,7 +133,7 @@ int validatePacket(MxPacket* packet)
         trace(kTraceLevel, "Packet of type %d failed handler validation\n", type);
         return 0;
     }
-    int expected = lengthTable[static_cast<size_t>(type)];
+    int expected = expectedPacketLength(type);
     int length = packet->length();
     if (length < MX_HEADER_SIZE || (expected != MX_VARIABLE_LENGTH && expected != length))
     {

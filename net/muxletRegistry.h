@@ -45,12 +45,21 @@ PacketVersion packetVersion(int type);
 /// The fixed total length of a type, or MX_VARIABLE_LENGTH.
 int expectedPacketLength(int type);
 
+/// Answers whether a packet of that type that arrived on that connection may reach
+/// its handler; the stream asks it for every packet of a peer, right before the
+/// handler would run (the connection's id may have changed since the packet came).
+using PacketSenderCheck = bool (*)(int type, int transceiverId);
+/// Without a check (null, the start) every sender passes.
+void setPacketSenderCheck(PacketSenderCheck check);
+/// The check; a refusal writes one trace line with the type and the sender.
+bool packetSenderAllowed(int type, int transceiverId);
+
 /// Fills bufferSize bytes with 0xFF and writes the header (a length of at least 4).
 MxPacket* initPacket(int type, int length, int version, int bufferSize, void* buffer);
 
 /// Runs the type's fix-up with 1, then copies the packet (its header length) into
 /// destination; with no destination and capacity 0 into a new block for freePacket.
-/// Null when the packet is null or does not fit.
+/// Null when the packet is null, its fix-up refuses it or it does not fit.
 MxPacket* finalizePacket(MxPacket* packet, int capacity, void* destination);
 void freePacket(MxPacket* packet);
 

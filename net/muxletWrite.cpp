@@ -29,8 +29,9 @@ int MuxletStream::writeOne(MxPacket* packet)
 {
     if (!packet || (flags & MX_CLOSED) || (socket.flags & SA_FAILED))
         return 0;
-    if (PacketFixup fixup = packetFixup(packet->type()))
-        fixup(packet, 1);
+    // A packet whose counts are unset or do not fit is refused; the stream goes on.
+    if (PacketFixup fixup = packetFixup(packet->type()); fixup && fixup(packet, 1) < 0)
+        return 0;
     int length = packet->length();
     if (!MX_ASSERT(length >= MX_HEADER_SIZE))
         return 0;
@@ -64,8 +65,8 @@ int MuxletStream::writeDatagram(MxPacket* packet, const SocketAddress& to)
 {
     if (!packet || (flags & MX_CLOSED))
         return 0;
-    if (PacketFixup fixup = packetFixup(packet->type()))
-        fixup(packet, 1);
+    if (PacketFixup fixup = packetFixup(packet->type()); fixup && fixup(packet, 1) < 0)
+        return 0;
     int length = packet->length();
     int sent = socket.writeTo(packet->bytes(), length, 1, to);
     capturePacket(1, to, transceiverId, packet);

@@ -1,0 +1,209 @@
+/// @file The catalogue's table of types, the length fix-up and fixed lengths that
+/// follow from it, and who may send each type.
+#include "net/packetCatalogue.h"
+
+#include "core/mxassert.h"
+#include "core/trace.h"
+#include "net/muxletRegistry.h"
+#include "net/mxtrans.h"
+
+#include <array>
+#include <cstdio>
+
+namespace
+{
+
+#define FIELD(T, name)
+#define BYTES(name, n)
+#define TEXT(name, n)
+#define TAIL(T, name, count)
+#define TEXT_TAIL(name, count)
+#define RECORDS(name, count, size)
+#define REST(name)
+#define END_PACKET()
+#define PACKET(type_, Name, senders_) {type_, #Name, static_cast<uint8_t>(senders_), sizeof(Name##Layout), Name##Tails::list},
+constexpr PacketSpec catalogue[] = {
+#include "net/packetCatalogue.def"
+};
+#undef PACKET
+#undef FIELD
+#undef BYTES
+#undef TEXT
+#undef TAIL
+#undef TEXT_TAIL
+#undef RECORDS
+#undef REST
+#undef END_PACKET
+
+constexpr int kCatalogueSize = static_cast<int>(sizeof catalogue / sizeof catalogue[0]);
+
+struct Index
+{
+    std::array<const PacketSpec*, MX_NUM_PACKET_TYPES> byType{};
+    std::array<const PacketSpec*, MX_NUM_PACKET_TYPES + 1> ordered{};
+};
+
+constexpr Index buildIndex()
+{
+    Index index;
+    for (const PacketSpec& s : catalogue)
+        index.byType[static_cast<size_t>(s.type)] = &s;
+    size_t n = 0;
+    for (const PacketSpec* s : index.byType)
+        if (s)
+            index.ordered[n++] = s;
+    return index;
+}
+
+constexpr Index typeIndex = buildIndex();
+
+constexpr bool typesAreDistinct()
+{
+    int seen = 0;
+    for (const PacketSpec* s : typeIndex.byType)
+        seen += s ? 1 : 0;
+    return seen == kCatalogueSize;
+}
+static_assert(typesAreDistinct(), "a packet type is described twice");
+
+const char* countTypeName(const TailSpec& t)
+{
+    switch (t.countWidth)
+    {
+    case 1: return t.countSigned ? "signed char" : "unsigned char";
+    case 2: return t.countSigned ? "short" : "unsigned short";
+    default: return t.countSigned ? "int" : "unsigned int";
+    }
+}
+
+bool countIsUnset(const MxPacket* p, const TailSpec& t)
+{
+    uint32_t all = t.countWidth == 4 ? 0xFFFFFFFFu : (1u << (8 * t.countWidth)) - 1;
+    uint32_t raw = t.countWidth == 1   ? packetGet<uint8_t>(p, t.countOffset)
+                   : t.countWidth == 2 ? packetGet<uint16_t>(p, t.countOffset)
+                                       : packetGet<uint32_t>(p, t.countOffset);
+    return raw == all;
+}
+
+constexpr int kTraceLevel = 9;
+
+} // namespace
+
+bool PacketSpec::hasRest() const
+{
+    for (const TailSpec* t = tails; t->kind != TailSpec::END; ++t)
+        if (t->kind == TailSpec::REST)
+            return true;
+    return false;
+}
+
+int PacketSpec::countedTails() const
+{
+    int n = 0;
+    for (const TailSpec* t = tails; t->kind != TailSpec::END; ++t)
+        n += t->kind == TailSpec::COUNTED ? 1 : 0;
+    return n;
+}
+
+const PacketSpec* packetSpec(int type)
+{
+    return type >= 0 && type < MX_NUM_PACKET_TYPES ? typeIndex.byType[static_cast<size_t>(type)] : nullptr;
+}
+
+const PacketSpec* const* allPacketSpecs()
+{
+    return typeIndex.ordered.data();
+}
+
+int catalogueExpectedLength(int type)
+{
+    const PacketSpec* s = packetSpec(type);
+    return s && !s->isVariable() ? s->fixedSize : MX_VARIABLE_LENGTH;
+}
+
+int catalogueFixup(MxPacket* packet, int direction)
+{
+    const PacketSpec* spec = packet ? packetSpec(packet->type()) : nullptr;
+    if (!spec)
+        return -1;
+    if (!spec->isVariable())
+    {
+        if (direction == 1)
+            packet->setLength(spec->fixedSize);
+        return spec->fixedSize;
+    }
+    if (spec->hasRest())
+        return packet->length() >= spec->fixedSize ? packet->length() : -1;
+
+    int64_t total = spec->fixedSize;
+    for (const TailSpec* t = spec->tails; t->kind == TailSpec::COUNTED; ++t)
+    {
+        if (!packetFits(packet, t->countOffset, t->countWidth))
+            return -1;
+        if (direction == 1 && countIsUnset(packet, *t))
+        {
+            char text[96];
+            std::snprintf(text, sizeof text, "%s != (%s)-1", t->countName, countTypeName(*t));
+            MX_ASSERT_TEXT(false, text);
+            return -1;
+        }
+        int64_t n = tailCountOf(packet, *t);
+        if (n < 0)
+        {
+            if (direction == 1)
+                MX_ASSERT_TEXT(false, t->countName);
+            return -1;
+        }
+        total += n * t->elementSize;
+    }
+    if (total > MX_MAX_PACKET_LENGTH)
+    {
+        // A 16-bit length would wrap and tear the stream apart at the receiver.
+        if (direction == 1)
+            trace(kTraceLevel, "%s of %lld bytes does not fit a packet: not sent\n", spec->name,
+                  static_cast<long long>(total));
+        return -1;
+    }
+    if (direction == 1)
+        packet->setLength(static_cast<int>(total));
+    return static_cast<int>(total);
+}
+
+int senderKindOf(int id)
+{
+    if (id >= FIRST_REAL_PLAYER && id <= LAST_REAL_PLAYER)
+        return FROM_CLIENT;
+    if (id < 0 && id > MIN_TRANSCEIVER_ID)
+        return FROM_PENDING;
+    switch (id)
+    {
+    case GAME_SERVER_ID: return FROM_GAME_SERVER;
+    case ROOT_SERVER_ID: return FROM_ROOT_SERVER;
+    case CHALLENGE_SERVER_ID: return FROM_CHALLENGE_SERVER;
+    case UDP_BROADCAST_ID:
+    case IPX_BROADCAST_ID: return FROM_LAN;
+    default: return FROM_NOBODY;
+    }
+}
+
+const char* senderKindName(int kind)
+{
+    switch (kind)
+    {
+    case FROM_SELF: return "the stream itself";
+    case FROM_GAME_SERVER: return "the game server";
+    case FROM_ROOT_SERVER: return "the root server";
+    case FROM_CHALLENGE_SERVER: return "the challenge server";
+    case FROM_CLIENT: return "a player";
+    case FROM_PENDING: return "a connection not logged in";
+    case FROM_LAN: return "the local network";
+    default: return "no peer";
+    }
+}
+
+bool mayReceivePacket(int type, int transceiverId)
+{
+    const PacketSpec* s = packetSpec(type);
+    int kind = senderKindOf(transceiverId);
+    return s && kind != FROM_NOBODY && (s->senders & kind) != 0;
+}
