@@ -6,6 +6,9 @@
 #include "core/InputEvent.h"
 #include "world/BoardCoord.h"
 
+class MuxletStream;
+struct MxPacket;
+
 /// Virtual keys the handler reads.
 enum : int
 {
@@ -55,12 +58,10 @@ extern BoardCoord lastLostUnitPos;
 
 // --- The money packet (type 108) -------------------------------------------------------------
 
-inline constexpr int MONEY_PACKET_TYPE = 108;
-inline constexpr int MONEY_PACKET_LENGTH = 11;
 inline constexpr int SEND_BUCKS_AMOUNT = 1000;
 /// Receives packet 108 from a connection: the server checks the sender and forwards
 /// it to the receiver; the receiver takes it only from the game server.
-void handleMoneyPacket(int transceiverId, const uint8_t* packet, int length);
+void handleMoneyPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);
 /// Sends packet 108 to the game server.
 void sendMoneyPacket(int receiver, int sender, int flag, int amount);
 /// Registers the handler of packet 108.

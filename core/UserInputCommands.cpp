@@ -24,6 +24,7 @@
 #include "net/Player.h"
 #include "net/muxletRegistry.h"
 #include "net/mxtrans.h"
+#include "net/packetCatalogue.h"
 #include "ui/Gump.h"
 #include "ui/cursor.h"
 #include "ui/fortSpec.h"
@@ -41,7 +42,6 @@ namespace
 
 constexpr int PF_LOGGED_IN = 0x1;
 constexpr int PF_IS_AI = 0x20;
-constexpr int DAIS_REQUEST_PACKET = 107;
 
 void tell(const char* name)
 {
@@ -124,26 +124,25 @@ void changePalette(const char* name)
     setGamePalette(getConfigString(key));
 }
 
-void sendAllianceByte(int type, int p)
+/// The alliance requests (119, 120, 121) share one layout: the local player, then p.
+template <class Request>
+void sendAllianceByte(int p)
 {
-    uint8_t packet[6];
-    initPacket(type, sizeof packet, packetVersion(type).version, sizeof packet, packet);
-    packet[4] = static_cast<uint8_t>(myPlayerId());
-    packet[5] = static_cast<uint8_t>(p);
-    sendPacket(GAME_SERVER_ID, packet, sizeof packet);
+    uint8_t buffer[Request::FIXED_SIZE];
+    Request packet(buffer, sizeof buffer);
+    packet.playerA(static_cast<uint8_t>(myPlayerId()));
+    packet.playerB(static_cast<uint8_t>(p));
+    sendToTransceiver(GAME_SERVER_ID, packet.packet());
 }
 
-void sendDaisRequest(int a, int b)
+/// The reward order of a dais: its sid and the type it asks for.
+void sendDaisRequest(int daisSid, int rewardType)
 {
-    uint8_t packet[10];
-    initPacket(DAIS_REQUEST_PACKET, sizeof packet, packetVersion(DAIS_REQUEST_PACKET).version, sizeof packet,
-               packet);
-    for (int i = 0; i < 3; ++i)
-        packet[4 + i] = static_cast<uint8_t>(a >> (8 * i));
-    packet[7] = 0;
-    for (int i = 0; i < 2; ++i)
-        packet[8 + i] = static_cast<uint8_t>(b >> (8 * i));
-    sendPacket(GAME_SERVER_ID, packet, sizeof packet);
+    uint8_t buffer[MxPacket107::FIXED_SIZE];
+    MxPacket107 packet(buffer, sizeof buffer);
+    packet.daisSid(static_cast<uint16_t>(daisSid));
+    packet.rewardType(rewardType);
+    sendToTransceiver(GAME_SERVER_ID, packet.packet());
 }
 
 void accountSetup(int p)
@@ -415,13 +414,13 @@ bool handleCommandEvent(const InputEvent& e)
         openHelp(text ? text : formatString("%d", p).c_str(), 1, nullptr);
         break;
     case cmdRequestAlliance:
-        sendAllianceByte(119, p);
+        sendAllianceByte<MxAllianceRequest>(p);
         break;
     case cmdConfirmAlliance:
-        sendAllianceByte(120, p);
+        sendAllianceByte<MxAllianceComplete>(p);
         break;
     case cmdBreakAlliance:
-        sendAllianceByte(121, p);
+        sendAllianceByte<MxAllianceBroken>(p);
         break;
     case cmdAccountSetup:
         accountSetup(p);

@@ -8,6 +8,7 @@
 #include "net/MxPacket.h"
 #include "net/Player.h"
 #include "net/muxletRegistry.h"
+#include "net/packetCatalogue.h"
 #include "net/mxtrans.h"
 
 namespace
@@ -19,10 +20,9 @@ struct MoneyGift
     int32_t amount;
 };
 
-MoneyGift readGift(const uint8_t* p)
+MoneyGift readGift(const MxPacket108& p)
 {
-    const uint32_t amount = p[7] | p[8] << 8 | p[9] << 16 | static_cast<uint32_t>(p[10]) << 24;
-    return MoneyGift{p[4], p[5], p[6], static_cast<int32_t>(amount)};
+    return MoneyGift{p.recipient(), p.sender(), p.kind(), p.amount()};
 }
 
 void applyGift(const MoneyGift& gift)
@@ -37,34 +37,27 @@ void refuse(const char* why, int transceiverId)
     trace(19, "Money packet from connection %d refused: %s.\n", transceiverId, why);
 }
 
-void onMoneyPacket(int transceiverId, MuxletStream*, MxPacket* packet)
-{
-    handleMoneyPacket(transceiverId, packet->bytes(), packet->length());
-}
-
 } // namespace
 
 void sendMoneyPacket(int receiver, int sender, int flag, int amount)
 {
-    uint8_t buffer[MONEY_PACKET_LENGTH];
-    initPacket(MONEY_PACKET_TYPE, MONEY_PACKET_LENGTH, packetVersion(MONEY_PACKET_TYPE).version,
-                                  MONEY_PACKET_LENGTH, buffer);
-    buffer[4] = static_cast<uint8_t>(receiver);
-    buffer[5] = static_cast<uint8_t>(sender);
-    buffer[6] = static_cast<uint8_t>(flag);
-    for (int i = 0; i < 4; ++i)
-        buffer[7 + i] = static_cast<uint8_t>(static_cast<uint32_t>(amount) >> (8 * i));
-    sendPacket(GAME_SERVER_ID, buffer, MONEY_PACKET_LENGTH);
+    uint8_t buffer[MxPacket108::FIXED_SIZE];
+    MxPacket108 p(buffer, sizeof buffer);
+    p.recipient(static_cast<uint8_t>(receiver));
+    p.sender(static_cast<uint8_t>(sender));
+    p.kind(static_cast<uint8_t>(flag));
+    p.amount(amount);
+    sendToTransceiver(GAME_SERVER_ID, p.packet());
 }
 
-void handleMoneyPacket(int transceiverId, const uint8_t* packet, int length)
+void handleMoneyPacket(int transceiverId, MuxletStream*, MxPacket* packet)
 {
-    if (!packet || length != MONEY_PACKET_LENGTH)
+    if (!packet || packet->length() != MxPacket108::FIXED_SIZE)
     {
         refuse("wrong length", transceiverId);
         return;
     }
-    const MoneyGift gift = readGift(packet);
+    const MoneyGift gift = readGift(MxPacket108(packet));
     if (gift.amount <= 0)
     {
         refuse("no positive amount", transceiverId);
@@ -93,10 +86,10 @@ void handleMoneyPacket(int transceiverId, const uint8_t* packet, int length)
     else if (gift.receiver == myPlayerId())
         applyGift(gift); // the host's own player
     else
-        sendPacket(gift.receiver, packet, length);
+        sendToTransceiver(gift.receiver, packet);
 }
 
 void registerCommandPackets()
 {
-    registerPacketHandler(MONEY_PACKET_TYPE, onMoneyPacket);
+    registerPacketHandler(MxPacket108::TYPE, handleMoneyPacket);
 }

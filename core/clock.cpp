@@ -29,7 +29,7 @@ int64_t readClockMs(bool withLag)
 {
     int64_t ms = baseSeconds * 1000 + static_cast<int64_t>(tickSource() - baseTick);
     if (withLag)
-        ms -= lagOffsetMs;
+        ms -= clockOffsetMs;
     return ms;
 }
 
@@ -42,7 +42,7 @@ double msToSeconds(int64_t ms)
 
 } // namespace
 
-int lagOffsetMs = 0;
+int clockOffsetMs = 0;
 double frameNow = 0.0;
 double frameGameTime = 0.0;
 double prevFrameGameTime = 0.0;

@@ -39,7 +39,7 @@ uint64_t monotonicNs();
 void sleepUntilNs(uint64_t deadline);
 
 /// Milliseconds subtracted from the game time only (set by the lag code).
-extern int lagOffsetMs;
+extern int clockOffsetMs;
 
 // Frame values, written only by updateFrameClock.
 extern double frameNow;

@@ -80,14 +80,8 @@ void clearCursorIfSid(int sid) {}
 
 void addPlayerSquid(int player, int sid) {}
 void removePlayerSquid(int player, int sid) {}
-void (*standInRecordSink)(int dest, const uint8_t* data, int length) = nullptr;
 int sendingBoard = 0;
 
-void broadcastToPlayers(const void* data, int length)
-{
-    if (standInRecordSink)
-        standInRecordSink(-1, static_cast<const uint8_t*>(data), length);
-}
 
 int isLoggedIn(int playerId)
 {
@@ -383,24 +377,6 @@ STAND_IN float getMoney() { return standInMoney; }
 STAND_IN void setMoney(float money) { standInMoney = money; }
 int pendingBuriedDrops STAND_IN = 0;
 
-STAND_IN void openLocalPair(int) { noteCall("openLocalPair"); }
-STAND_IN void closeTransceiver(int) { noteCall("closeTransceiver"); }
-STAND_IN void closeAllTransceivers() { noteCall("closeAllTransceivers"); }
-STAND_IN void closeAllPlayerTransceivers() { noteCall("closeAllPlayerTransceivers"); }
-STAND_IN void connectTransceiver(int, const char*, int, const void*) { noteCall("connectTransceiver"); }
-STAND_IN int isTransceiverWritable(int) { return 0; }
-STAND_IN void acceptPendingTransceiver(int, int) { noteCall("acceptPendingTransceiver"); }
-STAND_IN int sendToTransceiver(int id, const void* packet, int length)
-{
-    noteCall("sendToTransceiver");
-    if (!standInRecordSink || (id >= 1 && id <= 8 && !isLoggedIn(id)))
-        return 0;
-    standInRecordSink(id, static_cast<const uint8_t*>(packet), length);
-    return 1;
-}
-STAND_IN void serveOnPort(int) { noteCall("serveOnPort"); }
-STAND_IN void startLagSampling(int) { noteCall("startLagSampling"); }
-STAND_IN void stopLagSampling() { noteCall("stopLagSampling"); }
 
 STAND_IN void hideChatGump() { noteCall("hideChatGump"); }
 STAND_IN void refreshChatGump(int) { noteCall("refreshChatGump"); }
@@ -649,7 +625,6 @@ void unignoreSubId(int) {}
 void ignoreSubId(int) {}
 void offerDraw() {}
 void registerChatCommand(const char*, int (*)(const char*), int) {}
-void sendPacket(int, const uint8_t*, int) {}
 void setLeavingBattle() {}
 void migrateServer(int) {}
 void addFortTerritory(int) {}

@@ -104,17 +104,15 @@ int myPlayerId();
 /// Stand-ins for the per-player lists of factory and vortex sids.
 void addPlayerSquid(int player, int sid);
 void removePlayerSquid(int player, int sid);
-/// Stands in for sending a record to every logged-in player.
-void broadcastToPlayers(const void* data, int length);
 /// Stands in for the player records' logged-in flag (1 for players 1..8 whose record
 /// has flag 0x1).
 int isLoggedIn(int playerId);
 /// Stands in for the game server's flag: the whole board is being sent to a player
 /// who logs in.
 extern int sendingBoard;
-/// Where broadcastToPlayers and sendToTransceiver deliver records (dest -1 for the
-/// broadcast); for tests until the network lands.
-extern void (*standInRecordSink)(int dest, const uint8_t* data, int length);
+// The transceiver table and lag sampling are real: net/mxtrans.h, net/lag.h.
+#include "net/lag.h"
+#include "net/mxtrans.h"
 
 // --- Island tiles ---------------------------------------------------------------------------
 
@@ -296,18 +294,6 @@ float getMoney();
 void setMoney(float money);
 extern int pendingBuriedDrops;
 
-/// Stand-ins for the connections the state machine opens, polls and closes.
-void openLocalPair(int port);
-void closeTransceiver(int id);
-void closeAllTransceivers();
-void closeAllPlayerTransceivers();
-void connectTransceiver(int id, const char* address, int port, const void* firstPacket);
-int isTransceiverWritable(int id);
-void acceptPendingTransceiver(int pendingId, int id);
-int sendToTransceiver(int id, const void* packet, int length);
-void serveOnPort(int port);
-void startLagSampling(int connection);
-void stopLagSampling();
 
 /// Stand-ins for the chat window, the meta display and the lobby state.
 void hideChatGump();
@@ -488,7 +474,6 @@ void ignoreSubId(int subId);
 void offerDraw();
 void registerChatCommand(const char* name, int (*handler)(const char* rest), int flag);
 /// Stands in for sending a packet on a transceiver.
-void sendPacket(int transceiverId, const uint8_t* data, int length);
 /// Stand-ins for the state machine's services of the commands.
 void setLeavingBattle();
 void migrateServer(int reconnect);

@@ -124,6 +124,12 @@ int leaveModeOnExit();
 /// colour tables' result, 0 when nothing changed.
 int setGamePalette(const char* name);
 
+class MuxletStream;
+struct MxPacket;
+/// The handler of a connection's end (packet type 2): closes the connection, except
+/// the game server's own connection 9 on the game server.
+void handleStreamTerminated(int transceiverId, MuxletStream* stream, MxPacket* packet);
+
 /// Watches every state entered (tests and diagnostics); null for none.
 extern void (*stateEntryObserver)(int state);
 

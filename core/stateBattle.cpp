@@ -85,7 +85,7 @@ void enterBattleInit()
         enterState.clientList = nullptr;
         nextState.clientList = nullptr;
         pendState.clientList = nullptr;
-        startLagSampling(9);
+        startLagSampling(getTransceiver(GAME_SERVER_ID));
     }
     resetView();
     playerIdKnown = 0;
@@ -158,7 +158,7 @@ void enterBattleReply()
     connectDeadline = 0.0;
     closeTell();
     if (!server)
-        startLagSampling(GAME_SERVER_ID);
+        startLagSampling(getTransceiver(GAME_SERVER_ID));
     Template& fort = myTemplate();
     if (fort.isOpen() || fort.open(curFortSpecName()))
     {
@@ -237,4 +237,13 @@ void enterBattleState(int state)
     default: // S_VERSION_DIFF, S_BATT_RUNNING and S_BATT_AWAITING_RECONNECT_REPLY wait
         break;
     }
+}
+
+// STAND-IN: the rest of the handler (the player records' flags, the state file, the
+// lobby's state change) comes with the player records and the battle login.
+void handleStreamTerminated(int transceiverId, MuxletStream*, MxPacket*)
+{
+    if (transceiverId == GAME_SERVER_ID && server)
+        return;
+    closeTransceiver(transceiverId);
 }

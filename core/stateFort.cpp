@@ -8,6 +8,7 @@
 #include "core/pending.h"
 #include "core/state.h"
 #include "core/xlat.h"
+#include "net/packetCatalogue.h"
 #include "ui/fortSpec.h"
 #include "ui/ui.h"
 #include "world/RiftType.h"
@@ -124,8 +125,10 @@ void enterFortState(int state)
 
     if (inBattleMode && curState.state == S_BATT_RUNNING)
     {
-        uint8_t leaveNotice[5] = {1, 82, 5, 0, 0};
-        sendToTransceiver(9, leaveNotice, sizeof leaveNotice);
+        uint8_t buffer[MxPacket82::FIXED_SIZE];
+        MxPacket82 leaveNotice(buffer, sizeof buffer);
+        leaveNotice.unused(0);
+        sendToTransceiver(GAME_SERVER_ID, leaveNotice.packet());
     }
 
     resetGame(false);

@@ -10,14 +10,6 @@
 
 ChunkMap theChunkMap;
 
-namespace
-{
-
-constexpr int FIRST_REAL_PLAYER = 1;
-constexpr int END_REAL_PLAYERS = 9;
-
-} // namespace
-
 ChunkMap::ChunkMap(int w, int h)
 {
     // A size beyond the cell array would index past it.

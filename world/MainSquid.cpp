@@ -25,7 +25,6 @@ constexpr int noIslandId = 127;
 constexpr int noGraph = 254;
 /// Players of the challenge lobby (metamap mode owners 1..39).
 constexpr int CL_NUM_CHAL_PLAYERS = 40;
-constexpr int FIRST_REAL_PLAYER = 1;
 constexpr int MAX_PLAYERS = 9;
 
 void redraw(MainSquid& s, int popFlags)

@@ -70,7 +70,7 @@ void ProcessForm::attach(int intoSid, int popFlags)
             int transmitSize = process->writeData(buffer, TRANSMIT_BUFFER_SIZE, moving ? 1 : 0, 0);
             MX_ASSERT_TEXT(transmitSize != 0, "transmitSize!=0");
             if (transmitSize > 0 && MX_ASSERT_TEXT(transmitSize < TRANSMIT_BUFFER_SIZE, "transmitSize < TRANSMIT_BUFFER_SIZE"))
-                broadcastToPlayers(buffer, transmitSize);
+                broadcastToPlayers(MxPacket::at(buffer));
         }
         popFlags |= pfDONT_TRANSMIT;
     }

@@ -47,7 +47,7 @@ void dropIsland(float x, float y, int popFlags, int owner)
     {
         uint8_t record[DROP_ISLAND_RECORD_SIZE];
         writeDropIslandRecord(record, x, y, popFlags, owner);
-        broadcastToPlayers(record, DROP_ISLAND_RECORD_SIZE);
+        broadcastToPlayers(MxPacket::at(record));
     }
     const RiftType* island = getType(islandType);
     BoardCoord a(x + 1.0f - static_cast<float>(island->footX), y + 1.0f - static_cast<float>(island->footY));

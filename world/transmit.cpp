@@ -119,9 +119,9 @@ void Squid::transmit(int dest, int kind, int arg, int popFlags)
     if (length > 0 && MX_ASSERT_TEXT(length < TRANSMIT_BUFFER_SIZE, "transmitSize < TRANSMIT_BUFFER_SIZE"))
     {
         if (dest == -1)
-            broadcastToPlayers(transmitBuffer, length);
+            broadcastToPlayers(MxPacket::at(transmitBuffer));
         else if (isLoggedIn(dest))
-            sendToTransceiver(dest, transmitBuffer, length);
+            sendToTransceiver(dest, MxPacket::at(transmitBuffer));
     }
     transmitBufferInUse = false;
 }

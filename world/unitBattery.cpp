@@ -8,6 +8,7 @@
 #include "core/trace.h"
 #include "core/xlat.h"
 #include "net/MxPacket.h"
+#include "net/packetCatalogue.h"
 #include "net/mxtrans.h"
 #include "world/squidTable.h"
 #include "world/unit.h"
@@ -44,10 +45,10 @@ int Battery::doMenuCommand(const InputEvent& event)
     if ((event.code & 0x03FFFFFF) == (cmdMeltdown & 0x03FFFFFF))
     {
         const int sid = getSid();
-        const uint8_t record[DETONATE_RECORD_SIZE] = {1, static_cast<uint8_t>(MX_DETONATE), DETONATE_RECORD_SIZE, 0,
-                                                      static_cast<uint8_t>(sid & 0xFF),
-                                                      static_cast<uint8_t>((sid >> 8) & 0xFF)};
-        sendToTransceiver(GAME_SERVER_ID, record, DETONATE_RECORD_SIZE);
+        uint8_t record[MxDetonate::FIXED_SIZE];
+        MxDetonate request(record, sizeof record);
+        request.sid(static_cast<uint16_t>(sid));
+        sendToTransceiver(GAME_SERVER_ID, request.packet());
     }
     return MainSquid::doMenuCommand(event);
 }

@@ -30,7 +30,7 @@ protected:
         {
         }
         resetPausedTime();
-        lagOffsetMs = 0;
+        clockOffsetMs = 0;
         viewSnapshotZoom = 1.0f;
         setClockSources(nullptr, nullptr);
     }
@@ -85,7 +85,7 @@ TEST_F(ClockTest, LagOffsetHoldsBackGameTimeOnly)
 {
     advanceMs(1000);
     double before = now();
-    lagOffsetMs = 150;
+    clockOffsetMs = 150;
     EXPECT_DOUBLE_EQ(now(), before);
     EXPECT_NEAR(gameTime(), before - 0.15, 1e-9);
 }

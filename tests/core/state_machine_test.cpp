@@ -182,18 +182,22 @@ TEST_F(StateTest, ResetEndsTheModeInItsFixedOrder)
     new KillWitness;
     myTemplate().create("d/Reset.fort");
     KillWitness::templateOpenAtKill = -1;
-    static int templateOpenAtFrames;
-    templateOpenAtFrames = -1;
+    static int templateOpenAtFrames, connectedAtCursorDrop;
+    templateOpenAtFrames = connectedAtCursorDrop = -1;
+    openLocalPair(7721);
     pendingCallHook = [](const char* name) {
         standInCalls.emplace_back(name);
         if (std::strcmp(name, "clearLastHeardFrames") == 0)
             templateOpenAtFrames = myTemplate().isOpen();
+        if (std::strcmp(name, "dropCursorPiece") == 0)
+            connectedAtCursorDrop = isTransceiverOpen(GAME_SERVER_ID);
     };
     resetGame(false);
+    EXPECT_EQ(connectedAtCursorDrop, 0) << "the connections are closed first";
     EXPECT_EQ(templateOpenAtFrames, 1) << "the templates are still open when the last-heard frames are cleared";
     EXPECT_EQ(KillWitness::templateOpenAtKill, 0) << "the templates are closed before the processes are killed";
     EXPECT_FALSE(myTemplate().isOpen());
-    const char* order[] = {"closeAllTransceivers", "dropCursorPiece", "clearLastHeardFrames",
+    const char* order[] = {"dropCursorPiece", "clearLastHeardFrames",
                            "killAllProcesses", "killGumpsExceptRoot", "clearIslandList", "clearBattleTerritory",
                            "stopLoginWait", "resetBattleJoinTracking"};
     long last = -1;

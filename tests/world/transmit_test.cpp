@@ -5,6 +5,11 @@
 #include "core/Kernel.h"
 #include "core/RegularProcess.h"
 #include "world/transmit.h"
+#include "net/MuxletListener.h"
+#include "net/mxtrans.h"
+#include "net/socket.h"
+
+#include <memory>
 
 using namespace squidtest;
 
@@ -13,16 +18,72 @@ namespace
 
 struct Sent
 {
-    int dest;
+    int dest; ///< the player it went to; -1 for a broadcast (seen by player 8)
     std::vector<uint8_t> bytes;
     int type() const { return bytes.size() > 1 ? bytes[1] : -1; }
     int sid() const { return bytes.size() > 5 ? bytes[4] | bytes[5] << 8 : -1; }
 };
-std::vector<Sent> sent;
 
-void capture(int dest, const uint8_t* data, int length)
+/// Player connections 1..8 of the game server over the loopback; player 8 is logged in
+/// and sees what goes to every player.
+class PlayerLinks
 {
-    sent.push_back({dest, std::vector<uint8_t>(data, data + length)});
+public:
+    static constexpr int kWitness = 8;
+
+    void open()
+    {
+        listener = std::make_unique<MuxletListener>("mxlocal,*:7713,s", 65536);
+        for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
+        {
+            far[id].openSocket(SocketAddress("mxlocal,*:7713,c"));
+            listener->accept();
+            MuxletStream* near = getPendingStream(-1);
+            removePending(-1);
+            setTransceiver(id, near);
+        }
+        playerRecord(kWitness).flags |= 0x1;
+        records.clear();
+    }
+    void close()
+    {
+        for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
+        {
+            closeTransceiver(id);
+            far[id].close();
+        }
+        listener.reset();
+    }
+    /// Everything the players have been sent so far, in the order each got it.
+    std::vector<Sent>& sent()
+    {
+        for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
+        {
+            uint8_t chunk[4096];
+            for (int n; (n = far[id].read(chunk, sizeof chunk, SOCKET_READ_POLL)) > 0;)
+                waiting[id].insert(waiting[id].end(), chunk, chunk + n);
+            std::vector<uint8_t>& w = waiting[id];
+            while (w.size() >= 4 && w.size() >= static_cast<size_t>(w[2] | w[3] << 8))
+            {
+                size_t length = static_cast<size_t>(w[2] | w[3] << 8);
+                records.push_back({id == kWitness ? -1 : id, std::vector<uint8_t>(w.begin(), w.begin() + length)});
+                w.erase(w.begin(), w.begin() + length);
+            }
+        }
+        return records;
+    }
+
+private:
+    std::unique_ptr<MuxletListener> listener;
+    Socket far[END_REAL_PLAYERS];
+    std::vector<uint8_t> waiting[END_REAL_PLAYERS];
+    std::vector<Sent> records;
+};
+PlayerLinks links;
+
+std::vector<Sent>& sent()
+{
+    return links.sent();
 }
 
 using Bytes = std::vector<uint8_t>;
@@ -34,14 +95,13 @@ protected:
     {
         SquidTest::SetUp();
         initKernel();
-        sent.clear();
-        standInRecordSink = capture;
+        links.open();
         sendingBoard = 0;
     }
     void TearDown() override
     {
         initKernel();
-        standInRecordSink = nullptr;
+        links.close();
         for (int player = 1; player <= 8; ++player)
             playerRecord(player).flags = 0;
         sendingBoard = 0;
@@ -51,7 +111,7 @@ protected:
     std::vector<int> typesSent() const
     {
         std::vector<int> out;
-        for (const Sent& s : sent)
+        for (const Sent& s : sent())
             out.push_back(s.type());
         return out;
     }
@@ -81,17 +141,17 @@ TEST_F(TransmitTest, AStateRecordCarriesTheCreationMarkerOnTheFirstPopOnly)
         2,          // frame
         0x80,       // state flags: in the world
     };
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].dest, -1);
-    EXPECT_EQ(sent[0].bytes, first);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].dest, -1);
+    EXPECT_EQ(sent()[0].bytes, first);
     EXPECT_EQ(s->listFlags & xmitJustCreatedFlag, 0) << "the marker lives only while the record is written";
 
     s->depop(0);
     s->pop(0);
-    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent().size(), 2u);
     Bytes again = first;
     again[17] = 0;
-    EXPECT_EQ(sent[1].bytes, again);
+    EXPECT_EQ(sent()[1].bytes, again);
     EXPECT_EQ(reports(), 0);
 }
 
@@ -100,12 +160,12 @@ TEST_F(TransmitTest, AContainedSquidNamesItsParentAndPreviousSibling)
     MainSquid* holder = popNew(tDude, 10.5f, 10.5f);
     Squid* player = createSquid(playerSquidType, allocSERVER);
     ASSERT_NE(player, nullptr);
-    sent.clear();
+    sent().clear();
     player->insertInto(holder->getSid(), 0);
-    ASSERT_EQ(sent.size(), 1u);
-    const Bytes& r = sent[0].bytes;
+    ASSERT_EQ(sent().size(), 1u);
+    const Bytes& r = sent()[0].bytes;
     ASSERT_EQ(r.size(), 24u);
-    EXPECT_EQ(sent[0].sid(), player->getSid());
+    EXPECT_EQ(sent()[0].sid(), player->getSid());
     EXPECT_EQ(Bytes(r.begin() + 6, r.begin() + 14), (Bytes{0x70, 0x17, 0, 0, 0, 0, 0, 0}))
         << "parent 6000, no previous sibling, then y";
     EXPECT_EQ(r[16], playerSquidType);
@@ -135,12 +195,12 @@ TEST_F(TransmitTest, OnlyServerSquidsOutsideTheClientRangeSendTheirPopsAndDestro
     {
         SCOPED_TRACE(c.name);
         server = c.serverFlag;
-        sent.clear();
+        sent().clear();
         MainSquid* s = make(tDude, c.allocFlags);
         ASSERT_NE(s, nullptr);
         s->popTo(40.5f, 40.5f, c.popFlags);
         s->destroySquid(c.destroyFlags);
-        EXPECT_EQ(static_cast<int>(sent.size()), c.records);
+        EXPECT_EQ(static_cast<int>(sent().size()), c.records);
     }
     EXPECT_EQ(reports(), 0);
 }
@@ -150,17 +210,17 @@ TEST_F(TransmitTest, AFatalHitSendsItsAttackerOnceInTheDestroyRecord)
     MainSquid* victim = popNew(tResidence, 20.5f, 20.5f);
     MainSquid* other = popNew(tDude, 30.5f, 30.5f);
     victim->hitPoints = 50;
-    sent.clear();
+    sent().clear();
     EXPECT_EQ(victim->takeDamage(100, 3, 0), 0);
-    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent().size(), 1u);
     // Bits 4..15 carry pop flag bits 20..31 (0x100000: destroyed by damage), bits 0..3
     // the attacking player.
-    EXPECT_EQ(sent[0].bytes, (Bytes{0x01, 46, 8, 0, 0x70, 0x17, 0x13, 0x00}));
+    EXPECT_EQ(sent()[0].bytes, (Bytes{0x01, 46, 8, 0, 0x70, 0x17, 0x13, 0x00}));
 
     setDestroyReason(other->getSid() + 1, 5);
     other->destroySquid(0);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].bytes[6] & 0x0F, 0) << "the stored reason belongs to another sid";
+    ASSERT_EQ(sent().size(), 2u);
+    EXPECT_EQ(sent()[1].bytes[6] & 0x0F, 0) << "the stored reason belongs to another sid";
     EXPECT_EQ(takeDestroyReason(other->getSid() + 1), 5);
     EXPECT_EQ(takeDestroyReason(other->getSid() + 1), 0) << "taken once";
 }
@@ -172,51 +232,51 @@ TEST_F(TransmitTest, DestroyingAContainerSendsOneRecordForEverythingInIt)
     carrier->addContainedType(tBridge, 0, CFF_CARGO, 0, 0);
     Squid* player = createSquid(playerSquidType, allocSERVER);
     player->insertInto(carrier->getSid(), 0);
-    sent.clear();
+    sent().clear();
     carrier->destroySquid(0);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type(), MX_SQUID_DESTROY);
-    EXPECT_EQ(sent[0].sid(), carrier->getSid());
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].type(), MX_SQUID_DESTROY);
+    EXPECT_EQ(sent()[0].sid(), carrier->getSid());
 }
 
 TEST_F(TransmitTest, ContentAndDependRecordsHaveTheirLayouts)
 {
     MainSquid* watched = popNew(tDude, 20.5f, 20.5f); // 6000
     MainSquid* watcher = popNew(tDude, 21.5f, 20.5f); // 6001
-    sent.clear();
+    sent().clear();
     const int content = watched->addContainedType(tIsle, -3, CFF_CARGO, 0, 0);
     ASSERT_EQ(content, 6002);
     getContentForm(content)->aux = 0xBEEF;
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].bytes, (Bytes{0x01, 45, 18, 0, 0x72, 0x17, 0xFD, 0xFF, tIsle, 0, CFF_CARGO, 0, 0, 0,
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].bytes, (Bytes{0x01, 45, 18, 0, 0x72, 0x17, 0xFD, 0xFF, tIsle, 0, CFF_CARGO, 0, 0, 0,
                                     0x70, 0x17, 0, lfCONTAINED}));
-    sent.clear();
+    sent().clear();
     getSquid(content)->depop(0);
     getSquid(content)->putInto(watched->getSid(), 0);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Bytes(sent[0].bytes.begin() + 12, sent[0].bytes.begin() + 14), (Bytes{0xEF, 0xBE})) << "aux";
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(Bytes(sent()[0].bytes.begin() + 12, sent()[0].bytes.begin() + 14), (Bytes{0xEF, 0xBE})) << "aux";
 
-    sent.clear();
+    sent().clear();
     addDepend(watched->getSid(), watcher->getSid());
     // Form 6003 in the watcher names its partner 6004 in the watched squid, and back.
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].bytes, (Bytes{0x01, 101, 13, 0, 0x73, 0x17, 0x71, 0x17, lfCONTAINED, 0, 0, 0x74, 0x17}));
-    EXPECT_EQ(sent[1].bytes, (Bytes{0x01, 101, 13, 0, 0x74, 0x17, 0x70, 0x17, lfCONTAINED, 0x73, 0x17, 0, 0}));
+    ASSERT_EQ(sent().size(), 2u);
+    EXPECT_EQ(sent()[0].bytes, (Bytes{0x01, 101, 13, 0, 0x73, 0x17, 0x71, 0x17, lfCONTAINED, 0, 0, 0x74, 0x17}));
+    EXPECT_EQ(sent()[1].bytes, (Bytes{0x01, 101, 13, 0, 0x74, 0x17, 0x70, 0x17, lfCONTAINED, 0x73, 0x17, 0, 0}));
     EXPECT_EQ(reports(), 0);
 }
 
 TEST_F(TransmitTest, ARecordGoesOnlyToALoggedInPlayer)
 {
     MainSquid* s = popNew(tDude, 20.5f, 20.5f);
-    sent.clear();
+    sent().clear();
     s->transmit(3, 0, 0, 0);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
     playerRecord(3).flags |= 0x1; // logged in
     s->transmit(3, 0, 0, 0);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].dest, 3);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].dest, 3);
     s->transmit(4, 0, 0, 0);
-    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent().size(), 1u);
 }
 
 TEST_F(TransmitTest, TheWriterRefusesARecordThatDoesNotFitBeforeWritingIt)
@@ -253,9 +313,9 @@ public:
 TEST_F(TransmitTest, AProcessRecordThatDoesNotFitIsNotSent)
 {
     MainSquid* s = popNew(tDude, 20.5f, 20.5f);
-    sent.clear();
+    sent().clear();
     new OversizedProcess(s->getSid());
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
     EXPECT_GE(reports(), 1);
 }
 
@@ -277,27 +337,27 @@ public:
 TEST_F(TransmitTest, AServerProcessSendsItsRecordWhenAttachedAndWhenItsFormIsPutBack)
 {
     MainSquid* s = popNew(tDude, 20.5f, 20.5f);
-    sent.clear();
+    sent().clear();
     auto* p = new RecordedProcess(s->getSid());
     ASSERT_GT(p->getPid(), 0);
     EXPECT_FALSE(isClientSid(p->formSid));
-    ASSERT_EQ(sent.size(), 1u) << "the process record instead of the form's own";
-    EXPECT_EQ(sent[0].bytes, (Bytes{0x01, 90, 6, 0, 0, 0xFF}));
+    ASSERT_EQ(sent().size(), 1u) << "the process record instead of the form's own";
+    EXPECT_EQ(sent()[0].bytes, (Bytes{0x01, 90, 6, 0, 0, 0xFF}));
 
     s->addContainedType(tIsle, 0, CFF_CARGO, 0, 0);
-    sent.clear();
+    sent().clear();
     p->repopParent();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type(), 90);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].type(), 90);
     EXPECT_EQ(s->head, p->formSid) << "back in its parent, at the head";
     EXPECT_EQ(p->isValid(), 1);
     EXPECT_EQ(reports(), 0);
 
-    sent.clear();
+    sent().clear();
     const int pid = p->getPid();
     p->kill(0);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type(), MX_SQUID_DESTROY);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].type(), MX_SQUID_DESTROY);
     EXPECT_EQ(getProcess(pid), nullptr);
 }
 
@@ -318,13 +378,13 @@ TEST_F(TransmitTest, TheLoginSendGivesSurfacesFirstAndContainersBeforeTheirConte
     dead->listFlags |= lfDEAD;
 
     playerRecord(2).flags |= 0x1; // logged in
-    sent.clear();
+    sent().clear();
     transmitBoardSquids(2);
     dead->listFlags &= ~lfDEAD;
 
     EXPECT_EQ(sendingBoard, 0) << "the flag holds only during the send";
     std::vector<std::pair<int, int>> got; // (type, sid or -1 for the process record)
-    for (const Sent& s : sent)
+    for (const Sent& s : sent())
     {
         EXPECT_EQ(s.dest, 2);
         got.push_back({s.type(), s.type() == MX_SHARED_REGULAR_PROCESS ? -1 : s.sid()});
