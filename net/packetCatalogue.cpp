@@ -25,15 +25,7 @@ namespace
 constexpr PacketSpec catalogue[] = {
 #include "net/packetCatalogue.def"
 };
-#undef PACKET
-#undef FIELD
-#undef BYTES
-#undef TEXT
-#undef TAIL
-#undef TEXT_TAIL
-#undef RECORDS
-#undef REST
-#undef END_PACKET
+#include "net/packetCatalogueEnd.h"
 
 constexpr int kCatalogueSize = static_cast<int>(sizeof catalogue / sizeof catalogue[0]);
 

@@ -48,17 +48,9 @@ enum : uint8_t
     }                                                                                                                \
     ;
 #include "net/packetCatalogue.def"
-#undef PACKET
-#undef TAIL
-#undef TEXT_TAIL
-#undef RECORDS
-#undef REST
-#undef END_PACKET
+#include "net/packetCatalogueEnd.h"
 
 // Pass 2: the variable parts of each type.
-#undef FIELD
-#undef BYTES
-#undef TEXT
 #define FIELD(T, name)
 #define BYTES(name, n)
 #define TEXT(name, n)
@@ -80,15 +72,7 @@ enum : uint8_t
     }                                                                                                                \
     ;
 #include "net/packetCatalogue.def"
-#undef PACKET
-#undef FIELD
-#undef BYTES
-#undef TEXT
-#undef TAIL
-#undef TEXT_TAIL
-#undef RECORDS
-#undef REST
-#undef END_PACKET
+#include "net/packetCatalogueEnd.h"
 #undef MX_COUNTED_TAIL
 
 // Pass 3: the packet classes. A part's index in its type's list is counted with
@@ -164,15 +148,7 @@ enum : uint8_t
     }                                                                                                                \
     ;
 #include "net/packetCatalogue.def"
-#undef PACKET
-#undef FIELD
-#undef BYTES
-#undef TEXT
-#undef TAIL
-#undef TEXT_TAIL
-#undef RECORDS
-#undef REST
-#undef END_PACKET
+#include "net/packetCatalogueEnd.h"
 #undef MX_TAIL_INDEX
 
 /// One type of the catalogue.
