@@ -6,6 +6,7 @@
 #include "core/pending.h"
 #include "core/trace.h"
 #include "net/MxPacket.h"
+#include "net/packetCatalogue.h"
 #include "net/mxtrans.h"
 #include "world/Squid.h"
 #include "world/squidTable.h"
@@ -77,21 +78,21 @@ int SharedRegularProcess::writeData(uint8_t* buffer, int capacity, int moving, i
 {
     if (!sendingBoard)
         return 0;
-    RecordWriter w(buffer, capacity);
-    if (!w.begin(MX_SHARED_REGULAR_PROCESS, SHARED_REGULAR_PROCESS_RECORD_SIZE))
+    if (capacity < MxSharedRegularProcess::FIXED_SIZE)
         return 0;
+    MxSharedRegularProcess w(buffer, MxSharedRegularProcess::FIXED_SIZE);
     // Bytes 4 and 5 keep the buffer's fill.
-    w.put<uint16_t>(6, static_cast<uint16_t>(attachToSid));
-    w.put<double>(8, next);
-    w.put<int32_t>(16, kind);
-    w.put<float>(20, interval);
-    w.put<int32_t>(24, count);
+    w.attachToSid(static_cast<uint16_t>(attachToSid));
+    w.next(next);
+    w.kind(kind);
+    w.interval(interval);
+    w.count(count);
     return w.length();
 }
 
 void handleSharedRegularProcessPacket(int transceiverId, MuxletStream* stream, MxPacket* packet)
 {
-    if (!packet || packet->length() != SHARED_REGULAR_PROCESS_RECORD_SIZE || packet->type() != MX_SHARED_REGULAR_PROCESS)
+    if (!packet || packet->length() != MxSharedRegularProcess::FIXED_SIZE || packet->type() != MxSharedRegularProcess::TYPE)
     {
         trace(19, "shared regular process record: bad length, dropped\n");
         return;
@@ -101,13 +102,13 @@ void handleSharedRegularProcessPacket(int transceiverId, MuxletStream* stream, M
         trace(19, "shared regular process record from connection %d, dropped\n", transceiverId);
         return;
     }
-    const int sid = packetGet<uint16_t>(packet, 6);
+    const MxSharedRegularProcess record(packet);
+    const int sid = record.attachToSid();
     if (sid <= 0 || sid >= numSquids || isClientSid(sid) || getSquid(sid)->isFree() || getSquid(sid)->isDead())
     {
         trace(19, "shared regular process record for sid %d, which is not a live squid of the game server; dropped\n",
               sid);
         return;
     }
-    new SharedRegularProcess(packetGet<int32_t>(packet, 16), sid, packetGet<float>(packet, 20),
-                             packetGet<double>(packet, 8), packetGet<int32_t>(packet, 24));
+    new SharedRegularProcess(record.kind(), sid, record.interval(), record.next(), record.count());
 }

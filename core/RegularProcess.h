@@ -7,9 +7,7 @@
 class MuxletStream;
 struct MxPacket;
 
-/// Packet type and size of the shared periodic process's creation record.
-inline constexpr int MX_SHARED_REGULAR_PROCESS = 126;
-inline constexpr int SHARED_REGULAR_PROCESS_RECORD_SIZE = 28;
+// Its creation record travels as MxSharedRegularProcess (net/packetCatalogue.h).
 
 /// Calls Squid::handleMessage(kind, count, interval) of the squid it is attached to:
 /// an answer above 0 is the next interval in seconds, 0 ends the process, below 0 asks

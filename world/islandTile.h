@@ -9,9 +9,6 @@
 class MuxletStream;
 struct MxPacket;
 
-/// Packet type and size of the island drop record.
-inline constexpr int MX_DROP_ISLAND = 53;
-inline constexpr int DROP_ISLAND_RECORD_SIZE = 20;
 /// Pop flag of a quiet drop: no falling pieces, no sound, no bridge falls.
 inline constexpr int pfQUIET_DROP = 0x1000;
 
@@ -45,6 +42,7 @@ void dropIsland(float x, float y, int popFlags, int owner);
 /// Packet 53: taken only from the game server's connection, and never on the server.
 void handleDropIslandPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);
 /// Fills a drop record (20 bytes).
+/// Writes the island drop record (MxDropIsland, 20 bytes) into out.
 void writeDropIslandRecord(uint8_t* out, float x, float y, int popFlags, int owner);
 /// Removes every noIsland marker that no island tile covers, then rebuilds the graphs.
 void killAllIslands();

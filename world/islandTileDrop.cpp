@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "net/MxPacket.h"
 #include "net/mxtrans.h"
+#include "net/packetCatalogue.h"
 #include "world/SquidFinder.h"
 #include "world/SquidHash.h"
 #include "world/graph.h"
@@ -15,28 +16,13 @@
 #include "world/spot.h"
 #include "world/squidTable.h"
 
-namespace
-{
-
-void putI32(uint8_t* p, int32_t v)
-{
-    const uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-} // namespace
-
 void writeDropIslandRecord(uint8_t* out, float x, float y, int popFlags, int owner)
 {
-    out[0] = 1;
-    out[1] = MX_DROP_ISLAND;
-    out[2] = DROP_ISLAND_RECORD_SIZE;
-    out[3] = 0;
-    putI32(out + 4, static_cast<int32_t>(x * 65536.0f));
-    putI32(out + 8, static_cast<int32_t>(y * 65536.0f));
-    putI32(out + 12, popFlags);
-    putI32(out + 16, owner);
+    MxDropIsland record(out, MxDropIsland::FIXED_SIZE);
+    record.x(static_cast<int32_t>(x * 65536.0f));
+    record.y(static_cast<int32_t>(y * 65536.0f));
+    record.dropFlags(popFlags);
+    record.playerKey(owner);
 }
 
 void dropIsland(float x, float y, int popFlags, int owner)
@@ -45,7 +31,7 @@ void dropIsland(float x, float y, int popFlags, int owner)
         return;
     if (server && !(popFlags & (pfCLIENT_POP | pfDONT_TRANSMIT)))
     {
-        uint8_t record[DROP_ISLAND_RECORD_SIZE];
+        uint8_t record[MxDropIsland::FIXED_SIZE];
         writeDropIslandRecord(record, x, y, popFlags, owner);
         broadcastToPlayers(MxPacket::at(record));
     }
@@ -96,7 +82,7 @@ void dropIsland(float x, float y, int popFlags, int owner)
 
 void handleDropIslandPacket(int transceiverId, MuxletStream* stream, MxPacket* packet)
 {
-    if (!packet || packet->type() != MX_DROP_ISLAND || packet->length() != DROP_ISLAND_RECORD_SIZE)
+    if (!packet || packet->type() != MxDropIsland::TYPE || packet->length() != MxDropIsland::FIXED_SIZE)
     {
         trace(19, "island drop record: bad length, dropped\n");
         return;
@@ -107,16 +93,17 @@ void handleDropIslandPacket(int transceiverId, MuxletStream* stream, MxPacket* p
         trace(19, "island drop record from connection %d, dropped\n", transceiverId);
         return;
     }
-    const int owner = packetGet<int32_t>(packet, 16);
+    const MxDropIsland record(packet);
+    const int owner = record.playerKey();
     if (owner < 0 || owner > 8)
     {
         trace(19, "island drop record for owner %d, dropped\n", owner);
         return;
     }
-    const float x = static_cast<float>(packetGet<int32_t>(packet, 4)) / 65536.0f;
-    const float y = static_cast<float>(packetGet<int32_t>(packet, 8)) / 65536.0f;
+    const float x = static_cast<float>(record.x()) / 65536.0f;
+    const float y = static_cast<float>(record.y()) / 65536.0f;
     // The server's decision: its squids may go on this client.
-    dropIsland(x, y, packetGet<int32_t>(packet, 12) | pfSERVER_POP, owner);
+    dropIsland(x, y, record.dropFlags() | pfSERVER_POP, owner);
 }
 
 void killAllIslands()

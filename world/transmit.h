@@ -6,15 +6,13 @@
 
 #include "net/MxPacket.h"
 
-/// Packet types of the squid records.
-inline constexpr int MX_SQUID_STATE = 44;
-inline constexpr int MX_SQUID_CONTENT = 45;
-inline constexpr int MX_SQUID_DESTROY = 46;
-inline constexpr int MX_SQUID_DEPEND = 101;
-inline constexpr int SQUID_STATE_SIZE = 24;
-inline constexpr int SQUID_CONTENT_SIZE = 18;
-inline constexpr int SQUID_DESTROY_SIZE = 8;
-inline constexpr int SQUID_DEPEND_SIZE = 13;
+#include "net/packetCatalogue.h"
+
+/// Packet types of the squid records (their layouts are the catalogue's).
+inline constexpr int MX_SQUID_STATE = MxSquidUpdate::TYPE;
+inline constexpr int MX_SQUID_CONTENT = MxContentFormUpdate::TYPE;
+inline constexpr int MX_SQUID_DESTROY = MxSquidDestroy::TYPE;
+inline constexpr int MX_SQUID_DEPEND = MxDependFormUpdate::TYPE;
 
 /// Kinds of Squid::transmit.
 inline constexpr int xmitDESTROY = -2;

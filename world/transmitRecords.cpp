@@ -5,31 +5,32 @@
 #include "world/forms.h"
 #include "world/squidTable.h"
 #include "world/transmit.h"
+#include "net/packetCatalogue.h"
 
 int Squid::writeStatePacket(uint8_t* buffer, int full)
 {
-    RecordWriter w(buffer, TRANSMIT_BUFFER_SIZE);
-    if (!w.begin(MX_SQUID_STATE, SQUID_STATE_SIZE))
-        return 0;
-    w.put<uint16_t>(4, static_cast<uint16_t>(getSid()));
+    MxSquidUpdate w(buffer, MxSquidUpdate::FIXED_SIZE);
+    w.sid(static_cast<uint16_t>(getSid()));
     if (isContained())
     {
-        w.put<uint16_t>(6, parentSid);
-        w.put<uint16_t>(8, prevSid);
+        // A contained squid has no position: its container and the squid before it
+        // in the contained list travel in the bytes of x.
+        w.put<uint16_t>(MxSquidUpdate::xOffset, parentSid);
+        w.put<uint16_t>(MxSquidUpdate::xOffset + 2, prevSid);
     }
     else
     {
-        w.put<float>(6, x);
+        w.x(x);
     }
-    w.put<float>(10, y);
-    w.put<int16_t>(14, q);
-    w.put<uint8_t>(16, typeNum);
-    w.put<uint8_t>(17, listFlags);
-    w.put<uint8_t>(18, owner);
-    w.put<int16_t>(19, hitPoints);
-    w.put<int8_t>(21, depth);
-    w.put<uint8_t>(22, frame);
-    w.put<uint8_t>(23, stateFlags);
+    w.y(y);
+    w.q(q);
+    w.typeNum(static_cast<uint8_t>(typeNum));
+    w.listFlags(listFlags);
+    w.owner(owner);
+    w.hitPoints(hitPoints);
+    w.depth(depth);
+    w.frame(frame);
+    w.stateFlags(stateFlags);
     return w.length();
 }
 
@@ -38,13 +39,11 @@ int Squid::writeDestroyPacket(uint8_t* buffer, int arg, int popFlags)
     // A client-range sid would destroy the receiver's own squid of that sid.
     if (!MX_ASSERT_TEXT(!isClientSid(), "!isClientSid()"))
         return 0;
-    RecordWriter w(buffer, TRANSMIT_BUFFER_SIZE);
-    if (!w.begin(MX_SQUID_DESTROY, SQUID_DESTROY_SIZE))
-        return 0;
+    MxSquidDestroy w(buffer, MxSquidDestroy::FIXED_SIZE);
     const int sid = getSid();
     const int word = ((popFlags >> 16) & 0xFFF0) | (takeDestroyReason(sid) & 0x0F);
-    w.put<uint16_t>(4, static_cast<uint16_t>(sid));
-    w.put<uint16_t>(6, static_cast<uint16_t>(word));
+    w.sid(static_cast<uint16_t>(sid));
+    w.destroyFlags(static_cast<uint16_t>(word));
     return w.length();
 }
 
@@ -52,17 +51,15 @@ int ContentForm::writeStatePacket(uint8_t* buffer, int full)
 {
     if (!MX_ASSERT_TEXT(!getParent().isClientSid(), "!getParent().isClientSid()"))
         return 0;
-    RecordWriter w(buffer, TRANSMIT_BUFFER_SIZE);
-    if (!w.begin(MX_SQUID_CONTENT, SQUID_CONTENT_SIZE))
-        return 0;
-    w.put<uint16_t>(4, static_cast<uint16_t>(getSid()));
-    w.put<int16_t>(6, q);
-    w.put<uint16_t>(8, contentType);
-    w.put<uint16_t>(10, contentFlags);
-    w.put<uint16_t>(12, aux);
-    w.put<uint16_t>(14, parentSid);
-    w.put<uint8_t>(16, slot);
-    w.put<uint8_t>(17, listFlags);
+    MxContentFormUpdate w(buffer, MxContentFormUpdate::FIXED_SIZE);
+    w.sid(static_cast<uint16_t>(getSid()));
+    w.q(q);
+    w.contentType(contentType);
+    w.contentFlags(contentFlags);
+    w.aux(aux);
+    w.containerSid(parentSid);
+    w.value(slot);
+    w.listFlags(listFlags);
     return w.length();
 }
 
@@ -89,13 +86,11 @@ int DependForm::writeStatePacket(uint8_t* buffer, int full)
     ok = partnerMayTravel(watchedFid, "!watchedForm.isClientSid()", "!watchedFormParent.isClientSid()") && ok;
     if (!ok)
         return 0;
-    RecordWriter w(buffer, TRANSMIT_BUFFER_SIZE);
-    if (!w.begin(MX_SQUID_DEPEND, SQUID_DEPEND_SIZE))
-        return 0;
-    w.put<uint16_t>(4, static_cast<uint16_t>(getSid()));
-    w.put<uint16_t>(6, parentSid);
-    w.put<uint8_t>(8, listFlags);
-    w.put<uint16_t>(9, watcherFid);
-    w.put<uint16_t>(11, watchedFid);
+    MxDependFormUpdate w(buffer, MxDependFormUpdate::FIXED_SIZE);
+    w.sid(static_cast<uint16_t>(getSid()));
+    w.holderSid(parentSid);
+    w.listFlags(listFlags);
+    w.partnerSid(watcherFid);
+    w.partnerHolderSid(watchedFid);
     return w.length();
 }

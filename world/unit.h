@@ -54,9 +54,6 @@ inline constexpr int RESIDENCE_LIST_CAPACITY = 50;
 struct IntList;
 extern IntList residenceList;
 
-/// Packet type and size of the meltdown request.
-inline constexpr int MX_DETONATE = 118;
-inline constexpr int DETONATE_RECORD_SIZE = 6;
 
 /// A battery of wind, rain or thunder: supplies mana within its range and can melt down.
 class Battery : public Unit

@@ -63,12 +63,12 @@ bool mayDetonate(int player, int sid)
 
 void handleDetonatePacket(int transceiverId, MuxletStream* stream, MxPacket* packet)
 {
-    if (!packet || packet->type() != MX_DETONATE || packet->length() != DETONATE_RECORD_SIZE)
+    if (!packet || packet->type() != MxDetonate::TYPE || packet->length() != MxDetonate::FIXED_SIZE)
     {
         trace(19, "meltdown record: bad length, dropped\n");
         return;
     }
-    const int sid = packetGet<uint16_t>(packet, 4);
+    const int sid = MxDetonate(packet).sid();
     // Only the owner may melt a battery down, and only while the menu would offer it.
     if (!boss || !mayDetonate(transceiverId, sid))
     {

@@ -4,6 +4,7 @@
 
 #include "core/IntList.h"
 #include "core/options.h"
+#include "net/packetCatalogue.h"
 #include "net/MxPacket.h"
 #include "net/mxtrans.h"
 #include "world/SquidFinder.h"
@@ -267,7 +268,7 @@ TEST_F(BridgeTest, AnIslandDropRecordDropsTheIslandOnAClientOnlyFromTheGameServe
         ASSERT_NE(stalag, 0);
         server = 0; // the record reaches a client
         boss = 0;
-        uint8_t record[DROP_ISLAND_RECORD_SIZE];
+        uint8_t record[MxDropIsland::FIXED_SIZE];
         writeDropIslandRecord(record, c.x, 30.0f, 0, 2);
         handleDropIslandPacket(c.from, nullptr, MxPacket::at(record));
         server = 1;

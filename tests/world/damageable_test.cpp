@@ -6,6 +6,7 @@
 #include "core/IntList.h"
 #include "core/RegularProcess.h"
 #include "core/clock.h"
+#include "net/packetCatalogue.h"
 #include "net/MxPacket.h"
 #include "net/mxtrans.h"
 #include "world/Damageable.h"
@@ -266,15 +267,15 @@ TEST_F(DamageableTest, MeltdownIsTakenOnlyFromTheOwnerOfABatteryAboveHalf)
     }
 
     auto send = [&](int from, int length) {
-        uint8_t bytes[8] = {1, MX_DETONATE, static_cast<uint8_t>(length), 0,
+        uint8_t bytes[8] = {1, MxDetonate::TYPE, static_cast<uint8_t>(length), 0,
                             static_cast<uint8_t>(sid & 0xFF), static_cast<uint8_t>(sid >> 8), 0, 0};
         handleDetonatePacket(from, nullptr, MxPacket::at(bytes));
     };
     battery->setHitPoints(101);
-    send(3, DETONATE_RECORD_SIZE);
-    send(2, DETONATE_RECORD_SIZE - 1);
+    send(3, MxDetonate::FIXED_SIZE);
+    send(2, MxDetonate::FIXED_SIZE - 1);
     EXPECT_FALSE(battery->isFree());
-    send(2, DETONATE_RECORD_SIZE);
+    send(2, MxDetonate::FIXED_SIZE);
     EXPECT_TRUE(getSquid(sid)->isFree() || getSquid(sid)->isDead());
 }
 

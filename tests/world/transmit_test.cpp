@@ -387,13 +387,13 @@ TEST_F(TransmitTest, TheLoginSendGivesSurfacesFirstAndContainersBeforeTheirConte
     for (const Sent& s : sent())
     {
         EXPECT_EQ(s.dest, 2);
-        got.push_back({s.type(), s.type() == MX_SHARED_REGULAR_PROCESS ? -1 : s.sid()});
+        got.push_back({s.type(), s.type() == MxSharedRegularProcess::TYPE ? -1 : s.sid()});
     }
     // The process forms sit at the head of the list, in front of the cargo.
     const std::vector<std::pair<int, int>> expected = {
         {MX_SQUID_STATE, isle->getSid()},
         {MX_SQUID_STATE, residence->getSid()},
-        {MX_SHARED_REGULAR_PROCESS, -1},
+        {MxSharedRegularProcess::TYPE, -1},
         {MX_SQUID_CONTENT, cargo},
         {MX_SQUID_STATE, astral->getSid()},
     };
