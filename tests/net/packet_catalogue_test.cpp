@@ -299,6 +299,23 @@ TEST_F(PacketCatalogueTest, CountsASenderLeftUnsetAreRefusedAndReported)
     }
 }
 
+TEST_F(PacketCatalogueTest, APacketLongerThanItsLengthFieldIsRefusedBySender)
+{
+    // A fort image too large for one packet would wrap the 16-bit length and tear the
+    // receiver's stream apart.
+    std::vector<uint8_t> buffer(200000);
+    MxFortData fort(buffer.data(), static_cast<int>(buffer.size()));
+    EXPECT_FALSE(fort.fortFileResize(MX_MAX_PACKET_LENGTH - MxFortData::FIXED_SIZE + 1));
+    EXPECT_TRUE(fort.fortFileResize(MX_MAX_PACKET_LENGTH - MxFortData::FIXED_SIZE));
+    EXPECT_EQ(fort.length(), MX_MAX_PACKET_LENGTH);
+    fort.fortFileSize(70000); // written past the view's checks
+    traceLines.clear();
+    EXPECT_EQ(catalogueFixup(fort.packet(), 1), -1);
+    EXPECT_EQ(finalizePacket(fort.packet(), 0, nullptr), nullptr);
+    EXPECT_TRUE(traced("MxFortData of 70016 bytes does not fit a packet: not sent"));
+    EXPECT_EQ(fort.length(), MX_MAX_PACKET_LENGTH) << "the length is left as it was";
+}
+
 TEST_F(PacketCatalogueTest, ReceivedCountsThatLieOrAreNegativeReadNothing)
 {
     struct Case
