@@ -1,4 +1,22 @@
-/// @file Computer players: none play yet.
+/// @file Computer players: none play yet; money given to them is counted.
 #include "ai/ai.h"
 
-void runComputerPlayers() {}
+#include "core/standInCalls.h"
+
+int standInAiMoney[9] = {};
+
+void runComputerPlayers() {} // STAND-IN
+void makeAi(int) {} // STAND-IN
+void deleteAi(int) { noteStandInCall("deleteAi"); } // STAND-IN
+
+void aiAddMoney(int playerId, int amount) // STAND-IN
+{
+    if (playerId >= 0 && playerId < 9)
+        standInAiMoney[playerId] += amount;
+}
+
+void crankAiMoney() {} // STAND-IN
+void setAiParam(int) {} // STAND-IN
+void aiDebugToggle(const InputEvent&) {} // STAND-IN
+void aiNoteSquid(int, int, int) {} // STAND-IN
+void aiOnAttacked(int, int, int) {} // STAND-IN

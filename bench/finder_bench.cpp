@@ -1,6 +1,6 @@
 /// @file Finders on a full board: the placement-sized area search, a one-tile lookup,
 /// and the connection search around a bridge piece by hash and by border walk.
-#include "core/pending.h"
+#include "core/state.h"
 #include "core/random.h"
 #include "world/MainSquid.h"
 #include "world/RiftTypeTable.h"

@@ -3,7 +3,7 @@
 #include "core/Kernel.h"
 #include "core/RegularProcess.h"
 #include "core/clock.h"
-#include "core/pending.h"
+#include "core/state.h"
 #include "world/MainSquid.h"
 #include "world/RiftTypeTable.h"
 #include "world/SquidHash.h"

@@ -1,7 +1,10 @@
 /// @file Path search on a 256 x 256 board of many islands joined by bridges, side by
 /// side with the A* search of the Boost Graph Library on the same tiles, and the cost
 /// of keeping the connectivity graphs as pieces are laid and destroyed.
-#include "core/pending.h"
+#include "core/fortBoard.h"
+#include "core/state.h"
+#include "world/CanonDecoder.h"
+#include "world/unit.h"
 #include "core/random.h"
 #include "world/MainSquid.h"
 #include "world/RiftTypeTable.h"

@@ -2,7 +2,8 @@
 /// hundred squids and clouds, and a typical frame with a few dirty rectangles, each
 /// with its time relative to a memcpy of one 640 x 480 frame.
 #include "core/ConfigInterface.h"
-#include "core/pending.h"
+#include "core/state.h"
+#include "world/unit.h"
 #include "display/Raster.h"
 #include "display/Renderer.h"
 #include "display/Screen.h"

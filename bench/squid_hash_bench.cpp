@@ -1,5 +1,5 @@
 /// @file Hash and grid upkeep: a board of several thousand squids that all move every frame.
-#include "core/pending.h"
+#include "core/state.h"
 #include "core/random.h"
 #include "world/MainSquid.h"
 #include "world/RiftTypeTable.h"

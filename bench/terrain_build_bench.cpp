@@ -1,6 +1,7 @@
 /// @file Benchmark of building a full battle board: eight home islands at their seats and
 /// the shared island in the middle, every isle and fringe squid made with predictable sids.
-#include "core/pending.h"
+#include "core/state.h"
+#include "world/unit.h"
 #include "core/random.h"
 #include "world/ChunkMap.h"
 #include "world/RiftTypeTable.h"

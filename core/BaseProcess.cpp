@@ -3,7 +3,7 @@
 
 #include "core/Kernel.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/state.h"
 #include "core/trace.h"
 #include "world/forms.h"
 #include "world/squidTable.h"

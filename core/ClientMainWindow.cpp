@@ -6,7 +6,9 @@
 #include "core/ClientMain.h"
 #include "core/ConfigInterface.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "core/InputEvent.h"
+#include "core/state.h"
+#include "display/Renderer.h"
 #include "display/Screen.h"
 #include "core/xlat.h"
 #include "platform/window.h"
@@ -258,4 +260,12 @@ int64_t windowProc(int message, int64_t wParam, int64_t lParam)
     default:
         return defaultWindowProc(message, wParam, lParam);
     }
+}
+
+void broadcastSetupMessage(int) {} // STAND-IN: no registered message on this system yet
+
+bool windowIsFrameless()
+{
+    const PlatformWindow* window = screenWindow();
+    return window && window->isFrameless();
 }

@@ -71,6 +71,11 @@ extern int windowActive;     ///< the application is active
 extern int clientWidth;      ///< from the last size message
 extern int clientHeight;
 extern int setupRunning;     ///< set and cleared through the registered message
+/// Whether the window the display presents to has no frame (full screen or a window
+/// without borders): only then may the view scroll at the screen edges.
+bool windowIsFrameless();
+/// Broadcasts the registered message to the other programs with the value.
+void broadcastSetupMessage(int value);
 
 /// Empties the message queue (a new run in the same process).
 void clearWindowMessages();

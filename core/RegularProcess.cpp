@@ -3,7 +3,8 @@
 
 #include "core/clock.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/BaseProcess.h"
+#include "net/serverboard.h"
 #include "core/trace.h"
 #include "net/MxPacket.h"
 #include "net/packetCatalogue.h"

@@ -7,10 +7,18 @@
 
 #include "core/ClientMain.h"
 #include "core/ClientMainWindow.h"
+#include "core/fortIdentity.h"
 #include "core/ConfigInterface.h"
 #include "core/clock.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "core/InputEvent.h"
+#include "display/Renderer.h"
+#include "ui/battleScreen.h"
+#include "ui/cursor.h"
+#include "ui/gameMenus.h"
+#include "ui/minimap.h"
+#include "units/carrier.h"
+#include "units/guide.h"
 #include "display/pointer.h"
 #include "core/selection.h"
 #include "core/xlat.h"
@@ -90,7 +98,7 @@ void scrollAtEdges(const InputEvent& state)
 {
     int dx = 0, dy = 0;
     const bool allowed = edgeScroll && windowIsFrameless() && noDialogOpen() && !isKeyHeld(VK_LBUTTON);
-    const bool upAllowed = !gumpHandleOpen(mainMenuHandle);
+    const bool upAllowed = !findGump(mainMenuHandle);
     if (!allowed || !edgeScrollDirection(state.x, state.y, clientWidth, clientHeight, upAllowed, dx, dy) ||
         transientGumpOpen())
     {
@@ -237,7 +245,7 @@ int processInput()
     scrollAtEdges(state);
     moveSoftwarePointer(state.x, state.y);
     if (inside != (pointerLastInside != 0))
-        resetPointerInside(inside);
+        resetPointer(inside);
     pointerLastX = state.x;
     pointerLastY = state.y;
     pointerLastInside = inside;

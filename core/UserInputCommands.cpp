@@ -12,7 +12,40 @@
 #include "core/mxassert.h"
 #include "core/options.h"
 #include "core/fortIdentity.h"
-#include "core/pending.h"
+#include "ai/ai.h"
+#include "core/InputEvent.h"
+#include "core/battleLogin.h"
+#include "core/crashState.h"
+#include "core/debugOverlays.h"
+#include "core/lobby.h"
+#include "core/state.h"
+#include "display/Renderer.h"
+#include "display/effects.h"
+#include "display/sound.h"
+#include "net/ClientBoard.h"
+#include "net/ch.h"
+#include "net/chat.h"
+#include "net/islandPlacing.h"
+#include "net/lobbyLists.h"
+#include "net/metaDisplay.h"
+#include "pieces/build.h"
+#include "pieces/dais.h"
+#include "pieces/deck.h"
+#include "pieces/money.h"
+#include "pieces/workshop.h"
+#include "ui/gameMenus.h"
+#include "ui/helpPanel.h"
+#include "ui/minimap.h"
+#include "units/addRandom.h"
+#include "units/gem.h"
+#include "units/guide.h"
+#include "units/mission.h"
+#include "units/nugget.h"
+#include "units/priest.h"
+#include "units/technology.h"
+#include "world/DamageableMoney.h"
+#include "world/bridge.h"
+#include "world/template.h"
 #include "display/fonts.h"
 #include "display/Screen.h"
 #include "core/random.h"
@@ -40,8 +73,6 @@
 namespace
 {
 
-constexpr int PF_LOGGED_IN = 0x1;
-constexpr int PF_IS_AI = 0x20;
 
 void tell(const char* name)
 {
@@ -163,7 +194,7 @@ void sendBucks(int p)
 {
     if (!canAfford(SEND_BUCKS_AMOUNT) || p < 1 || p > 8)
         return;
-    const int flags = getPlayerFlags(p);
+    const uint32_t flags = getPlayer(p)->flags;
     if (flags & PF_IS_AI)
     {
         addMoney(-static_cast<float>(SEND_BUCKS_AMOUNT));
@@ -183,7 +214,7 @@ void leaveBattle(int p)
         tell("ConfirmRetreat");
         return;
     }
-    const bool networkBattle = playerIdIsKnown() && inBattleMode && !(inSingle && inMission);
+    const bool networkBattle = playerIdKnown && inBattleMode && !(inSingle && inMission);
     if (networkBattle && p != 2 && p != 3)
     {
         if (!(isEarlyLeave(0) && p != 9))
@@ -193,9 +224,9 @@ void leaveBattle(int p)
             else
                 countGameCompleted();
         }
-        loadMyTemplateIfOpen();
+        saveMyTemplateIfOpen();
     }
-    setLeavingBattle();
+    leavingBattle = 1;
     if (p == 2)
     {
         gotoFortBlank();
@@ -233,8 +264,14 @@ void createRandomGuns()
     if (!MX_ASSERT(server) || !MX_ASSERT(inBattleMode))
         return;
     for (int player = 1; player <= 8; ++player)
-        if (getPlayerSubscriberId(player))
+        if (getPlayer(player)->subId != INVALID_SUBSCRIBER_ID)
             addRandomGuns(player);
+}
+
+/// The first of the player's two home squids that is set.
+int homeSquidOf(const Player& player)
+{
+    return player.homeSquids[0] ? player.homeSquids[0] : player.homeSquids[1];
 }
 
 void addRandomCommand(int p)
@@ -349,7 +386,7 @@ bool handleCommandEvent(const InputEvent& e)
         gotoRootConnect();
         break;
     case cmdStartTestBattleServer:
-        startTestBattleServer();
+        startTestServer();
         break;
     case cmdJoinTestBattle:
         joinTestBattle();
@@ -396,7 +433,7 @@ bool handleCommandEvent(const InputEvent& e)
         break;
     case cmdCheatAddIsland:
         for (int k = 0; k <= 13; ++k)
-            addFortTerritory(k);
+            addTerritory(k);
         break;
     case cmdChangePal:
         changePalette(text);
@@ -448,7 +485,7 @@ bool handleCommandEvent(const InputEvent& e)
         setKeyword(formatString("highPriorityValue = \"%d\"", p).c_str());
         break;
     case cmdBadgeSelect:
-        openIslandPlacingGump();
+        createIslandPlacingGump();
         break;
     case cmdTell:
         if (text)
@@ -466,7 +503,7 @@ bool handleCommandEvent(const InputEvent& e)
             playSound(text, 0, 0, 0, 0, 0);
         break;
     case cmdViewPlayer:
-        if (playerIdIsKnown())
+        if (playerIdKnown)
             showPlayerInfo(p);
         break;
     case cmdCreateHelpList:
@@ -476,7 +513,7 @@ bool handleCommandEvent(const InputEvent& e)
         onGetTechnology(p);
         break;
     case cmdShowTechnology:
-        if (!inMetamapMode && playerIdIsKnown())
+        if (!inMetamapMode && playerIdKnown)
             showTechnologyMenu();
         break;
     case cmdCheatCapturePriest:
@@ -525,14 +562,14 @@ bool handleCommandEvent(const InputEvent& e)
         createInitialGeysers();
         break;
     case cmdViewHome:
-        if (inMetamapMode && playerIdIsKnown())
+        if (inMetamapMode && playerIdKnown)
         {
             if (MX_ASSERT_TEXT(myPlayerId() != INVALID_PLAYER_ID, "myPlayerId() != INVALID_PLAYER_ID"))
-                centerViewOnSquid(playerHomeSquid(myPlayerId()));
+                centerViewOnSquid(homeSquidOf(*getPlayer(myPlayerId())));
         }
         break;
     case cmdLightning:
-        createLightningBolt(localPlayerSquidSid(), 0, 60, 640, 60, 20.0);
+        createLightningBolt(getMySid(), 0, 60, 640, 60, 20.0);
         break;
     case cmdMakeAi:
         makeAi(p);
@@ -541,7 +578,7 @@ bool handleCommandEvent(const InputEvent& e)
         viewPriest(p);
         break;
     case cmdChangeHandle:
-        openHandleDialog();
+        openHandleDialog(rootGump, *mySubHandle ? mySubHandle : translateText("your game name here"));
         break;
     case cmdStartDemo:
         Guide::startMission(text ? text : "");
@@ -553,7 +590,7 @@ bool handleCommandEvent(const InputEvent& e)
     case cmdTestBattle:
         if (p == 0)
         {
-            loadMyTemplateIfOpen();
+            saveMyTemplateIfOpen();
             Guide::startMission(curFortName());
             Guide::setTestBattle(1);
         }
@@ -570,17 +607,17 @@ bool handleCommandEvent(const InputEvent& e)
         break;
     case cmdMetaRefresh:
         if (inMetamapMode)
-            sendRootHelloKind(11);
+            sendRootHello(CHALLENGE_SERVER_ID);
         else
             trace(9, "The commandMetaRefresh only works in metamap mode.\n");
         break;
     case cmdSetFortType:
         MX_ASSERT(inEditMode);
-        setFortType(p & 0xFF);
+        setFortKind(p & 0xFF);
         break;
     case cmdSaveGoMain:
         if (p != 0)
-            loadMyTemplateIfOpen();
+            saveMyTemplateIfOpen();
         gotoFortBlank();
         break;
     case cmdSetOwner:
@@ -613,7 +650,7 @@ bool handleCommandEvent(const InputEvent& e)
         sendDaisRequest(p, daisType);
         break;
     case cmdSetAllBridge:
-        forAllBridges(p);
+        Bridge::forAll(p);
         break;
     case cmdPlayIntro:
         gotoGameIntro();
@@ -664,8 +701,7 @@ bool handleCommandEvent(const InputEvent& e)
         openDescriptionDialog(text ? text : "");
         break;
     case cmdAiParamSet:
-        if (text)
-            setAiParam(text);
+        setAiParam(p);
         break;
     case cmdTechHelp:
         launchTechHelp();

@@ -10,7 +10,21 @@
 #include "core/ConfigInterface.h"
 #include "core/clock.h"
 #include "core/format.h"
-#include "core/pending.h"
+#include "ai/ai.h"
+#include "core/InputEvent.h"
+#include "core/fortBoard.h"
+#include "core/lobby.h"
+#include "core/state.h"
+#include "display/Renderer.h"
+#include "display/sound.h"
+#include "net/ch.h"
+#include "net/chat.h"
+#include "ui/gameMenus.h"
+#include "ui/menu.h"
+#include "units/carrier.h"
+#include "units/guide.h"
+#include "units/mission.h"
+#include "world/bridge.h"
 #include "display/Screen.h"
 #include "core/selection.h"
 #include "core/xlat.h"
@@ -72,7 +86,7 @@ void escape()
         clearCursorSid();
         killTransientGumps();
     }
-    else if (gumpHandleOpen(mainMenuHandle))
+    else if (findGump(mainMenuHandle))
     {
         killGumpAndClearHandle(mainMenuHandle);
         killTransientGumps();
@@ -84,16 +98,16 @@ void escape()
 void keysWithoutDialog(const InputEvent& e, int32_t mods)
 {
     const int c = characterOf(e);
-    if (c == 13 && !chatGumpShown())
+    if (c == 13 && !isChatInputShown())
     {
-        refreshChatInput(1);
+        refreshChatGump(1);
         showChatGump();
     }
     if (c == 11)
         showNetMessage(0, 0, 0, 0);
     if (isKeyPress(e, VK_F8) && !(mods & (IE_CTRL | IE_SHIFT)))
     {
-        if (guideMissionRunning())
+        if (inMission)
             postCommand(cmdMissionReview, 0, 0);
         else if (inMetamapMode)
             showTell("ChalIntro");
@@ -246,10 +260,10 @@ void leftPress(const InputEvent& e, int32_t mods)
                 postCommand(cmdQueryDecendToChalLevel, 0, zoneTable[zone].zoneId);
             return;
         }
-        if (inViewRect(e.x, e.y) && playerIdIsKnown())
+        if (inViewRect(e.x, e.y) && playerIdKnown)
         {
             const int packed = packedBoardPosition(e.x, e.y);
-            if (!inChallengeBattle())
+            if (!inChalBattle())
                 postCommand(cmdChalSailPos, 0, packed);
             else
                 showTell(formatString("QueryLeaveChalBattle(%d)", packed).c_str());
@@ -262,7 +276,7 @@ void leftPress(const InputEvent& e, int32_t mods)
         if (sel->getOwner() != myPlayerId())
             sel->setOwner(myPlayerId());
         else if (sel->getGenus() & gBRIDGE)
-            updateBridgeSquid(sel->getSid());
+            Bridge::update(sel->getSid());
     }
     adoptSquidOwner(getSelectedSid());
 }
@@ -287,9 +301,9 @@ void rightPress(const InputEvent& e, int32_t mods)
             playSound("opengump.wav", 0, 0, 0, 0, 0);
         return;
     }
-    if (!inMetamapMode || !playerIdIsKnown())
+    if (!inMetamapMode || !playerIdKnown)
         selectSquid(0);
-    else if (!inChallengeBattle())
+    else if (!inChalBattle())
     {
         pushFancyMenu();
         addMenuTitle(translateText("Battle Island\n"));
@@ -307,7 +321,7 @@ void pointerButtons(const InputEvent& e, int32_t mods)
     if (cursorGhostShown())
     {
         if (left)
-            dropCursorPieceNow();
+            dropCursorPiece();
         else
             rotateCursorPiece(2);
         return;

@@ -2,7 +2,9 @@
 /// with its sender, receiver and amount checked.
 #include "core/UserInput.h"
 
-#include "core/pending.h"
+#include "core/state.h"
+#include "pieces/money.h"
+#include "ui/ui.h"
 #include "core/mxassert.h"
 #include "core/trace.h"
 #include "net/MxPacket.h"
@@ -81,7 +83,7 @@ void handleMoneyPacket(int transceiverId, MuxletStream*, MxPacket* packet)
         return;
     if (gift.sender != transceiverId)
         refuse("sender is not the connection's player", transceiverId);
-    else if (gift.receiver < FIRST_REAL_PLAYER || gift.receiver > LAST_REAL_PLAYER || !playerLoggedIn(gift.receiver))
+    else if (gift.receiver < FIRST_REAL_PLAYER || gift.receiver > LAST_REAL_PLAYER || !isLoggedIn(gift.receiver))
         refuse("receiver is not a logged-in player", transceiverId);
     else if (gift.receiver == myPlayerId())
         applyGift(gift); // the host's own player

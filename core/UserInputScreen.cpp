@@ -4,7 +4,7 @@
 
 #include "core/ConfigInterface.h"
 #include "core/exceptions.h"
-#include "core/pending.h"
+#include "display/Renderer.h"
 #include "display/Screen.h"
 #include "core/trace.h"
 #include "core/xlat.h"
@@ -26,7 +26,7 @@ bool modeSetBefore = false;
 
 void toggleFullScreen()
 {
-    if (!directDrawAvailable())
+    if (!ddrawInstalled)
         return;
     if (screenModeFlags & SM_DIRECT_DRAW)
         setScreenModeFlags(getConfigInt("windowScreenFlags"));
@@ -70,7 +70,7 @@ void adoptSquidOwner(int sid)
     MainSquid* m = getMainSquid(sid);
     if (!m || m->isFree() || m->getOwner() == 0)
         return;
-    adoptPlayerId(m->getOwner(), 1);
+    setMyPlayerId(m->getOwner(), 1);
     invalidateAll();
 }
 

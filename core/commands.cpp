@@ -5,7 +5,10 @@
 #include "core/ConfigInterface.h"
 #include "core/UserInput.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "display/cloudLayer.h"
+#include "display/sound.h"
+#include "net/ch.h"
+#include "net/chat.h"
 #include "core/strutil.h"
 
 #include <cstdlib>

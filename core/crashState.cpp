@@ -7,7 +7,11 @@
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/path.h"
-#include "core/pending.h"
+#include "core/battleLogin.h"
+#include "net/Player.h"
+#include "pieces/money.h"
+#include "ui/ui.h"
+#include "units/gem.h"
 #include "core/state.h"
 #include "core/trace.h"
 #include "core/xlat.h"
@@ -29,10 +33,6 @@ constexpr int kFortNameSize = 256;
 constexpr int kEntriesOffset = 272;
 constexpr int kTailOffset = kEntriesOffset + STATE_FILE_PLAYERS * STATE_ENTRY_SIZE;
 constexpr int kTextSize = 30;
-constexpr int kCoreBytes = 10;
-constexpr int32_t kReadyFlag = 0x40;
-constexpr int32_t kLoggedInFlag = 0x1;
-constexpr int32_t kNotEligibleFlag = 0x200;
 constexpr double kOfferMinutes = 45.0;
 static_assert(kTailOffset + 16 == STATE_FILE_SIZE);
 
@@ -75,7 +75,7 @@ struct StoredPlayer
     char name[kTextSize + 1];
     char address[kTextSize + 1];
     int32_t flags;
-    uint8_t core[kCoreBytes];
+    uint8_t core[CORE_DATA_BYTES];
 };
 
 struct StoredState
@@ -115,7 +115,7 @@ bool parseStateFile(const uint8_t* bytes, int64_t size, StoredState& out)
         getText(p.name, at + 8, kTextSize);
         getText(p.address, at + 38, kTextSize);
         p.flags = getInt(at + 68);
-        std::memcpy(p.core, at + 72, kCoreBytes);
+        std::memcpy(p.core, at + 72, CORE_DATA_BYTES);
     }
     out.buriedDrops = getInt(bytes + kTailOffset);
     out.wonTechnology = getInt(bytes + kTailOffset + 4);
@@ -128,7 +128,7 @@ int countLivePlayers(const StoredState& state)
 {
     int live = 0;
     for (const StoredPlayer& p : state.players)
-        if (p.id != 0 && (p.flags & kLoggedInFlag) && !(p.flags & kNotEligibleFlag))
+        if (p.id != 0 && (uint32_t(p.flags) & PF_LOGGED_IN) && !(uint32_t(p.flags) & PF_NOT_SERVER))
             ++live;
     return live;
 }
@@ -142,18 +142,20 @@ void applyStateFile(const StoredState& state)
     {
         if (p.id == 0)
             continue;
-        PlayerRecord& record = playerRecord(p.id);
-        record.subscriberId = p.subId;
+        Player* record = getPlayer(p.id);
+        if (!record)
+            continue;
+        record->subId = p.subId;
         if (p.id == savedPlayerId)
         {
             savedSubId = p.subId;
-            xlatSnprintf(savedHandle, sizeof savedHandle, "%s", record.name);
+            xlatSnprintf(savedHandle, sizeof savedHandle, "%s", record->name);
         }
-        xlatSnprintf(record.name, sizeof record.name, "%s", p.name);
-        xlatSnprintf(record.address, sizeof record.address, "%s", p.address);
-        record.flags = p.flags & ~kReadyFlag;
-        std::memcpy(record.coreData, p.core, kCoreBytes);
-        setPlayerCoreRecord(p.id, p.subId, record.coreData);
+        xlatSnprintf(record->name, sizeof record->name, "%s", p.name);
+        xlatSnprintf(record->address, sizeof record->address, "%s", p.address);
+        record->flags = uint32_t(p.flags) & ~PF_READY;
+        record->coreData.fromBytes(p.core);
+        setPlayerCoreRecord(p.id, p.subId, record->coreData);
     }
     pendingBuriedDrops = state.buriedDrops;
     wonTechnologyType = state.wonTechnology;
@@ -181,14 +183,14 @@ int writeStateFile()
     putInt(bytes + 268, static_cast<int32_t>(getMoney()));
     for (int id = 1; id <= STATE_FILE_PLAYERS; ++id)
     {
-        const PlayerRecord& record = playerRecord(id);
+        const Player& record = *getPlayer(id);
         uint8_t* at = bytes + kEntriesOffset + (id - 1) * STATE_ENTRY_SIZE;
         putInt(at, id);
-        putInt(at + 4, record.subscriberId);
+        putInt(at + 4, record.subId);
         putText(at + 8, record.name, kTextSize);
         putText(at + 38, record.address, kTextSize);
-        putInt(at + 68, record.flags);
-        std::memcpy(at + 72, record.coreData, kCoreBytes);
+        putInt(at + 68, static_cast<int32_t>(record.flags));
+        record.coreData.toBytes(at + 72);
     }
     putInt(bytes + kTailOffset, pendingBuriedDrops);
     putInt(bytes + kTailOffset + 4, wonTechnologyType);
@@ -268,3 +270,5 @@ void delStateFileCommand()
 {
     deleteStateFile();
 }
+
+void clearStateFileBattleMarker() {} // STAND-IN: the file keeps no such mark yet

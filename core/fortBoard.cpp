@@ -2,7 +2,6 @@
 /// list built into islands, the island counts and the view centred on the fort.
 #include "core/fortBoard.h"
 
-#include <cstring>
 
 #include "core/fortIdentity.h"
 #include "core/trace.h"
@@ -18,7 +17,7 @@ void clearChunkMap(int inUse)
     theChunkMap.setValid(inUse != 0);
 }
 
-void buildTerritoriesAndIslands(const TerrEntry* list, int count)
+void buildTerritoriesAndIslands(const Terr* list, int count)
 {
     if (!list)
         return;
@@ -28,13 +27,11 @@ void buildTerritoriesAndIslands(const TerrEntry* list, int count)
     int placed = 0;
     for (int i = 0; i < count; ++i)
     {
-        if (!list[i].inUse() || list[i].away())
+        if (!list[i].isInUse() || list[i].isAway())
             continue;
         // The fort list keeps "own" and "away" in bits 1 and 2, where the chunk map
         // keeps "skipped" and "home": only shape, place and seed travel over.
-        Terr terr;
-        static_assert(sizeof terr == sizeof list[i].bytes);
-        std::memcpy(&terr, list[i].bytes, sizeof terr);
+        Terr terr = list[i];
         terr.flags = TERR_IN_USE;
         builder.placeTerritory(terr, i, false);
         ++placed;

@@ -2,13 +2,13 @@
 /// list built into islands, the island counts and the view centred on the fort.
 #pragma once
 
-struct TerrEntry;
+struct Terr;
 
 /// Clears the board's chunk map and marks it in use (inUse nonzero) or free.
 void clearChunkMap(int inUse);
 /// Places the in-use entries of the list that are not away over the whole chunk map and
 /// builds their islands.
-void buildTerritoriesAndIslands(const TerrEntry* list, int count);
+void buildTerritoriesAndIslands(const Terr* list, int count);
 /// Gives every surface squid its graph again, the old graphs cleared.
 void rebuildGraphs();
 /// Islands of the island list that the player owns.

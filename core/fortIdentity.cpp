@@ -6,7 +6,10 @@
 #include "core/ConfigInterface.h"
 #include "core/format.h"
 #include "core/path.h"
-#include "core/pending.h"
+#include "net/Player.h"
+#include "net/chat.h"
+#include "pieces/money.h"
+#include "world/template.h"
 #include "core/random.h"
 #include "core/state.h"
 #include "core/trace.h"
@@ -149,12 +152,12 @@ void initNewFort()
     mySubId = -1;
     storeHandle(translateText("Unnamed"));
     ensureRegisteredSubId();
-    TerrEntry list[NUM_TERRITORIES];
+    Terr list[NUM_TERRITORIES];
     if (!inEditMode)
     {
         seedRandomFromTime();
         initRandomTag(list[0], 7);
-        list[0].setChunk(1, 1);
+        list[0].setChunkCoords(1, 1);
     }
     setMoney(0.0f);
     coreDataKnown = 1;

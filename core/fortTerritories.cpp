@@ -4,7 +4,15 @@
 #include "core/format.h"
 #include "core/fortIdentity.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/fortBoard.h"
+#include "net/Player.h"
+#include "net/metaDisplay.h"
+#include "ui/fortSpec.h"
+#include "units/mission.h"
+#include "units/priest.h"
+#include "world/islandList.h"
+#include "world/islandbuilder.h"
+#include "world/template.h"
 #include "core/random.h"
 #include "core/state.h"
 #include "core/trace.h"
@@ -12,11 +20,11 @@
 
 int descendedTerritory = invalidTerrId;
 
-void initRandomTag(TerrEntry& entry, int kind)
+void initRandomTag(Terr& entry, int kind)
 {
-    entry.setKind(kind);
-    entry.bytes[1] = static_cast<uint8_t>((entry.bytes[1] | TERR_ENTRY_IN_USE | TERR_ENTRY_OWN) & ~TERR_ENTRY_FRESH);
-    entry.bytes[3] = static_cast<uint8_t>(randomInt(254) + 1);
+    entry.setShape(kind, entry.quarterTurns());
+    entry.flags = static_cast<uint8_t>((entry.flags | TERR_IN_USE | TERR_OWN) & ~TERR_FRESH);
+    entry.tag[0] = static_cast<uint8_t>(randomInt(254) + 1);
 }
 
 void recoverTerritories()
@@ -24,12 +32,12 @@ void recoverTerritories()
     Template& fort = myTemplate();
     if (!fort.isOpen())
         return;
-    TerrEntry list[NUM_TERRITORIES];
+    Terr list[NUM_TERRITORIES];
     fort.readTerrList(list);
-    for (TerrEntry& entry : list)
-        if (entry.away())
+    for (Terr& entry : list)
+        if (entry.isAway())
         {
-            entry.setFlag(TERR_ENTRY_AWAY, false);
+            entry.setFlag(TERR_AWAY, false);
             trace(29, "Territory recovered from Battle!\n");
         }
     fort.writeTerrList(list);
@@ -39,7 +47,7 @@ void recoverTerritories()
 void buildFortIslands(int newFort)
 {
     Template& fort = myTemplate();
-    TerrEntry list[NUM_TERRITORIES];
+    Terr list[NUM_TERRITORIES];
     fort.readTerrList(list);
     // The list holds entries 0..19; a 21st would be read past its end.
     buildTerritoriesAndIslands(list, NUM_TERRITORIES);
@@ -53,20 +61,22 @@ void buildFortIslands(int newFort)
     rebuildGraphs();
 }
 
-TerrEntry markTerritoryDescended(int terrId)
+Terr markTerritoryDescended(int terrId)
 {
     Template& fort = myTemplate();
-    TerrEntry list[NUM_TERRITORIES];
+    Terr list[NUM_TERRITORIES];
     if (fort.readOnly)
         trace(29, "WARNING: You cannot descend with a read-only fort.\n");
     MX_ASSERT_TEXT(inFortMode, "inFortMode");
     if (!MX_ASSERT_TEXT(terrId != invalidTerrId && terrId >= 0 && terrId < NUM_TERRITORIES,
                         "terrId != invalidTerrId"))
-        return TerrEntry{};
+        return Terr{};
     descendedTerritory = terrId;
     fort.readTerrList(list);
-    list[terrId].setFlag(TERR_ENTRY_AWAY, true);
-    setChunkMapTerritory(terrId, list[terrId]);
+    list[terrId].setFlag(TERR_AWAY, true);
+    const int island = islandList.findIsland(myPlayerId(), terrId);
+    if (island != ISLAND_NONE)
+        theChunkMap.setIslandInfo(island, list[terrId]);
     fort.writeTerrList(list);
     fort.saveFort();
     return list[terrId];
@@ -74,7 +84,7 @@ TerrEntry markTerritoryDescended(int terrId)
 
 void descendToChallenge(int terrId)
 {
-    TerrEntry entry = markTerritoryDescended(terrId);
+    Terr entry = markTerritoryDescended(terrId);
     nextState.state = S_META_INIT;
     nextState.territory = entry;
     nextState.serverNum = getConfigInt("curServer");
@@ -83,17 +93,17 @@ void descendToChallenge(int terrId)
 int addTerritory(int kind)
 {
     Template& fort = myTemplate();
-    TerrEntry list[NUM_TERRITORIES];
+    Terr list[NUM_TERRITORIES];
     fort.readTerrList(list);
     if (kind == -1)
         kind = randomInt(20) + 1;
     int slot = -1;
     for (int i = 0; i < NUM_TERRITORIES && slot < 0; ++i)
-        if (!list[i].inUse())
+        if (!list[i].isInUse())
             slot = i;
     if (slot >= 0)
     {
-        list[slot] = TerrEntry{};
+        list[slot] = Terr{};
         initRandomTag(list[slot], kind);
         fort.writeTerrList(list);
     }
@@ -110,12 +120,13 @@ void buildStarterFort()
     setConfigString("fort.mySubHandle", mySubHandle);
     updateWindowTitle();
     createPlayerSquid(myPlayerId());
-    TerrEntry list[NUM_TERRITORIES];
+    Terr list[NUM_TERRITORIES];
     fort.readTerrList(list);
     buildTerritoriesAndIslands(list, NUM_TERRITORIES);
     fort.readTerritories(0, NUM_TERRITORIES);
     rebuildGraphs();
     placePriests();
     centerViewOnMyPlayer();
-    xlatSnprintf(playerRecord(myPlayerId()).name, sizeof playerRecord(0).name, "%s", mySubHandle);
+    if (Player* me = getPlayer(myPlayerId()))
+        xlatSnprintf(me->name, sizeof me->name, "%s", mySubHandle);
 }

@@ -2,7 +2,8 @@
 #include "core/gameTexts.h"
 
 
-#include "core/pending.h"
+#include "core/lobby.h"
+#include "net/metaDisplay.h"
 #include "core/xlat.h"
 
 #include <cstring>

@@ -3,7 +3,8 @@
 
 #include "core/ConfigInterface.h"
 #include "core/configSyntax.h"
-#include "core/pending.h"
+#include "display/music.h"
+#include "display/sound.h"
 
 #include <cstring>
 

@@ -3,7 +3,9 @@
 #include "core/selection.h"
 
 #include "core/clock.h"
-#include "core/pending.h"
+#include "core/state.h"
+#include "display/Renderer.h"
+#include "net/Player.h"
 #include "world/MainSquid.h"
 #include "world/SquidFinder.h"
 #include "world/squidTable.h"

@@ -6,9 +6,20 @@
 #include "core/ConfigInterface.h"
 #include "core/clock.h"
 #include "core/crashState.h"
+#include "core/InputEvent.h"
+#include "ui/Gump.h"
 #include "core/format.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/fortBoard.h"
+#include "core/lobby.h"
+#include "display/cloudLayer.h"
+#include "display/playerColors.h"
+#include "net/Player.h"
+#include "net/battleStatus.h"
+#include "net/ch.h"
+#include "net/metaDisplay.h"
+#include "ui/fortSpec.h"
+#include "world/template.h"
 #include "core/strutil.h"
 #include "core/trace.h"
 #include "display/palette.h"
@@ -231,7 +242,7 @@ void sailToChallengeZone(int zone)
 {
     if (!inMetamapMode)
         return;
-    sendChalSailZone(zone);
+    sailToZone(zone);
     enterState = curState;
     enterState.state = S_META_INIT;
     enterState.directToChallenge = 1;
@@ -255,4 +266,10 @@ int setGamePalette(const char* name)
     setCloudSettings(name);
     loadPalette(getConfigString("GamePalSpec", name));
     return buildColorTables();
+}
+
+void redispatchModeChange(int mode)
+{
+    const InputEvent event{cmdModeChange, 0, mode};
+    redispatchGumpEvent(event, 0, 0, 0);
 }

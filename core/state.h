@@ -69,7 +69,7 @@ struct StateRecord
     int32_t denialTell = 0;
     int32_t directToChallenge = 0;
     int32_t serverNum = 0;
-    TerrEntry territory;
+    Terr territory;
     char battleAddress[40] = {};
     int32_t battlePort = 0;
     /// Heap copy of a client list this machine takes over; freed by S_BATT_INIT.
@@ -129,6 +129,9 @@ struct MxPacket;
 /// The handler of a connection's end (packet type 2): closes the connection, except
 /// the game server's own connection 9 on the game server.
 void handleStreamTerminated(int transceiverId, MuxletStream* stream, MxPacket* packet);
+/// Hands the command ModeChange with the mode (1 fort, 2 battle, 3 a battle running,
+/// 4 metamap) to the gumps again.
+void redispatchModeChange(int mode);
 
 /// Watches every state entered (tests and diagnostics); null for none.
 extern void (*stateEntryObserver)(int state);

@@ -4,7 +4,19 @@
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "core/battleLogin.h"
+#include "display/Renderer.h"
+#include "display/music.h"
+#include "display/soundAmbient.h"
+#include "net/chat.h"
+#include "net/lag.h"
+#include "net/lobbyLists.h"
+#include "pieces/money.h"
+#include "ui/ui.h"
+#include "units/guide.h"
+#include "units/mission.h"
+#include "world/islandTile.h"
+#include "world/template.h"
 #include "core/random.h"
 #include "core/state.h"
 #include "core/trace.h"
@@ -75,12 +87,12 @@ void enterBattleInit()
     inBattleMode = 1;
     resetMusicMood();
     if (inMission && inSingle)
-        pauseMission();
+        Guide::pauseMission();
     if (simulconnect)
         serveOnPort(gameServerPort);
     if (hostingBattle)
     {
-        takeOverClientList(enterState.clientList);
+        takeClientList(enterState.clientList);
         delete[] enterState.clientList;
         enterState.clientList = nullptr;
         nextState.clientList = nullptr;
@@ -156,7 +168,7 @@ void enterAwaitingConnect()
 void enterBattleReply()
 {
     connectDeadline = 0.0;
-    closeTell();
+    closeTellMessage();
     if (!server)
         startLagSampling(getTransceiver(GAME_SERVER_ID));
     Template& fort = myTemplate();

@@ -5,7 +5,21 @@
 #include "core/format.h"
 #include "core/options.h"
 #include "core/path.h"
-#include "core/pending.h"
+#include "core/BaseFile.h"
+#include "core/battleLogin.h"
+#include "core/fortBoard.h"
+#include "display/Renderer.h"
+#include "display/music.h"
+#include "display/soundAmbient.h"
+#include "net/Player.h"
+#include "net/chat.h"
+#include "net/metaDisplay.h"
+#include "net/mxtrans.h"
+#include "ui/gameOptions.h"
+#include "units/guide.h"
+#include "units/mission.h"
+#include "units/priest.h"
+#include "world/template.h"
 #include "core/state.h"
 #include "core/xlat.h"
 #include "net/packetCatalogue.h"
@@ -60,7 +74,7 @@ int showBattleOutcome(int state, int& result)
         const RiftType* type = getType(keptTechnology);
         char picture[80];
         xlatSnprintf(picture, sizeof picture, "%s.gif", type ? type->name.c_str() : "");
-        if (type && pictureFileExists(buildPath(FS_DIR, "pictures", FS_NAME, picture, 0)))
+        if (type && canOpenForRead(buildPath(FS_DIR, "pictures", FS_NAME, picture, 0)))
             setBackdrop(type->name.c_str());
         else
             keptTechnology = 0;
@@ -74,8 +88,8 @@ bool enterFort()
     const char* pending = pendingFortName();
     if (std::strcmp(pending, curFortName()) != 0)
     {
-        if (inMission && fortTypeOf(pending) == 0)
-            stopMission();
+        if (inMission && getFortKind(pending) == 0)
+            Guide::stopMission();
         char name[256];
         xlatSnprintf(name, sizeof name, "%s", pending);
         setCurFort(name);
@@ -154,7 +168,7 @@ void enterFortState(int state)
         setPendingFortName("");
         setCurFort("");
         updateWindowTitle();
-        stopMission();
+        Guide::stopMission();
         Gump* tell = nullptr;
         if (getConfigInt("WelcomeGiven") == 0)
             tell = showTell("Welcome");

@@ -4,7 +4,18 @@
 #include "core/format.h"
 #include "core/mxassert.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "core/fortBoard.h"
+#include "core/lobby.h"
+#include "display/Renderer.h"
+#include "display/movie.h"
+#include "display/pointer.h"
+#include "display/soundAmbient.h"
+#include "net/Player.h"
+#include "net/ch.h"
+#include "net/chat.h"
+#include "net/lobbyLists.h"
+#include "net/metaDisplay.h"
+#include "world/template.h"
 #include "core/state.h"
 #include "core/trace.h"
 #include "net/mxtrans.h"
@@ -65,7 +76,7 @@ void pollLobbyConnection(int state, int id)
         }
         else
         {
-            sendChallengeLogin(enterState.zone, enterState.territory);
+            sendChalLogin(enterState.zone, enterState.territory);
             openTellBox("Challenge Server connected. Awaiting login reply.", 0, 0);
             setPendingState(S_META_CHAL_AWAITING_REPLY);
         }
@@ -149,7 +160,7 @@ void enterMetaState(int state)
         enterChallengeReply();
         break;
     case S_META_CHAL_CONNECTED:
-        closeTell();
+        closeTellMessage();
         setLobbyConnected(1, 1);
         updateMetaDisplay();
         sendRootHello(CHALLENGE_SERVER_ID);

@@ -3,7 +3,29 @@
 #include "core/crashState.h"
 #include "core/mxassert.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "ai/ai.h"
+#include "core/Kernel.h"
+#include "core/battleLogin.h"
+#include "core/fortBoard.h"
+#include "core/lobby.h"
+#include "core/selection.h"
+#include "display/music.h"
+#include "display/playerColors.h"
+#include "display/sound.h"
+#include "net/ch.h"
+#include "net/lag.h"
+#include "net/lobbyLists.h"
+#include "net/metaDisplay.h"
+#include "pieces/money.h"
+#include "ui/Gump.h"
+#include "ui/battleScreen.h"
+#include "ui/cursor.h"
+#include "units/gem.h"
+#include "units/mission.h"
+#include "units/priest.h"
+#include "world/bridge.h"
+#include "world/islandList.h"
+#include "world/template.h"
 #include "core/state.h"
 #include "net/Player.h"
 #include "net/mxtrans.h"
@@ -43,6 +65,9 @@ bool oneModeAtMost()
 
 void saveLocalTemplate()
 {
+    // Before the first mode (at start-up) no local player, so no local template, exists.
+    if (myPlayerId() == INVALID_PLAYER_ID)
+        return;
     Template& fort = myTemplate();
     if (!fort.isOpen())
         return;
@@ -73,8 +98,9 @@ void clearTables()
     resetBattleValues();
     resetPlayers();
     killAllProcesses();
-    killGumpsExceptRoot();
-    rebuildMainGump();
+    killGumpsExceptType();
+    flushGumpKillList();
+    rebuildRootGump();
     resetPlayerColorSlots();
     playerIdKnown = 0;
     setMyPlayerId(0, 1);
@@ -84,7 +110,7 @@ void clearTables()
     Spot::clear();
     resetMusicMood();
     SquidHash::reinit();
-    clearIslandList();
+    islandList.clear();
     clearChunkMap(0);
     rebuildGraphs();
     stopLoopingSounds();

@@ -4,7 +4,8 @@
 
 #include "core/ConfigInterface.h"
 #include "core/configSyntax.h"
-#include "core/pending.h"
+#include "ui/helpPanel.h"
+#include "ui/ui.h"
 #include "core/token.h"
 #include "core/trace.h"
 

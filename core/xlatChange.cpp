@@ -2,7 +2,8 @@
 #include "core/xlat.h"
 
 #include "core/ConfigInterface.h"
-#include "core/pending.h"
+#include "core/InputEvent.h"
+#include "core/state.h"
 
 void changeLanguage(int index)
 {
@@ -10,5 +11,5 @@ void changeLanguage(int index)
         return;
     setConfigString("currentLanguage", languageName(index));
     postCommand(cmdLanguageChanged, 0, 0);
-    requestMetaDisplayRefresh();
+    ++metaDisplayRequest;
 }

@@ -231,3 +231,5 @@ void rendererViewBoxArea(int& x, int& y, int& width, int& height);
 bool hideBuildingsOn();
 void toggleHideBuildings();
 uint32_t rendererBuildingGenusMask();
+/// Marks the board display changed (the island list was changed).
+void markBoardChanged();

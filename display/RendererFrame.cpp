@@ -3,7 +3,10 @@
 #include "display/Renderer.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "display/particleSystem.h"
+#include "net/ClientBoard.h"
+#include "ui/Gump.h"
+#include "ui/cursor.h"
 #include "display/Screen.h"
 #include "display/cloudLayer.h"
 #include "display/palette.h"

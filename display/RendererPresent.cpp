@@ -2,7 +2,8 @@
 /// pixels move, and only the uncovered strips are redrawn.
 #include "display/Renderer.h"
 
-#include "core/pending.h"
+#include "ui/Gump.h"
+#include "ui/cursor.h"
 #include "core/selection.h"
 #include "display/Screen.h"
 #include "display/pointer.h"

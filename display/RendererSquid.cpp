@@ -5,7 +5,8 @@
 
 #include "core/format.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/state.h"
+#include "net/Player.h"
 #include "core/trace.h"
 #include "display/Screen.h"
 #include "display/ShapeTable.h"

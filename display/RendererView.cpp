@@ -3,7 +3,7 @@
 #include "display/Renderer.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "ui/minimap.h"
 #include "display/Screen.h"
 #include "display/ShapeToBuffer.h"
 #include "world/BoardCoord.h"
@@ -259,3 +259,5 @@ uint32_t rendererBuildingGenusMask()
 {
     return BUILDING_GENUS_MASK;
 }
+
+void markBoardChanged() {} // STAND-IN: no mark is kept yet

@@ -7,7 +7,7 @@
 #include "core/exceptions.h"
 #include "core/mxassert.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "display/Renderer.h"
 #include "core/trace.h"
 #include "display/RasterTarget.h"
 #include "display/ScreenState.h"

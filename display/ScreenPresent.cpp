@@ -1,7 +1,8 @@
 /// @file Presentation: finished rectangles copied to the surface the display shows
 /// (composing the map layer over the cloud layer where the mode has them), flips,
 /// whole-screen fills, scrolling by moving pixels, and the flush to the window.
-#include "core/pending.h"
+#include "display/Screen.h"
+#include "ui/Gump.h"
 #include "display/ScreenState.h"
 #include "display/Surface.h"
 

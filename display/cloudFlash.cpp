@@ -4,7 +4,9 @@
 
 #include "core/clock.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/state.h"
+#include "net/Player.h"
+#include "net/metaDisplay.h"
 #include "display/Screen.h"
 #include "display/cloudLayer.h"
 #include "display/palette.h"

@@ -1,7 +1,7 @@
 /// @file Capture of consecutive frames in memory, written out as BMP files.
 #include "core/ConfigInterface.h"
 #include "core/format.h"
-#include "core/pending.h"
+#include "ui/ui.h"
 #include "core/trace.h"
 #include "core/winUtil.h"
 #include "display/RasterTarget.h"

@@ -3,7 +3,6 @@
 
 #include "core/mxassert.h"
 #include "core/options.h"
-#include "core/pending.h"
 #include "display/ColorSort.h"
 #include "display/Renderer.h"
 #include "display/ShapeToBuffer.h"

@@ -3,7 +3,7 @@
 #include "display/pointer.h"
 
 #include "core/BaseFile.h"
-#include "core/pending.h"
+#include "display/Renderer.h"
 #include "display/Raster.h"
 #include "display/Screen.h"
 #include "display/ShapeTable.h"

@@ -5,7 +5,6 @@
 #include "core/BaseFile.h"
 #include "core/ConfigInterface.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
 #include "core/trace.h"
 #include "display/RasterTarget.h"
 #include "display/Screen.h"

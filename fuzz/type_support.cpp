@@ -2,7 +2,8 @@
 /// no tutorial, texts untranslated and unexpanded, option changes dropped, a still clock.
 #include "core/ConfigInterface.h"
 #include "core/clock.h"
-#include "core/pending.h"
+#include "display/sound.h"
+#include "units/mission.h"
 #include "core/xlat.h"
 
 Sound* getSound(const char*) { return nullptr; }

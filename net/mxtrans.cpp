@@ -5,7 +5,7 @@
 #include "core/format.h"
 #include "core/mxassert.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "net/Player.h"
 #include "core/state.h"
 #include "core/trace.h"
 #include "net/MuxletListener.h"

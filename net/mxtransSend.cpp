@@ -2,7 +2,7 @@
 #include "net/mxtrans.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "net/Player.h"
 #include "core/state.h"
 #include "net/MuxletListener.h"
 #include "net/MuxletStream.h"

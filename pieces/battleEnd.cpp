@@ -1,8 +1,8 @@
 /// @file The battle-end test: no battles run yet.
 #include "pieces/battleEnd.h"
 
-void checkBattleEnd() {}
-bool isBattleOver()
+void checkBattleEnd() {} // STAND-IN
+bool isBattleOver() // STAND-IN
 {
     return false;
 }

@@ -1,4 +1,5 @@
-/// @file Laying pieces: only the remembered lay positions so far.
+/// @file Laying pieces: not built yet.
 #include "pieces/build.h"
 
-BoardCoord lastLayPositions[5];
+void buildFortPiece(int, int) {} // STAND-IN
+void requestScrap(int, int) {} // STAND-IN

@@ -113,6 +113,11 @@ public:
 
     bool isFullScreen() const override { return fullScreen_; }
 
+    bool isFrameless() const override
+    {
+        return fullScreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_BORDERLESS) != 0;
+    }
+
     void placeWindow(int where, bool borderless) override
     {
         SDL_SetWindowBordered(window_, borderless ? SDL_FALSE : SDL_TRUE);

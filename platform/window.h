@@ -108,6 +108,9 @@ public:
     /// its aspect kept; false returns to the window. Answers success.
     virtual bool setFullScreen(bool on) { return !on; }
     virtual bool isFullScreen() const { return false; }
+    /// Whether the client area starts at the window's corner: full screen, or a window
+    /// without a frame.
+    virtual bool isFrameless() const { return isFullScreen(); }
     /// Places the window on the desktop's usable area: 1 top left, 2 top right,
     /// 3 bottom right, 4 bottom left, 5 centred; other values keep its place. A
     /// borderless window has no frame.

@@ -1,5 +1,10 @@
-/// @file Fort names: two fixed texts; no forts are archived yet.
+/// @file Fort names: two fixed texts; no forts are archived yet, and a fort's file is
+/// found under "d" by its name.
 #include "ui/fortSpec.h"
+
+#include "core/ConfigInterface.h"
+#include "core/path.h"
+#include "core/strutil.h"
 
 namespace
 {
@@ -13,7 +18,7 @@ void initFortNames()
     pendingFort[0] = '\0';
 }
 
-void loadArchiveForts() {}
+void loadArchiveForts() {} // STAND-IN
 
 const char* curFortName()
 {
@@ -31,7 +36,7 @@ void copyFortName(char (&to)[256], const char* name)
 }
 } // namespace
 
-void setCurFort(const char* name)
+void setCurFort(const char* name) // STAND-IN: only the name; the template keeps its file
 {
     copyFortName(currentFort, name);
 }
@@ -45,3 +50,32 @@ const char* pendingFortName()
 {
     return pendingFort;
 }
+
+namespace
+{
+/// The configured new fort, "MyFort" when the setting is empty.
+const char* newFortName()
+{
+    const char* name = getConfigString("newFort");
+    return *name ? name : "MyFort";
+}
+} // namespace
+
+void makeNewFortCurrent()
+{
+    setCurFort(newFortName());
+}
+
+bool isNewFort()
+{
+    return strEqualNoCase(curFortName(), newFortName());
+}
+
+const char* curFortSpecName() // STAND-IN: a fixed pattern in place of the "fortSpec" setting
+{
+    return buildPath(FS_DIR, "d", FS_NAME, curFortName(), FS_EXT, "fort", 0);
+}
+
+int getFortKind(const char*) { return 1; } // STAND-IN
+void setFortKind(int) {} // STAND-IN
+void updateWindowTitle() {} // STAND-IN

@@ -1,4 +1,5 @@
-/// @file Fort names: the current and pending fort and the archived forts.
+/// @file Fort names: the current and pending fort, the archived forts, the file name
+/// and kind of a fort, and the main window's title.
 #pragma once
 
 /// Allocates the texts of the current and the pending fort name; once at start-up.
@@ -13,3 +14,14 @@ void setCurFort(const char* name);
 void setPendingFortName(const char* name);
 /// The pending fort name ("" when none).
 const char* pendingFortName();
+/// Makes the configured "newFort" current; isNewFort: whether the current fort is it.
+void makeNewFortCurrent();
+bool isNewFort();
+/// The file name of the current fort.
+const char* curFortSpecName();
+/// The kind byte of a fort's template (read by opening and closing it).
+int getFortKind(const char* name);
+/// Writes the kind into the current template's state and saves it.
+void setFortKind(int kind);
+/// Sets the main window's title for the mode and the current fort.
+void updateWindowTitle();

@@ -1,24 +1,41 @@
-/// @file Tells and the title screen: nothing is shown until the interface exists.
+/// @file Tells, the title screen and dialogs: nothing is shown until the interface
+/// exists; tell boxes and command strings go to the trace.
 #include "ui/ui.h"
+
+#include "core/standInCalls.h"
+#include "core/trace.h"
 
 namespace
 {
 bool titleShown = false;
 }
 
-Gump* showTell(const char* name)
+Gump* showTell(const char*) { return nullptr; } // STAND-IN
+Gump* runTell(const char*) { return nullptr; }  // STAND-IN
+
+int openTellBox(const char* text, int, int) // STAND-IN: the text goes to the trace
 {
-    return nullptr;
+    trace(29, "%s", text);
+    return 0;
 }
 
-void showTitleScreen()
+int openTellGumpHandle() { return 0; } // STAND-IN
+void closeTellMessage() { noteStandInCall("closeTellMessage"); } // STAND-IN
+
+void postCommandString(const char* text) // STAND-IN: the text goes to the trace
 {
-    titleShown = true;
+    trace(29, "postCommandString: %s\n", text ? text : "");
 }
 
-void redrawTitleScreen() {}
+void showTitleScreen() { titleShown = true; } // STAND-IN: only the mark that it is up
+void redrawTitleScreen() {} // STAND-IN
+bool titleScreenShown() { return titleShown; }
 
-bool titleScreenShown()
-{
-    return titleShown;
-}
+void openNameDialog(int, int, const char*) {} // STAND-IN
+void openHandleDialog(Gump*, const char*) {} // STAND-IN
+void openDescriptionDialog(const char*) {} // STAND-IN
+void openAddServerDialog() {} // STAND-IN
+void openNetworkSettingsDialog() { noteStandInCall("openNetworkSettingsDialog"); } // STAND-IN
+int openFortChooser(int) { return 0; } // STAND-IN
+void moveDialog(const char*) {} // STAND-IN
+void showNetMessage(int, int, int, int) {} // STAND-IN

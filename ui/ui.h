@@ -1,10 +1,22 @@
-/// @file Tells, the title screen and the dialogs the shell opens.
+/// @file Tells, the title screen, and the dialogs and status lines the rest of the
+/// program opens.
 #pragma once
 
 class Gump;
 
 /// Shows the tell of that name; null when it shows nothing (no tells are loaded yet).
 Gump* showTell(const char* name);
+/// Looks a tell up like showTell but opens no box: only its embedded commands act.
+Gump* runTell(const char* name);
+/// A message box with the text and an OK button (0, 0: the default size); answers its
+/// gump handle.
+int openTellBox(const char* text, int width, int height);
+/// The handle of the tell shown last (0 when none).
+int openTellGumpHandle();
+/// Kills the connection message box and forgets its handle.
+void closeTellMessage();
+/// "Command#argument": the command looked up by name and posted with its argument.
+void postCommandString(const char* text);
 
 /// Shows the title screen's pictures and palettes.
 void showTitleScreen();
@@ -12,3 +24,20 @@ void showTitleScreen();
 void redrawTitleScreen();
 /// Whether the title screen is up (the window procedure repaints it then).
 bool titleScreenShown();
+
+/// The name entry dialog: "Save Fortress As?" when saveFort, else the new game name.
+void openNameDialog(int saveFort, int mayCancel, const char* initialName);
+/// The name dialog for the local player's handle, prefilled with text.
+void openHandleDialog(Gump* parent, const char* text);
+/// The battle description dialog.
+void openDescriptionDialog(const char* text);
+/// The server address dialog.
+void openAddServerDialog();
+/// The network settings dialog, modal.
+void openNetworkSettingsDialog();
+/// The menu of fort files; mode 2 is its edit mode.
+int openFortChooser(int mode);
+/// Moves the dialog the interface keeps: 'b' bottom, 't' top, 'r' right, 'l' left.
+void moveDialog(const char* letters);
+/// Shows (show 1) or removes one line of the network status lines at the right edge.
+void showNetMessage(int kind, int playerId, int show, int otherPlayerId);

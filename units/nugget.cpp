@@ -1,4 +1,8 @@
-/// @file Geysers: none spawn yet.
+/// @file Geysers: none spawn yet; the budget only adds up.
 #include "units/nugget.h"
 
-void updateGeysers() {}
+int standInGeyserBudget = 0;
+
+void updateGeysers() {} // STAND-IN
+void addGeyserBudget(int amount) { standInGeyserBudget += amount; } // STAND-IN
+void createInitialGeysers() {} // STAND-IN

@@ -1,5 +1,11 @@
-/// @file Geysers and buried items: the host's per-frame spawner.
+/// @file Geysers and buried items: the host's per-frame spawner and the geysers' budget.
 #pragma once
 
 /// Once per game frame: the geyser and buried-item spawner of the host.
 void updateGeysers();
+/// Adds to the budget that pays for new geysers.
+void addGeyserBudget(int amount);
+/// What the budget received (for tests until the geysers land).
+extern int standInGeyserBudget;
+/// Creates the battle's initial geysers.
+void createInitialGeysers();

@@ -2,7 +2,7 @@
 #include "world/BoardCoord.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "display/Renderer.h"
 #include "core/random.h"
 #include "world/graph.h"
 #include "world/spot.h"

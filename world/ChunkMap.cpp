@@ -2,7 +2,10 @@
 #include "world/ChunkMap.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/state.h"
+#include "net/metaDisplay.h"
+#include "net/mxtrans.h"
+#include "units/mission.h"
 #include "world/frameLookup.h"
 #include "world/islandList.h"
 

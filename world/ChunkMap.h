@@ -10,11 +10,16 @@ inline constexpr int ISLAND_NONE = 127;
 inline constexpr int CHUNK_MAP_MAX = 16;
 inline constexpr int CHUNK_SIZE_IN_TILES = 16;
 
-/// Flag bits of `Terr::flags` (byte 1).
+/// Flag bits of `Terr::flags` (byte 1) as the island builder reads them.
 inline constexpr uint8_t TERR_IN_USE = 0x1;
 inline constexpr uint8_t TERR_SKIPPED = 0x2;
 inline constexpr uint8_t TERR_HOME = 0x4;
 inline constexpr uint8_t TERR_FINISHED = 0x8;
+/// The same bits as the fort's territory list uses them: the player's own territory,
+/// one taken into a battle or the challenge world, and the mark a new tag clears.
+inline constexpr uint8_t TERR_OWN = 0x2;
+inline constexpr uint8_t TERR_AWAY = 0x4;
+inline constexpr uint8_t TERR_FRESH = 0x8;
 
 /// A cell rectangle x0, y0, x1, y1 (x1 and y1 exclusive).
 struct CellRect
@@ -23,7 +28,8 @@ struct CellRect
     bool operator==(const CellRect& o) const = default;
 };
 
-/// The 6-byte territory record, as stored in templates.
+/// The 6-byte territory record: the fort's territory list in templates, the chunk map's
+/// cells, the battle's territory and the packets that carry one.
 struct Terr
 {
     uint8_t shapeBits = 0;   ///< bits 0-5 the puzzle-piece shape, 6-7 quarter turns
@@ -40,9 +46,13 @@ struct Terr
     int xChunkCoord() const { return chunkCoords & 0xF; }
     int yChunkCoord() const { return chunkCoords >> 4; }
     void setChunkCoords(int x, int y) { chunkCoords = static_cast<uint8_t>((x & 0xF) | ((y & 0xF) << 4)); }
+    /// Byte 3: the random tag, which seeds the island's random growth.
     int seed() const { return tag[0]; }
     bool isInUse() const { return flags & TERR_IN_USE; }
     bool isHome() const { return flags & TERR_HOME; }
+    bool isOwn() const { return flags & TERR_OWN; }
+    bool isAway() const { return flags & TERR_AWAY; }
+    void setFlag(uint8_t bit, bool on) { flags = static_cast<uint8_t>(on ? flags | bit : flags & ~bit); }
 
     /// Width and height in cells of the shape under its rotation.
     void getExtent(int& width, int& height) const;

@@ -5,7 +5,10 @@
 
 #include "core/RegularProcess.h"
 #include "core/clock.h"
-#include "core/pending.h"
+#include "display/effects.h"
+#include "display/sound.h"
+#include "net/Player.h"
+#include "pieces/construction.h"
 #include "core/state.h"
 #include "core/xlat.h"
 #include "world/SquidFinder.h"
@@ -228,7 +231,7 @@ int Damageable::takeDamage(int amount, int attackerPlayer, int attackerSid)
     if (me > 0 && owner == me)
     {
         MainSquid* ground = getMainSquid(getGridSid(roundUpTile(x), roundUpTile(y)));
-        if (ground && ground->isIsland() && ground->getIslandId() == getPlayerIslandId(me))
+        if (ground && ground->isIsland() && ground->getIslandId() == getPlayer(me)->island)
         {
             if (islandAlertDue(now()))
                 playSound("islandUnderAttack.wav", 0, 0, 0, 1, 0);

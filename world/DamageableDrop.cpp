@@ -5,7 +5,9 @@
 
 #include "core/format.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "net/ClientBoard.h"
+#include "units/Dude.h"
+#include "units/carrier.h"
 #include "core/trace.h"
 #include "world/Damageable.h"
 #include "world/SquidFinder.h"

@@ -4,7 +4,8 @@
 #include "core/ConfigInterface.h"
 #include "core/commands.h"
 #include "core/format.h"
-#include "core/pending.h"
+#include "net/Player.h"
+#include "ui/menu.h"
 #include "core/state.h"
 #include "core/xlat.h"
 #include "world/Damageable.h"
@@ -26,7 +27,7 @@ void Damageable::showSalvageCost(int sid, int typeNum, int level)
         xlatSnprintf(label, sizeof label, translateText("Salvage costs %d~[IfortGump.3]"), -v);
     else
         xlatSnprintf(label, sizeof label, translateText("Остат. стоим. %d~[IfortGump.3]"), v);
-    if (menuItemCount() > 0)
+    if (currentMenuItemCount() > 0)
         addMenuSeparator();
     if (denySalvage)
     {

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/pending.h"
+#include "ai/ai.h"
+#include "net/Player.h"
+#include "pieces/build.h"
+#include "pieces/money.h"
+#include "units/nugget.h"
 #include "core/state.h"
 #include "core/trace.h"
 #include "ui/ui.h"
@@ -33,7 +37,8 @@ namespace
 
 int rankOf(int player)
 {
-    return playerRecord(player).coreData[4];
+    const Player* p = getPlayer(player);
+    return p ? p->coreData.rank : 0;
 }
 
 } // namespace
@@ -105,7 +110,7 @@ void trySalvage(int sid)
         return;
     if (s->getType() == altarType)
     {
-        sid = findDaisHere(sid);
+        sid = s->findDaisHere();
         s = getSquid(sid);
         if (sid == 0 || !s->isValid())
             return;

@@ -3,7 +3,19 @@
 #include "world/MainSquid.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "ai/ai.h"
+#include "core/InputEvent.h"
+#include "core/selection.h"
+#include "core/state.h"
+#include "display/Renderer.h"
+#include "display/sound.h"
+#include "net/mxtrans.h"
+#include "pieces/Mana.h"
+#include "pieces/deck.h"
+#include "ui/minimap.h"
+#include "world/DamageableMoney.h"
+#include "world/template.h"
+#include "world/transmit.h"
 #include "core/trace.h"
 #include "display/ShapeTable.h"
 #include "net/Player.h"
@@ -25,7 +37,6 @@ constexpr int noIslandId = 127;
 constexpr int noGraph = 254;
 /// Players of the challenge lobby (metamap mode owners 1..39).
 constexpr int CL_NUM_CHAL_PLAYERS = 40;
-constexpr int MAX_PLAYERS = 9;
 
 void redraw(MainSquid& s, int popFlags)
 {

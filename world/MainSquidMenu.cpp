@@ -5,7 +5,12 @@
 #include "core/format.h"
 #include "core/gameTexts.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "core/InputEvent.h"
+#include "core/state.h"
+#include "ui/gameMenus.h"
+#include "ui/menu.h"
+#include "units/carrier.h"
+#include "units/priest.h"
 #include "core/snart.h"
 #include "core/xlat.h"
 #include "net/Player.h"
@@ -48,7 +53,8 @@ void showTypeInfo(int typeNum, int level, int owner)
         xlatSprintf(name, "%s", translateText("Никто"));
     else
         nameFromPlayerId(name, owner);
-    const char* relation = (owner == me || owner == 0) ? "Хозяин" : isAlliedWith(owner, me) ? "Союзник" : "Враг";
+    const Player* record = getPlayer(owner);
+    const char* relation = (owner == me || owner == 0) ? "Хозяин" : (record && record->isAlly(me)) ? "Союзник" : "Враг";
     addFormattedText("\n%s: ~i%s~.", translateText(relation), name);
     if (type->className[0])
     {
@@ -87,7 +93,7 @@ void MainSquid::buildMenu()
     if (inEditMode)
         addMenuTellItem(translateText("CHEAT Set Owner"), "SetOwner", 1, 1);
     if (owner)
-        addSubMenu(translateText("Игрок"), buildPlayerMenu(getPlayerSubscriberId(owner)), 1, 0);
+        addSubMenu(translateText("Игрок"), buildPlayerMenu(getPlayer(owner) ? getPlayer(owner)->subId : INVALID_SUBSCRIBER_ID), 1, 0);
 }
 
 int MainSquid::onClick(const InputEvent& event)

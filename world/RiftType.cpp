@@ -3,7 +3,7 @@
 
 #include "core/ConfigInterface.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "units/mission.h"
 #include "core/trace.h"
 #include "core/xlat.h"
 

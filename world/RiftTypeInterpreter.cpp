@@ -10,7 +10,7 @@
 #include <strings.h>
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "display/sound.h"
 #include "world/frameLookup.h"
 #include "world/shapeDatabase.h"
 

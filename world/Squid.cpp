@@ -3,7 +3,9 @@
 #include "world/Squid.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/InputEvent.h"
+#include "core/selection.h"
+#include "core/state.h"
 #include "core/trace.h"
 #include "world/MainSquid.h"
 #include "world/squidTable.h"

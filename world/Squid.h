@@ -203,6 +203,8 @@ public:
     int checkForms() const;
     /// The altar standing on this squid's tile, 0 when none.
     int findAltarHere() const;
+    /// The dais standing on this squid's tile, 0 when none.
+    int findDaisHere() const;
     /// The squid's picture at a screen point: null shapes are the type's, frame -1 the
     /// current one; an Invisible squid shows only to its owner, as a ghost.
     void drawShape(int x, int y, const void* shapes, int frame);

@@ -3,7 +3,8 @@
 #include "world/Squid.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/BaseProcess.h"
+#include "core/Kernel.h"
 #include "world/forms.h"
 #include "world/squidTable.h"
 

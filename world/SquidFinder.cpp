@@ -2,7 +2,9 @@
 #include "world/SquidFinder.h"
 
 #include "core/mxassert.h"
+#include "world/MainSquid.h"
 #include "world/RiftType.h"
+#include "world/RiftTypeNumbers.h"
 #include "world/SquidHash.h"
 #include "world/squidTable.h"
 
@@ -177,4 +179,24 @@ int findSquidOfTypeNear(const BoardCoord& point, int radius, int typeNum)
     const bool levelZero = ::getType(typeNum)->genus & levelZeroGenus;
     return firstIn(x - radius, y - radius, x + radius, y + radius, levelZero,
                    [typeNum](const Squid& s) { return s.typeNum == typeNum; });
+}
+
+namespace
+{
+/// The first squid of a type on the tile of a world squid; 0 for a squid not in the world.
+int typeOnTileOf(const Squid& squid, int typeNum)
+{
+    const MainSquid* m = getMainSquid(squid.getSid());
+    return m ? findSquid(m->getPos(), typeNum) : 0;
+}
+} // namespace
+
+int Squid::findAltarHere() const
+{
+    return typeOnTileOf(*this, altarType);
+}
+
+int Squid::findDaisHere() const
+{
+    return typeOnTileOf(*this, daisType);
 }

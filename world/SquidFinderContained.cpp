@@ -4,7 +4,8 @@
 
 #include "core/BaseProcess.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/Kernel.h"
+#include "core/state.h"
 #include "core/trace.h"
 #include "world/forms.h"
 #include "world/squidTable.h"

@@ -6,7 +6,9 @@
 
 #include "core/mxassert.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "display/effects.h"
+#include "display/sound.h"
+#include "units/carrier.h"
 #include "core/state.h"
 #include "display/fonts.h"
 #include "display/ShapeTable.h"
@@ -343,16 +345,6 @@ int isBridgeAt(float x, float y)
     if (tx < 0 || tx > 255 || ty < 0 || ty > 255)
         return 0;
     return Bridge::hasCrackedFrame(getGridSid(tx, ty));
-}
-
-void updateBridgeSquid(int sid)
-{
-    Bridge::update(sid);
-}
-
-void forAllBridges(int mode)
-{
-    Bridge::forAll(mode);
 }
 
 void registerBridgeClasses()

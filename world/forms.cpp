@@ -3,7 +3,7 @@
 #include "world/forms.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "ui/Gump.h"
 #include "core/trace.h"
 #include "world/MainSquid.h"
 #include "world/squidTable.h"

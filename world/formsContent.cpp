@@ -3,7 +3,10 @@
 
 #include "core/clock.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/state.h"
+#include "pieces/money.h"
+#include "ui/cursor.h"
+#include "units/priest.h"
 #include "core/trace.h"
 #include "world/squidTable.h"
 

@@ -2,7 +2,8 @@
 #include "world/forms.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/BaseProcess.h"
+#include "core/state.h"
 #include "core/trace.h"
 #include "world/squidTable.h"
 

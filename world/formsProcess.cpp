@@ -2,7 +2,10 @@
 #include "world/forms.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/BaseProcess.h"
+#include "core/Kernel.h"
+#include "core/state.h"
+#include "net/mxtrans.h"
 #include "core/trace.h"
 #include "world/squidTable.h"
 

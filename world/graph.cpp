@@ -4,7 +4,9 @@
 
 #include "core/mxassert.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "core/fortBoard.h"
+#include "core/state.h"
+#include "net/Player.h"
 #include "core/trace.h"
 #include "world/MainSquid.h"
 #include "world/SquidHash.h"
@@ -131,7 +133,7 @@ bool isConnectedToPlayer(int sid, int player)
     if (!m)
         return false;
     const int owner = m->getOwner();
-    if (!inEditMode && owner != 0 && owner != player && !(superAlly && isAlliedWith(owner, player)) &&
+    if (!inEditMode && owner != 0 && owner != player && !(superAlly && getPlayer(owner) && getPlayer(owner)->isAlly(player)) &&
         !buildOnEnemyBridge)
         return false;
     return findPlayerSquidOnIsland(player, m->getType(), m->x, m->y) != 0;

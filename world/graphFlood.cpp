@@ -3,7 +3,7 @@
 #include "world/graph.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/fortBoard.h"
 #include "core/trace.h"
 #include "world/MainSquid.h"
 #include "world/SquidHash.h"

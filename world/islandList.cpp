@@ -5,7 +5,10 @@
 #include "core/IntList.h"
 #include "core/mxassert.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "core/state.h"
+#include "display/Renderer.h"
+#include "net/Player.h"
+#include "world/ChunkMap.h"
 #include "core/trace.h"
 #include "world/MainSquid.h"
 #include "world/SquidHash.h"
@@ -143,8 +146,9 @@ void IslandList::setOwner(int islandId, int player)
                 residence->setOwner(ground->getOwner());
         }
     }
-    if (player != 0 && getPlayerIslandId(player) == ISLAND_NONE)
-        setPlayerIslandId(player, islandId);
+    Player* record = player != 0 ? getPlayer(player) : nullptr;
+    if (record && record->island == ISLAND_NONE)
+        record->island = islandId;
 }
 
 int IslandList::getOwner(int islandId) const

@@ -1,7 +1,7 @@
 /// @file The island fills: owner and id floods over isle squids with an explicit stack.
 #include "world/islandList.h"
 
-#include "core/pending.h"
+#include "display/Renderer.h"
 #include "world/MainSquid.h"
 #include "world/SquidHash.h"
 #include "world/frameLookup.h"

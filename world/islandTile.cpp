@@ -1,7 +1,7 @@
 /// @file The island tile and stalactite classes, their owner's frame and the marker lookup.
 #include "world/islandTile.h"
 
-#include "core/pending.h"
+#include "units/mission.h"
 #include "core/state.h"
 #include "display/playerColors.h"
 #include "world/SquidHash.h"

@@ -4,7 +4,11 @@
 
 #include "core/mxassert.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "core/fortBoard.h"
+#include "core/standInCalls.h"
+#include "display/effects.h"
+#include "display/sound.h"
+#include "units/carrier.h"
 #include "core/state.h"
 #include "net/MxPacket.h"
 #include "net/mxtrans.h"
@@ -131,3 +135,5 @@ void killAllIslands()
     }
     rebuildGraphs(false);
 }
+
+void drawArchipelagoVariation() { noteStandInCall("drawArchipelagoVariation"); } // STAND-IN

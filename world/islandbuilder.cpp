@@ -6,7 +6,10 @@
 
 #include "core/mxassert.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "core/fortBoard.h"
+#include "core/standInCalls.h"
+#include "units/addRandom.h"
+#include "world/ChunkMap.h"
 #include "core/state.h"
 #include "world/CanonDecoder.h"
 #include "world/RiftTypeNumbers.h"
@@ -152,3 +155,5 @@ TerrainImage buildIslandImage(const Terr& terr)
     b.placeTerritory(terr, 0, true);
     return b.makeImage();
 }
+
+void addRandomIsland() { noteStandInCall("addRandomIsland"); } // STAND-IN

@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/fortBoard.h"
+#include "net/Player.h"
+#include "units/addRandom.h"
+#include "world/ChunkMap.h"
 #include "core/state.h"
 #include "world/RiftTypeNumbers.h"
 #include "world/graph.h"
@@ -92,7 +95,8 @@ int IslandBuilder::placeFort()
     x1 = r.x1;
     y1 = r.y1;
     int island = placeTerritory(list[home], home, true);
-    setPlayerIsland(playerId, island);
+    if (Player* record = getPlayer(playerId))
+        record->island = island;
     build(island);
     if (server && fort.isOpen())
         fort.readTerritories(home, home + 1);

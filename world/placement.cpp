@@ -4,7 +4,9 @@
 
 #include "core/mxassert.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "core/state.h"
+#include "ui/piecegump.h"
+#include "world/ChunkMap.h"
 #include "net/Player.h"
 #include "world/CanonDecoder.h"
 #include "world/MainSquid.h"
@@ -32,7 +34,7 @@ constexpr uint8_t spotDROP_BLOCKING = 0x10;
 /// A player counts as allied with itself.
 bool allied(int owner, int player)
 {
-    return owner == player || isAlliedWith(owner, player);
+    return owner == player || (getPlayer(owner) && getPlayer(owner)->isAlly(player));
 }
 
 /// Owners whose pieces count as the player's own.

@@ -1,7 +1,8 @@
 /// @file The squid table, its sid ranges and free lists.
 #include "world/squidTable.h"
 
-#include "core/pending.h"
+#include "core/state.h"
+#include "world/islandTileSids.h"
 #include "core/trace.h"
 #include "ui/ui.h"
 #include "world/MainSquid.h"

@@ -9,11 +9,20 @@
 #include "core/exceptions.h"
 #include "core/format.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/standInCalls.h"
+#include "net/Player.h"
+#include "net/chat.h"
+#include "net/lobbyLists.h"
+#include "pieces/deck.h"
+#include "ui/fortSpec.h"
+#include "units/guide.h"
+#include "units/mission.h"
+#include "world/ChunkMap.h"
 #include "core/random.h"
 #include "core/snart.h"
 #include "core/state.h"
 #include "core/trace.h"
+#include "world/RiftType.h"
 #include "world/RiftTypeNumbers.h"
 
 int templateReadDepth = 0;
@@ -308,7 +317,7 @@ void Template::getSubscriberName(char* name, int size)
 void Template::writeMission()
 {
     if (requireOpen())
-        saveMission(file->createSection("Mission")->stream);
+        Guide::saveToTemplate(file->createSection("Mission")->stream);
 }
 
 void Template::readMission()
@@ -316,7 +325,7 @@ void Template::readMission()
     ReadScope scope;
     Section* s = requireOpen() ? file->selectSection("Mission", true) : nullptr;
     if (s && !s->isEmpty())
-        loadMission(s->stream);
+        Guide::loadFromTemplate(s->stream);
 }
 
 void Template::writeCoreData()
@@ -334,7 +343,9 @@ void Template::writeCoreData()
             coreDataTag = randomInt(65536);
     }
     MemStream& m = file->createSection("CoreData")->stream;
-    m.write(myCoreData(), CORE_DATA_BYTES);
+    uint8_t bytes[CORE_DATA_BYTES];
+    myCoreData()->toBytes(bytes);
+    m.write(bytes, CORE_DATA_BYTES);
     m.writeInt16(coreDataTag);
 }
 
@@ -352,7 +363,9 @@ void Template::readCoreData()
         return;
     }
     coreDataKnown = 1;
-    s->stream.read(myCoreData(), CORE_DATA_BYTES);
+    uint8_t bytes[CORE_DATA_BYTES];
+    s->stream.read(bytes, CORE_DATA_BYTES);
+    myCoreData()->fromBytes(bytes);
     updateChatRankIcons();
     if (s->stream.remaining() >= 2)
         coreDataTag = s->stream.readUInt16();
@@ -408,20 +421,6 @@ void Template::readTerrList(Terr* list)
     Section* s = requireOpen() ? file->selectSection("Territory", true) : nullptr;
     if (s)
         s->stream.read(list, NUM_TERRITORIES * int(sizeof(Terr)));
-}
-
-void Template::writeTerrList(const TerrEntry* list)
-{
-    Terr terr[NUM_TERRITORIES];
-    std::memcpy(terr, list, sizeof terr);
-    writeTerrList(terr);
-}
-
-void Template::readTerrList(TerrEntry* list)
-{
-    Terr terr[NUM_TERRITORIES];
-    readTerrList(terr);
-    std::memcpy(list, terr, sizeof terr);
 }
 
 // --- type names -------------------------------------------------------------------------
@@ -491,3 +490,5 @@ void Template::serialize(MemStream& out)
     if (requireOpen())
         file->writeSections(out);
 }
+
+void enterFortEditorValues() { noteStandInCall("enterFortEditorValues"); } // STAND-IN: no value is set yet

@@ -84,8 +84,6 @@ public:
     void readBadges();
     void writeTerrList(const Terr* list);
     void readTerrList(Terr* list);
-    void writeTerrList(const TerrEntry* list);
-    void readTerrList(TerrEntry* list);
     void updateTerrList();
     void writeTypeNames();
     void loadTypeConversion();
@@ -124,6 +122,9 @@ Template& myTemplate();
 void closeAllTemplates();
 void saveMyTemplate();
 void saveMyTemplateIfOpen();
+/// The values the fort editor sets when it is entered (the genus mask of the squids a
+/// fort keeps, among them).
+void enterFortEditorValues();
 void dropTypeConversion();
 
 /// One squid record into a chunk cell whose first tile is (cellX, cellY); 1 when written.

@@ -4,7 +4,12 @@
 
 #include "core/format.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "net/Player.h"
+#include "net/chat.h"
+#include "pieces/deck.h"
+#include "pieces/money.h"
+#include "units/addRandom.h"
+#include "world/ChunkMap.h"
 #include "core/state.h"
 #include "core/trace.h"
 #include "world/islandList.h"
@@ -73,13 +78,16 @@ void Template::writeDeck()
 {
     if (!requireOpen())
         return;
-    updateDeck();
+    const int player = getPlayerId();
+    updateDeck(player);
+    const Deck* deck = getDeck(player);
+    if (!MX_ASSERT_TEXT(deck, "deck"))
+        return;
     MemStream& m = file->createSection("Deck")->stream;
-    int n = deckEntryCount();
-    m.writeByte(n);
-    for (int i = 0; i < n; ++i)
+    m.writeByte(deck->numEntries);
+    for (int i = 0; i < deck->numEntries; ++i)
     {
-        DeckEntry e = deckEntry(i);
+        const DeckEntry& e = deck->entries[i];
         m.writeByte(e.type);
         m.writeByte(e.chance);
         m.writeByte(uint8_t(e.power));
@@ -91,25 +99,30 @@ void Template::readDeck()
 {
     ++templateReadDepth;
     Section* s = requireOpen() ? file->selectSection("Deck", true) : nullptr;
-    resetDeck();
-    if (fullDeck)
-        deckFillAll();
-    else if (s && !s->isEmpty())
+    const int player = getPlayerId();
+    Deck* deck = getDeck(player);
+    if (MX_ASSERT_TEXT(deck, "deck"))
     {
-        loadTypeConversion();
-        int n = s->stream.readByte();
-        for (int i = 0; i < n && s->stream.remaining() >= 4; ++i)
+        deck->clear();
+        deck->open(0);
+        if (fullDeck)
+            deck->fillAll();
+        else if (s && !s->isEmpty())
         {
-            DeckEntry e;
-            e.type = uint8_t(convertTypeCode(s->stream.readByte()));
-            e.chance = uint8_t(s->stream.readByte());
-            e.power = int8_t(s->stream.readByte());
-            e.remaining = uint8_t(s->stream.readByte());
-            if (e.type > 0)
-                deckAddEntry(e);
+            loadTypeConversion();
+            int n = s->stream.readByte();
+            for (int i = 0; i < n && s->stream.remaining() >= 4; ++i)
+            {
+                const int type = convertTypeCode(s->stream.readByte());
+                const int chance = s->stream.readByte();
+                const int power = int8_t(s->stream.readByte());
+                const int remaining = s->stream.readByte();
+                if (type > 0)
+                    deck->addEntry(type, chance, power, remaining);
+            }
+            dropTypeConversion();
+            updateDeck(player);
         }
-        dropTypeConversion();
-        updateDeck();
     }
     --templateReadDepth;
 }
@@ -212,12 +225,7 @@ void Template::updateTerrList()
         {
             int id = islandList.findByTerritory(i);
             if (id == ISLAND_NONE)
-            {
-                TerrEntry e;
-                std::memcpy(&e, &list[i], sizeof e);
-                initRandomTag(e, running++);
-                std::memcpy(&list[i], &e, sizeof e);
-            }
+                initRandomTag(list[i], running++);
             else
                 list[i] = theChunkMap.getIslandInfo(id);
         }

@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "pieces/deck.h"
+#include "units/mission.h"
 #include "core/state.h"
 #include "core/trace.h"
 #include "world/MainSquid.h"

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "core/options.h"
-#include "core/pending.h"
+#include "net/Player.h"
+#include "net/mxtrans.h"
+#include "units/mission.h"
 #include "core/state.h"
 #include "core/trace.h"
 #include "display/ShapeTable.h"
@@ -277,8 +279,9 @@ int buildTerrain(int player, int x0, int y0, int x1, int y1, const ChunkMap& map
     }
     trace(29, "\nArchipelago Percentage: %d\n", area > 0 ? n * 100 / area : 0);
     builder.growRandom(0, builder.chunkX0, builder.chunkY0, builder.chunkX1, builder.chunkY1, n, g);
-    for (int p = 1; p <= 8; ++p)
-        if (isPlayerAssigned(p))
+    // The seats of the slots that belong to a player (a subscriber id) stay clear.
+    for (int p = FIRST_REAL_PLAYER; p <= LAST_REAL_PLAYER; ++p)
+        if (getPlayer(p)->subId != INVALID_SUBSCRIBER_ID)
         {
             Terr seat;
             seat.setShape(7, 0);

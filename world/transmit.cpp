@@ -3,7 +3,9 @@
 #include "world/transmit.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "net/Player.h"
+#include "net/mxtrans.h"
+#include "net/serverboard.h"
 #include "core/trace.h"
 #include "net/muxletRegistry.h"
 #include "world/forms.h"

@@ -1,7 +1,7 @@
 /// @file The records a squid writes about itself: state (44), destroy (46), content (45)
 /// and depend (101). Each writer answers the record's length, 0 when nothing may go out.
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/state.h"
 #include "world/forms.h"
 #include "world/squidTable.h"
 #include "world/transmit.h"

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "core/commands.h"
-#include "core/pending.h"
+#include "core/InputEvent.h"
+#include "net/Player.h"
+#include "ui/menu.h"
 #include "core/state.h"
 #include "core/trace.h"
 #include "core/xlat.h"

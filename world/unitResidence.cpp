@@ -5,7 +5,7 @@
 
 #include "core/IntList.h"
 #include "core/RegularProcess.h"
-#include "core/pending.h"
+#include "units/Dude.h"
 #include "core/random.h"
 #include "world/SquidFinder.h"
 #include "world/SquidHash.h"

@@ -4,6 +4,8 @@
 
 #include "core/clock.h"
 #include "core/BaseFile.h"
+#include "net/Player.h"
+#include "pieces/money.h"
 #include "support/test_files.h"
 
 #include <cstdio>
@@ -41,24 +43,24 @@ protected:
     void SetUp() override
     {
         StateTest::SetUp();
-        playerIdKnown = 1;
+        setMyPlayerId(1, 1);
         setCurFort("Skyhold");
         for (int id = 1; id <= 8; ++id)
-            playerRecord(id) = PlayerRecord{};
+            *getPlayer(id) = Player{};
         for (int id : {1, 2})
         {
-            PlayerRecord& p = playerRecord(id);
-            p.subscriberId = 1000 + id;
+            Player& p = *getPlayer(id);
+            p.subId = 1000 + id;
             std::snprintf(p.name, sizeof p.name, "Player%d", id);
             std::snprintf(p.address, sizeof p.address, "10.0.0.%d", id);
-            p.flags = 0x1 | 0x40;
-            p.coreData[0] = static_cast<uint8_t>(id);
+            p.flags = PF_LOGGED_IN | PF_READY;
+            p.coreData.totalGames = static_cast<uint16_t>(id);
         }
         setMoney(250.7f);
         ASSERT_EQ(writeStateFile(), 1);
         image = readFile(kStatePath);
         for (int id = 1; id <= 8; ++id)
-            playerRecord(id) = PlayerRecord{};
+            *getPlayer(id) = Player{};
         setMoney(0.0f);
     }
     std::string image;
@@ -84,10 +86,10 @@ TEST_F(CrashStateTest, RoundTripRestoresRecordsMoneyAndFortName)
 {
     int t = readStateFile();
     EXPECT_EQ(t, intAt(image, 264));
-    EXPECT_EQ(playerRecord(2).subscriberId, 1002);
-    EXPECT_STREQ(playerRecord(2).name, "Player2");
-    EXPECT_EQ(playerRecord(2).flags, 0x1) << "the ready flag is cleared";
-    EXPECT_EQ(playerRecord(2).coreData[0], 2);
+    EXPECT_EQ(getPlayer(2)->subId, 1002);
+    EXPECT_STREQ(getPlayer(2)->name, "Player2");
+    EXPECT_EQ(getPlayer(2)->flags, PF_LOGGED_IN) << "the ready flag is cleared";
+    EXPECT_EQ(getPlayer(2)->coreData.totalGames, 2);
     EXPECT_EQ(getMoney(), 250.0f);
     EXPECT_STREQ(pendingFortName(), "Skyhold");
     EXPECT_EQ(savedPlayerId, 1);
@@ -115,11 +117,11 @@ TEST_F(CrashStateTest, DamagedOrForeignFilesAreRefusedBeforeAnythingChanges)
         c.damage(bytes);
         writeBytes(bytes);
         setMoney(7.0f);
-        playerRecord(2) = PlayerRecord{};
+        *getPlayer(2) = Player{};
         setPendingFortName("Untouched");
         EXPECT_EQ(readStateFile(), 0) << c.what;
         EXPECT_EQ(getMoney(), 7.0f) << c.what;
-        EXPECT_EQ(playerRecord(2).subscriberId, 0) << c.what;
+        EXPECT_EQ(getPlayer(2)->subId, 0) << c.what;
         EXPECT_STREQ(pendingFortName(), "Untouched") << c.what;
     }
 }
@@ -131,8 +133,8 @@ TEST_F(CrashStateTest, UnterminatedTextsAreCutAtTheirFields)
     std::memset(&bytes[272 + 82 + 38], 'A', 30);
     writeBytes(bytes);
     ASSERT_NE(readStateFile(), 0);
-    EXPECT_EQ(std::string(playerRecord(2).name), std::string(30, 'N'));
-    EXPECT_EQ(std::string(playerRecord(2).address), std::string(30, 'A'));
+    EXPECT_EQ(std::string(getPlayer(2)->name), std::string(30, 'N'));
+    EXPECT_EQ(std::string(getPlayer(2)->address), std::string(30, 'A'));
 }
 
 TEST_F(CrashStateTest, StartupOfferOnlyForARecentBattle)

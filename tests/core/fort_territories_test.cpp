@@ -6,24 +6,24 @@ TEST_F(StateTest, NewFortHasItsHomeTerritoryAndAddingFillsTheFreeEntries)
 {
     myTemplate().create("d/Terr.fort");
     initNewFort();
-    TerrEntry list[NUM_TERRITORIES];
+    Terr list[NUM_TERRITORIES];
     myTemplate().readTerrList(list);
-    EXPECT_EQ(list[0].kind(), 7);
-    EXPECT_TRUE(list[0].inUse() && list[0].own());
-    EXPECT_EQ(list[0].chunkX(), 1);
-    EXPECT_EQ(list[0].chunkY(), 1);
-    EXPECT_GE(list[0].tag(), 1);
-    EXPECT_LE(list[0].tag(), 254);
+    EXPECT_EQ(list[0].shape(), 7);
+    EXPECT_TRUE(list[0].isInUse() && list[0].isOwn());
+    EXPECT_EQ(list[0].xChunkCoord(), 1);
+    EXPECT_EQ(list[0].yChunkCoord(), 1);
+    EXPECT_GE(list[0].seed(), 1);
+    EXPECT_LE(list[0].seed(), 254);
 
     for (int i = 1; i < NUM_TERRITORIES; ++i)
     {
         int slot = addTerritory(-1);
         ASSERT_EQ(slot, i);
         myTemplate().readTerrList(list);
-        EXPECT_GE(list[i].kind(), 1);
-        EXPECT_LE(list[i].kind(), 20);
+        EXPECT_GE(list[i].shape(), 1);
+        EXPECT_LE(list[i].shape(), 20);
     }
-    TerrEntry full[NUM_TERRITORIES];
+    Terr full[NUM_TERRITORIES];
     myTemplate().readTerrList(full);
     EXPECT_EQ(addTerritory(3), -1);
     myTemplate().readTerrList(list);
@@ -35,8 +35,8 @@ TEST_F(StateTest, DescendedTerritoriesAreRecovered)
     inFortMode = 1;
     myTemplate().create("d/Away.fort");
     initNewFort();
-    TerrEntry taken = markTerritoryDescended(0);
-    EXPECT_TRUE(taken.away());
+    Terr taken = markTerritoryDescended(0);
+    EXPECT_TRUE(taken.isAway());
     EXPECT_EQ(descendedTerritory, 0);
     int reports = assertReportCount;
     markTerritoryDescended(invalidTerrId);
@@ -45,9 +45,9 @@ TEST_F(StateTest, DescendedTerritoriesAreRecovered)
 
     myTemplate().getState()[0] |= FORT_STATE_TERRITORY_AWAY;
     recoverTerritories();
-    TerrEntry list[NUM_TERRITORIES];
+    Terr list[NUM_TERRITORIES];
     myTemplate().readTerrList(list);
-    EXPECT_FALSE(list[0].away());
+    EXPECT_FALSE(list[0].isAway());
     EXPECT_EQ(myTemplate().getState()[0] & FORT_STATE_TERRITORY_AWAY, 0);
 }
 

@@ -1,6 +1,6 @@
 /// @file Element names, login result texts and the zone table reset.
 #include "core/gameTexts.h"
-#include "core/pending.h"
+#include "core/lobby.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,8 @@
 #include "core/UserInput.h"
 #include "core/clock.h"
 #include "core/options.h"
-#include "core/pending.h"
+#include "core/InputEvent.h"
+#include "core/state.h"
 
 #include "display/Renderer.h"
 

@@ -5,7 +5,9 @@
 #include "core/Kernel.h"
 #include "core/RegularProcess.h"
 #include "core/clock.h"
+#include "net/MxPacket.h"
 #include "net/mxtrans.h"
+#include "net/serverboard.h"
 #include "world/SquidFinder.h"
 
 #include <cstring>

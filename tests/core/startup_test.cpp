@@ -5,7 +5,6 @@
 #include "core/ClientMainWindow.h"
 #include "core/exceptions.h"
 #include "core/mainloop.h"
-#include "core/pending.h"
 #include "display/Screen.h"
 #include "core/trace.h"
 #include "platform/instance_lock.h"

@@ -2,8 +2,11 @@
 /// chained and requested states, leaving a battle and the reset of a mode.
 #include "state_test_support.h"
 
+#include "core/BaseProcess.h"
 #include "core/Kernel.h"
 #include "core/clock.h"
+#include "net/mxtrans.h"
+#include "world/islandList.h"
 
 #include <filesystem>
 
@@ -169,8 +172,8 @@ public:
     ~KillWitness() override
     {
         templateOpenAtKill = myTemplate().isOpen();
-        if (pendingCallHook)
-            pendingCallHook("killAllProcesses");
+        if (standInCallHook)
+            standInCallHook("killAllProcesses");
     }
     static inline int templateOpenAtKill = -1;
 };
@@ -185,20 +188,22 @@ TEST_F(StateTest, ResetEndsTheModeInItsFixedOrder)
     static int templateOpenAtFrames, connectedAtCursorDrop;
     templateOpenAtFrames = connectedAtCursorDrop = -1;
     openLocalPair(7721);
-    pendingCallHook = [](const char* name) {
+    standInCallHook = [](const char* name) {
         standInCalls.emplace_back(name);
         if (std::strcmp(name, "clearLastHeardFrames") == 0)
             templateOpenAtFrames = myTemplate().isOpen();
         if (std::strcmp(name, "dropCursorPiece") == 0)
             connectedAtCursorDrop = isTransceiverOpen(GAME_SERVER_ID);
     };
+    islandList.addIsland(1, 0);
     resetGame(false);
     EXPECT_EQ(connectedAtCursorDrop, 0) << "the connections are closed first";
+    EXPECT_EQ(islandList.getTotal(), 0) << "the island list is emptied";
     EXPECT_EQ(templateOpenAtFrames, 1) << "the templates are still open when the last-heard frames are cleared";
     EXPECT_EQ(KillWitness::templateOpenAtKill, 0) << "the templates are closed before the processes are killed";
     EXPECT_FALSE(myTemplate().isOpen());
     const char* order[] = {"dropCursorPiece", "clearLastHeardFrames",
-                           "killAllProcesses", "killGumpsExceptRoot", "clearIslandList", "clearBattleTerritory",
+                           "killAllProcesses", "killGumpsExceptType", "clearBattleTerritory",
                            "stopLoginWait", "resetBattleJoinTracking"};
     long last = -1;
     for (const char* name : order)

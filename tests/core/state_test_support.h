@@ -5,8 +5,10 @@
 #include "core/ConfigInterface.h"
 #include "core/crashState.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/standInCalls.h"
+#include "world/template.h"
 #include "core/state.h"
+#include "net/Player.h"
 #include "ui/fortSpec.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +34,8 @@ protected:
         enteredStates.clear();
         standInCalls.clear();
         stateEntryObserver = [](int state) { enteredStates.push_back(state); };
-        pendingCallHook = [](const char* name) { standInCalls.emplace_back(name); };
+        standInCallHook = [](const char* name) { standInCalls.emplace_back(name); };
+        setMyPlayerId(1, 1);
         nextState = enterState = curState = pendState = prevState = StateRecord{};
         inFortMode = inBattleMode = inMetamapMode = inEditMode = inSingle = 0;
         server = boss = playerIdKnown = battleResult = wonTechnologyType = 0;
@@ -47,7 +50,7 @@ protected:
     void TearDown() override
     {
         stateEntryObserver = nullptr;
-        pendingCallHook = nullptr;
+        standInCallHook = nullptr;
     }
 
     /// Runs frames until no state is requested (at most limit frames).

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/state.h"
+#include "net/Player.h"
+#include "display/Screen.h"
 #include "display/Renderer.h"
 #include "display/cloudLayer.h"
 #include "display/palette.h"
@@ -110,6 +112,7 @@ protected:
     /// full-screen modes need the real (dummy-driver) window.
     void openRenderer(int mode, bool realWindow = false)
     {
+        setMyPlayerId(1, 1);
         openScreen(realWindow);
         ASSERT_EQ(setScreenMode(mode), 1);
         createRenderer();

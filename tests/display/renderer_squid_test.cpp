@@ -3,6 +3,11 @@
 #include "display/VFXDraw.h"
 #include "display/palette.h"
 #include "renderer_fixture.h"
+#include "core/state.h"
+#include "display/Renderer.h"
+#include "display/Screen.h"
+#include "display/playerColors.h"
+#include "net/Player.h"
 
 #include <gtest/gtest.h>
 

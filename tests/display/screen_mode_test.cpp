@@ -1,7 +1,8 @@
 /// @file Screen modes: refused combinations with their messages, the surfaces and
 /// configuration keys of each mode, the fall-back without full screen, and switches
 /// between the window and full screen that keep showing the picture.
-#include "core/pending.h"
+#include "display/Screen.h"
+#include "display/pointer.h"
 #include "screen_fixture.h"
 
 namespace

@@ -1,7 +1,8 @@
 /// @file Presentation: only the given rectangles reach the display, the map layer is
 /// composed over the clouds through its key 255, flipping shows the back buffer,
 /// scrolling moves pixels, and a palette change shows at once.
-#include "core/pending.h"
+#include "display/Screen.h"
+#include "ui/Gump.h"
 #include "screen_fixture.h"
 
 #include <cstring>

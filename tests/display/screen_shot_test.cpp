@@ -3,7 +3,6 @@
 #include "core/BaseFile.h"
 #include "core/ConfigInterface.h"
 #include "core/mxassert.h"
-#include "core/pending.h"
 #include "display/RasterTarget.h"
 #include "display/gifReader.h"
 #include "display/palette.h"

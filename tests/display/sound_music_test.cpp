@@ -2,7 +2,8 @@
 /// the fall-back track, the music volume, the refill thread; and the choice of track by
 /// mood, holds and situation on an injected clock.
 #include "core/ConfigInterface.h"
-#include "core/pending.h"
+#include "display/music.h"
+#include "display/sound.h"
 #include "core/state.h"
 #include "display/Renderer.h"
 #include "display/palette.h"

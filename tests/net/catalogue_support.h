@@ -6,7 +6,7 @@
 #include "net_test_support.h"
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "net/Player.h"
 #include "core/state.h"
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
@@ -71,7 +71,7 @@ inline void closeCatalogueRecorders()
     initTransceivers();
     setPacketSenderCheck(nullptr);
     for (int id = 0; id <= 8; ++id)
-        playerRecord(id).flags = 0;
+        getPlayer(id)->flags = 0;
     server = boss = 0;
     tearDownRegistry();
 }
@@ -89,8 +89,6 @@ inline int freeTcpPort()
     ::close(fd);
     return ntohs(a.sin_port);
 }
-
-constexpr int PLAYER_LOGGED_IN = 0x1;
 
 /// Raw loopback peers whose accepted ends sit in connection slots (or stay pending).
 class RawPeers

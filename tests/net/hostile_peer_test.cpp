@@ -18,7 +18,7 @@ void takeLogin(int id, MuxletStream* stream, MxPacket* p)
     recordPacket(id, stream, p);
     if (id >= 0 || acceptPendingTransceiver(id, 3) != 3)
         return;
-    playerRecord(3).flags |= PLAYER_LOGGED_IN;
+    getPlayer(3)->flags |= PF_LOGGED_IN;
     uint8_t buffer[64];
     MxLoginReply reply(buffer, sizeof buffer);
     reply.playerId(3);

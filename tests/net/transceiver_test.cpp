@@ -59,7 +59,7 @@ TEST_F(TransceiverTest, SendsReachPlayersOnlyWhileLoggedInAndNeverAnEmptySlot)
     {
         SCOPED_TRACE(c.id);
         if (c.id <= 8)
-            playerRecord(c.id).flags = c.loggedIn ? PLAYER_LOGGED_IN : 0;
+            getPlayer(c.id)->flags = c.loggedIn ? PF_LOGGED_IN : 0;
         std::vector<uint8_t> copy = b;
         EXPECT_EQ(sendToTransceiver(c.id, MxPacket::at(copy.data())), c.delivered ? 1 : 0);
         flushTransceivers();
@@ -74,13 +74,14 @@ TEST_F(TransceiverTest, BroadcastsSkipTheLocalPlayerThoseNotLoggedInAndTheExcept
     for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
         peers.add(id);
     for (int id : {1, 2, 4, 6, 7})
-        playerRecord(id).flags = PLAYER_LOGGED_IN;
+        getPlayer(id)->flags = PF_LOGGED_IN;
+    setMyPlayerId(1, 1);
     server = 1;
     std::vector<uint8_t> b = validPacket(MxDropIsland::TYPE);
     broadcastToPlayers(MxPacket::at(b.data()));
     serverBroadcast(4, MxPacket::at(b.data()));
     flushTransceivers();
-    // myPlayerId() is 1 here: its own loopback end does not get what its server applied.
+    // The local player 1's own loopback end does not get what its server applied.
     const int expected[] = {0, 0, 2, 0, 1, 0, 2, 2, 0};
     for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
         EXPECT_EQ(static_cast<int>(splitPackets(peers.take(id)).size()), expected[id]) << id;

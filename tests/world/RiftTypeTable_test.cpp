@@ -11,7 +11,7 @@
 #include "core/ConfigInterface.h"
 #include "core/archive.h"
 #include "core/archiveWriter.h"
-#include "core/pending.h"
+#include "units/mission.h"
 #include "world/BoardCoord.h"
 #include "typeTestSupport.h"
 #include "world/RiftTypeTable.h"

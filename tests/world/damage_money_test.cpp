@@ -4,6 +4,11 @@
 
 #include "world/DamageableMoney.h"
 #include "world/islandTileSids.h"
+#include "ai/ai.h"
+#include "core/state.h"
+#include "net/Player.h"
+#include "pieces/money.h"
+#include "units/nugget.h"
 
 using namespace squidtest;
 
@@ -32,7 +37,7 @@ protected:
         inBattleMode = 0;
         inSingle = 0;
         for (int p = 1; p <= 8; ++p)
-            playerRecord(p).coreData[4] = 0;
+            getPlayer(p)->coreData.rank = 0;
         SquidTest::TearDown();
     }
     MainSquid* cannon(int hitPoints)
@@ -134,8 +139,8 @@ TEST_F(MoneyTest, RankScalingRaisesOrLowersDamageByTheRankDifference)
     };
     for (const Case& c : cases)
     {
-        playerRecord(1).coreData[4] = static_cast<uint8_t>(c.ra);
-        playerRecord(2).coreData[4] = static_cast<uint8_t>(c.ro);
+        getPlayer(1)->coreData.rank = static_cast<uint8_t>(c.ra);
+        getPlayer(2)->coreData.rank = static_cast<uint8_t>(c.ro);
         inSingle = c.single;
         EXPECT_EQ(scaleByRank(100, c.attacker, c.owner), c.result) << c.ra << " " << c.ro;
     }

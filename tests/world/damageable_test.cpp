@@ -12,6 +12,11 @@
 #include "world/Damageable.h"
 #include "world/SquidFinder.h"
 #include "world/unit.h"
+#include "core/BaseProcess.h"
+#include "core/state.h"
+#include "display/effects.h"
+#include "units/Dude.h"
+#include "world/DamageableMoney.h"
 
 using namespace squidtest;
 

@@ -5,6 +5,9 @@
 #include "core/fortBoard.h"
 #include "core/fortIdentity.h"
 #include "world/islandbuilder.h"
+#include "net/Player.h"
+#include "world/ChunkMap.h"
+#include "world/islandList.h"
 
 namespace
 {
@@ -19,13 +22,13 @@ protected:
     }
 };
 
-TerrEntry fortEntry(int chunkX, int chunkY, uint8_t flags)
+Terr fortEntry(int chunkX, int chunkY, uint8_t flags)
 {
-    TerrEntry e;
-    e.setKind(0);
-    e.bytes[1] = flags;
-    e.setChunk(chunkX, chunkY);
-    e.bytes[3] = 17;
+    Terr e;
+    e.setShape(0, 0);
+    e.flags = flags;
+    e.setChunkCoords(chunkX, chunkY);
+    e.tag[0] = 17;
     return e;
 }
 
@@ -38,12 +41,12 @@ TEST_F(FortBoardTest, OwnEntriesBecomeIslandsAndAwayOrUnusedOnesDoNot)
         uint8_t flags;
         bool built;
     } cases[] = {
-        {TERR_ENTRY_IN_USE | TERR_ENTRY_OWN, true},
-        {TERR_ENTRY_IN_USE, true},
-        {TERR_ENTRY_IN_USE | TERR_ENTRY_OWN | TERR_ENTRY_AWAY, false},
-        {TERR_ENTRY_OWN, false},
+        {TERR_IN_USE | TERR_OWN, true},
+        {TERR_IN_USE, true},
+        {TERR_IN_USE | TERR_OWN | TERR_AWAY, false},
+        {TERR_OWN, false},
     };
-    TerrEntry list[NUM_TERRITORIES] = {};
+    Terr list[NUM_TERRITORIES] = {};
     for (int i = 0; i < 4; ++i)
         list[i * 5] = fortEntry(1 + 4 * i, 1, cases[i].flags);
     clearChunkMap(1);
@@ -72,8 +75,8 @@ TEST_F(FortBoardTest, OwnEntriesBecomeIslandsAndAwayOrUnusedOnesDoNot)
 
 TEST_F(FortBoardTest, ClearingTheChunkMapEmptiesItAndSetsItsMark)
 {
-    TerrEntry list[NUM_TERRITORIES] = {};
-    list[0] = fortEntry(1, 1, TERR_ENTRY_IN_USE | TERR_ENTRY_OWN);
+    Terr list[NUM_TERRITORIES] = {};
+    list[0] = fortEntry(1, 1, TERR_IN_USE | TERR_OWN);
     clearChunkMap(1);
     buildTerritoriesAndIslands(list, NUM_TERRITORIES);
     auto usedCells = [] {

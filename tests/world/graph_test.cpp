@@ -4,6 +4,10 @@
 
 #include "core/options.h"
 #include "world/graph.h"
+#include "core/fortBoard.h"
+#include "core/state.h"
+#include "net/Player.h"
+#include "world/CanonDecoder.h"
 
 #include <map>
 #include <numeric>

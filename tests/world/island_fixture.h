@@ -8,6 +8,8 @@
 #include "world/ChunkMap.h"
 #include "world/frameLookup.h"
 #include "world/islandList.h"
+#include "core/state.h"
+#include "units/mission.h"
 
 #include <string>
 #include <vector>

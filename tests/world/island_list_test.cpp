@@ -7,6 +7,11 @@
 #include "world/graph.h"
 #include "world/islandInfo.h"
 #include "world/unit.h"
+#include "core/state.h"
+#include "net/Player.h"
+#include "units/mission.h"
+#include "world/ChunkMap.h"
+#include "world/islandList.h"
 
 #include <deque>
 #include <map>
@@ -411,7 +416,7 @@ TEST_F(IslandListTest, SetOwnerGivesResidencesTheirTileOwnerAndThePlayerAnIsland
     residenceList.clear();
     residenceList.add(inside->getSid());
     residenceList.add(outside->getSid());
-    setPlayerIslandId(4, ISLAND_NONE);
+    getPlayer(4)->island = ISLAND_NONE;
 
     inFortMode = 1;
     islandList.setOwner(id, 4);
@@ -423,12 +428,12 @@ TEST_F(IslandListTest, SetOwnerGivesResidencesTheirTileOwnerAndThePlayerAnIsland
     EXPECT_EQ(islandList.getOwner(id), 4);
     EXPECT_EQ(inside->getOwner(), 4);
     EXPECT_EQ(outside->getOwner(), 0);
-    EXPECT_EQ(getPlayerIslandId(4), id);
+    EXPECT_EQ(getPlayer(4)->island, id);
 
     int second = islandList.addIsland(0, 1);
     islandList.setRect(second, 50, 50, 60, 60);
     islandList.setOwner(second, 4);
-    EXPECT_EQ(getPlayerIslandId(4), id) << "the first island stays the player's";
+    EXPECT_EQ(getPlayer(4)->island, id) << "the first island stays the player's";
     islandList.setOwner(7, 4);
     EXPECT_EQ(reports(), 0);
     int third = islandList.addIsland(0, 2);
@@ -436,8 +441,8 @@ TEST_F(IslandListTest, SetOwnerGivesResidencesTheirTileOwnerAndThePlayerAnIsland
     EXPECT_EQ(islandList.getOwner(third), 2);
     EXPECT_EQ(reports(), 1) << "an island without a rectangle";
     residenceList.clear();
-    setPlayerIslandId(4, ISLAND_NONE);
-    setPlayerIslandId(2, ISLAND_NONE);
+    getPlayer(4)->island = ISLAND_NONE;
+    getPlayer(2)->island = ISLAND_NONE;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "world/graph.h"
 #include "world/path.h"
 #include "world/spot.h"
+#include "world/CanonDecoder.h"
 
 #include <deque>
 #include <memory>

@@ -5,6 +5,9 @@
 #include "core/options.h"
 #include "world/graph.h"
 #include "world/placement.h"
+#include "core/state.h"
+#include "net/Player.h"
+#include "ui/piecegump.h"
 
 namespace
 {

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "core/mxassert.h"
-#include "core/pending.h"
+#include "core/state.h"
+#include "net/Player.h"
 #include "world/MainSquid.h"
 #include "world/RiftTypeTable.h"
 #include "world/SquidHash.h"
@@ -60,6 +61,7 @@ class SquidTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        setMyPlayerId(1, 1);
         resetTypeTable();
         defineType(tIsle, gISLAND, TYPE_FLAG_SURFACE, 1, 1);
         defineType(tBridge, gBRIDGE, TYPE_FLAG_SURFACE, 1, 1);

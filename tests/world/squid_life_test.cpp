@@ -1,6 +1,9 @@
 /// @file The life of a squid: creation hooks, destroy order and transmission decisions,
 /// damage, owner changes, menu commands and the per-type counts they keep.
 #include "squid_fixture.h"
+#include "core/InputEvent.h"
+#include "core/state.h"
+#include "net/Player.h"
 
 using namespace squidtest;
 

@@ -8,6 +8,12 @@
 #include "core/state.h"
 #include "world/SquidFinder.h"
 #include "world/template.h"
+#include "net/Player.h"
+#include "net/lobbyLists.h"
+#include "pieces/deck.h"
+#include "world/ChunkMap.h"
+#include "world/islandList.h"
+#include "pieces/money.h"
 
 #include <cstdio>
 #include <cstring>
@@ -47,6 +53,7 @@ protected:
         defineType(edgeFarmType, gEDGE_FARM, TYPE_FLAG_SAVE_FRAME, 1, 1);
         defineType(tResidence, gRESIDENCE, TYPE_FLAG_HAS_HIT_POINTS | TYPE_FLAG_SAVE_QB, 3, 3);
         defineType(tDais, gDAIS, 0, 3, 5);
+        setMyPlayerId(1, 1);
         closeAllTemplates();
         fort().readOnly = false;
         templateSquidMode = 0;
@@ -85,19 +92,14 @@ TEST_F(TemplateTest, EveryChunkSurvivesTheFile)
     fort().writeTerrList(list);
     setBadgeCount(7, 3);
     setBadgeCount(254, 1);
-    myCoreData()[0] = 12;
-    myCoreData()[9] = 0x80;
+    myCoreData()->totalGames = 12;
+    myCoreData()->techBits = 0x80000000u;
     coreDataTag = 0x1234;
     fort().writeCoreData();
     fort().writeBadges();
     fort().writeTypeNames();
-    resetDeck();
-    DeckEntry entry;
-    entry.type = uint8_t(tFactory);
-    entry.chance = 40;
-    entry.power = -3;
-    entry.remaining = 2;
-    deckAddEntry(entry);
+    getDeck(1)->clear();
+    getDeck(1)->addEntry(tFactory, 40, -3, 2);
     fort().writeDeck();
     ASSERT_EQ(fort().write(), 1);
     fort().close();
@@ -109,9 +111,9 @@ TEST_F(TemplateTest, EveryChunkSurvivesTheFile)
 
     setBadgeCount(7, 0);
     setBadgeCount(254, 0);
-    std::memset(myCoreData(), 0, CORE_DATA_BYTES);
+    *myCoreData() = CoreData{};
     coreDataTag = 0;
-    resetDeck();
+    getDeck(1)->clear();
     ASSERT_EQ(fort().open("d/Full.fort"), 1);
     int id = 0;
     char name[64];
@@ -125,14 +127,17 @@ TEST_F(TemplateTest, EveryChunkSurvivesTheFile)
     EXPECT_EQ(getBadgeCount(7), 3);
     EXPECT_EQ(getBadgeCount(254), 1);
     fort().readCoreData();
-    EXPECT_EQ(myCoreData()[0], 12);
-    EXPECT_EQ(myCoreData()[9], 0x80);
+    EXPECT_EQ(myCoreData()->totalGames, 12);
+    EXPECT_EQ(myCoreData()->techBits, 0x80000000u);
     EXPECT_EQ(coreDataTag, 0x1234);
     fort().readDeck();
-    ASSERT_EQ(deckEntryCount(), 1);
-    EXPECT_EQ(deckEntry(0).type, tFactory) << "the type names map the code to the same type";
-    EXPECT_EQ(deckEntry(0).power, -3);
-    EXPECT_EQ(deckEntry(0).remaining, 2);
+    const Deck& deck = *getDeck(1);
+    ASSERT_EQ(deck.numEntries, 1);
+    EXPECT_EQ(deck.entries[0].type, tFactory) << "the type names map the code to the same type";
+    EXPECT_EQ(deck.entries[0].chance, 40);
+    EXPECT_EQ(deck.entries[0].power, -3);
+    EXPECT_EQ(deck.entries[0].remaining, 2);
+    EXPECT_EQ(deck.totalChance, 40);
     EXPECT_EQ(fort().getState()[17], 1);
 }
 
@@ -141,13 +146,67 @@ TEST_F(TemplateTest, CoreDataWithoutATagKeepsTheTag)
     fort().create("d/Tagless.fort");
     {
         MemStream& m = fort().file->createSection("CoreData")->stream;
-        uint8_t ten[CORE_DATA_BYTES] = {5};
+        const uint8_t ten[CORE_DATA_BYTES] = {5, 1, 2, 0, 7, 3, 0x78, 0x56, 0x34, 0x12};
         m.write(ten, CORE_DATA_BYTES);
     }
     coreDataTag = 999;
     fort().readCoreData();
-    EXPECT_EQ(myCoreData()[0], 5);
+    const CoreData& read = *myCoreData();
+    EXPECT_EQ(read.totalGames, 0x105) << "16-bit games, little-endian";
+    EXPECT_EQ(read.completedGames, 2);
+    EXPECT_EQ(read.rank, 7);
+    EXPECT_EQ(read.daisLevel, 3);
+    EXPECT_EQ(read.techBits, 0x12345678u);
     EXPECT_EQ(coreDataTag, 999);
+    EXPECT_EQ(&read, &getPlayer(1)->coreData) << "the template reads into the local player's own record";
+}
+
+TEST_F(TemplateTest, TechnologyMoneyAndMissionTravelWithThePlayersSquid)
+{
+    const int first = createPlayerSquid(myPlayerId());
+    ASSERT_NE(first, 0);
+    ASSERT_EQ(getMySid(), first) << "the local player's squid";
+    getSquid(first)->addContainedType(tFactory, 0, CFF_TECHNOLOGY, 0, 0);
+    getSquid(first)->addContainedType(tResidence, 0, CFF_TECHNOLOGY, 0, 0);
+    setMoney(1234.0f);
+
+    fort().create("d/Learnt.fort");
+    fort().writeTypeNames();
+    fort().writeTechnology();
+    fort().writeMoney();
+    fort().writeMission();
+    ASSERT_EQ(fort().write(), 1);
+    fort().close();
+
+    // A new squid for the player (as after a new start), and a reload.
+    Squid::destroyContents(first, ~0);
+    const int second = createPlayerSquid(myPlayerId());
+    ASSERT_NE(second, 0);
+    ASSERT_EQ(getMySid(), second);
+    ASSERT_EQ(fort().open("d/Learnt.fort"), 1);
+    Section* money = fort().file->findSection("Money");
+    ASSERT_TRUE(money);
+    ASSERT_EQ(money->stream.end, 4) << "the money as 4 bytes";
+    EXPECT_EQ(money->stream.peekUInt16(0), 1234);
+    EXPECT_EQ(money->stream.peekUInt16(2), 0);
+    Section* mission = fort().file->findSection("Mission");
+    ASSERT_TRUE(mission);
+    EXPECT_TRUE(mission->isEmpty()) << "no mission runs, so none is stored";
+
+    fort().readTechnology();
+    EXPECT_EQ(getSquid(second)->countContainedType(CFF_TECHNOLOGY, tFactory), 1);
+    EXPECT_EQ(getSquid(second)->countContainedType(CFF_TECHNOLOGY, tResidence), 1);
+    setMoney(7.0f);
+    fort().readMoney();
+    EXPECT_EQ(money->stream.pos, 4) << "the money chunk is consumed";
+    EXPECT_EQ(getMoney(), 7.0f) << "the stored value is not applied";
+
+    // A fort that names a mission: the name is read and nothing else happens.
+    mission->stream.writeString("Tutorial1");
+    mission->stream.pos = 0;
+    fort().readMission();
+    EXPECT_EQ(mission->stream.remaining(), 0);
+    EXPECT_EQ(templateReadDepth, 0);
 }
 
 TEST_F(TemplateTest, FilesOfAnotherVersionOrDamagedAreRefusedAndKept)

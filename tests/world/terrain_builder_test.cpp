@@ -4,9 +4,11 @@
 #include "typeTestSupport.h"
 
 #include "core/options.h"
-#include "core/pending.h"
+#include "world/ChunkMap.h"
+#include "world/islandList.h"
 #include "core/state.h"
 #include "world/terrainBuilder.h"
+#include "net/Player.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -273,12 +275,12 @@ TEST_F(TerrainTest, TheArchipelagoIsTheSameInTwoProcessesAndKeepsTheSeatsFree)
     placeBlock(theChunkMap, 7, 7, 0, 9);
     islandList.addIsland(0, 0);
     archipelago = 1;
-    playerRecord(1).subscriberId = 77;
+    getPlayer(1)->subId = 77;
     ASSERT_EQ(isArchipelago(), 1);
     auto build = [] { buildTerrain(0, 6, 6, 10, 10, theChunkMap, ISLAND_NONE); };
     std::string child = buildInChild(build);
     build();
-    playerRecord(1).subscriberId = 0;
+    getPlayer(1)->subId = 0;
     EXPECT_EQ(child, squidLines());
     EXPECT_EQ(archipelagoMade, 1);
     CellRect seat = battleSeatRect(BATTLE_SEAT[1]);

@@ -5,8 +5,12 @@
 #include "core/Kernel.h"
 #include "core/RegularProcess.h"
 #include "world/transmit.h"
+#include "core/BaseProcess.h"
+#include "core/state.h"
 #include "net/MuxletListener.h"
+#include "net/Player.h"
 #include "net/mxtrans.h"
+#include "net/serverboard.h"
 #include "net/socket.h"
 
 #include <memory>
@@ -42,7 +46,7 @@ public:
             removePending(-1);
             setTransceiver(id, near);
         }
-        playerRecord(kWitness).flags |= 0x1;
+        getPlayer(kWitness)->flags |= PF_LOGGED_IN;
         records.clear();
     }
     void close()
@@ -103,7 +107,7 @@ protected:
         initKernel();
         links.close();
         for (int player = 1; player <= 8; ++player)
-            playerRecord(player).flags = 0;
+            getPlayer(player)->flags = 0;
         sendingBoard = 0;
         SquidTest::TearDown();
     }
@@ -271,7 +275,7 @@ TEST_F(TransmitTest, ARecordGoesOnlyToALoggedInPlayer)
     sent().clear();
     s->transmit(3, 0, 0, 0);
     EXPECT_TRUE(sent().empty());
-    playerRecord(3).flags |= 0x1; // logged in
+    getPlayer(3)->flags |= PF_LOGGED_IN;
     s->transmit(3, 0, 0, 0);
     ASSERT_EQ(sent().size(), 1u);
     EXPECT_EQ(sent()[0].dest, 3);
@@ -377,7 +381,7 @@ TEST_F(TransmitTest, TheLoginSendGivesSurfacesFirstAndContainersBeforeTheirConte
     MainSquid* dead = popNew(tDude, 63.5f, 60.5f);
     dead->listFlags |= lfDEAD;
 
-    playerRecord(2).flags |= 0x1; // logged in
+    getPlayer(2)->flags |= PF_LOGGED_IN;
     sent().clear();
     transmitBoardSquids(2);
     dead->listFlags &= ~lfDEAD;

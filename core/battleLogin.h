@@ -1,0 +1,44 @@
+/// @file The client side of a battle as the state machine and the commands call it:
+/// the login and its wait, the keep-alive watch, server migration, the local battle
+/// starts and the local player's game counters.
+#pragma once
+
+#include <cstdint>
+
+/// Every frame: the keep-alive sends and the watch over the game server.
+void keepAliveTick();
+/// The login wait: start 1 begins it, 0 serves it every frame.
+void loginWait(int start);
+void startLoginWait();
+void stopLoginWait();
+/// Whether the login wait still runs.
+bool isLoginWaitRunning();
+/// The table of last-heard frames, all "never".
+void clearLastHeardFrames();
+/// The battle's territory entry, all zero.
+void clearBattleTerritory();
+/// The battle's timers and values back to their starting values.
+void resetBattleValues();
+
+/// The login request (packet 39) with the stripped image of the current fort.
+void sendLoginRequest();
+/// The tell shown once connection 9 is writable.
+void showConnectedText();
+/// The host takes the client list the root server sent (packet 26).
+void takeClientList(const uint8_t* clientList);
+/// The entry work of S_BATT_SERVER_TAKEOVER: this machine becomes the game server.
+void startServerMigration();
+/// The players pick a new game server (0 from the watchdog, 1 by command).
+void migrateServer(int byCommand);
+
+/// Local battle starts: a mission's battle at fort entry, the developer test battle
+/// server and joining it.
+void startChampionBattle();
+void startTestServer();
+void joinTestBattle();
+
+/// The time from which leaving the battle counts the game as completed.
+double battleCountingTime();
+/// The local core data's game counters (each saves the core data).
+void uncountGamePlayed();
+void countGameCompleted();

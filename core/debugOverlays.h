@@ -1,0 +1,10 @@
+/// @file Developer overlays drawn onto the screen after the renderer's frame.
+#pragma once
+
+/// Each draws its overlay when its flag is set.
+void drawGraphOverlay();
+void drawSidGridOverlay();
+void drawSpotOverlay();
+void drawPositionOverlay();
+/// The command DrawWater: switches the squid position overlay.
+void toggleDrawWater();

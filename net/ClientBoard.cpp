@@ -1,0 +1,100 @@
+/// @file The client board's draw lists over the squid hash; the board mirror itself is
+/// still to come.
+#include "net/ClientBoard.h"
+
+#include "core/mxassert.h"
+#include "display/Renderer.h"
+#include "world/MainSquid.h"
+#include "world/RiftType.h"
+#include "world/SquidHash.h"
+#include "world/squidTable.h"
+
+#include <algorithm>
+
+namespace
+{
+
+/// Cells of a hash level that meet [lo, hi] widened by one cell, clamped to the grid.
+void cellRange(float lo, float hi, int level, int& first, int& last)
+{
+    const int size = SquidHash::cellSize(level), count = SquidHash::cellsPerRow(level);
+    first = std::clamp(int(lo) / size - 1, 0, count - 1);
+    last = std::clamp(int(hi) / size + 1, 0, count - 1);
+}
+
+DrawRecord squidRecord(MainSquid& s, uint8_t flags)
+{
+    DrawRecord r;
+    r.x = s.x;
+    r.y = s.y;
+    r.item = &s;
+    r.order = s.depth;
+    r.kind = DK_SQUID;
+    r.flags = flags;
+    return r;
+}
+
+} // namespace
+
+int buildDrawList(float left, float top, float right, float bottom, TileRow* rows, DrawRecord* records, int room,
+                  int* fullCover)
+{
+    int cx0, cx1, cy0, cy1;
+    cellRange(left, right, 0, cx0, cx1);
+    cellRange(top, bottom, 0, cy0, cy1);
+    int count = 0, listCount = 0, cover = 1;
+    for (int cy = cy0; cy <= cy1; ++cy)
+    {
+        const int rowStart = count;
+        for (int cx = cx0; cx <= cx1; ++cx)
+        {
+            MainSquid* s = getMainSquid(SquidHash::getCell(cx, cy, 0));
+            if (!s)
+            {
+                cover = 0;
+                continue;
+            }
+            if (!MX_ASSERT_TEXT(count < room, "count < drawListSize"))
+                break;
+            records[count++] = squidRecord(*s, 0);
+        }
+        if (count > rowStart && MX_ASSERT_TEXT(listCount < MAX_TILE_ROWS - 1, "listCount < MAX_TILE_ROWS"))
+            rows[listCount++] = TileRow{records + rowStart, count - rowStart};
+    }
+    if (fullCover)
+        *fullCover = cover;
+    return listCount;
+}
+
+int buildLayerDrawList(float left, float top, float right, float bottom, DrawRecord* list, int room)
+{
+    int count = 0;
+    for (int level = 1; level < HASH_LEVEL_COUNT; ++level)
+    {
+        int cx0, cx1, cy0, cy1;
+        cellRange(left, right, level, cx0, cx1);
+        cellRange(top, bottom, level, cy0, cy1);
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+            {
+                int guard = numSquids;
+                for (int sid = SquidHash::getCell(cx, cy, level); sid && guard-- > 0; sid = getSquid(sid)->next)
+                {
+                    MainSquid* s = getMainSquid(sid);
+                    if (!s || !MX_ASSERT_TEXT(s->getType() != 0, "s->getType() != 0"))
+                        break;
+                    const bool shadow = s->getTypeFlags() & TYPE_FLAG_SHADOW;
+                    if (!MX_ASSERT_TEXT(count + (shadow ? 2 : 1) <= room, "count < drawListSize"))
+                        return count;
+                    if (shadow)
+                        list[count++] = squidRecord(*s, DRF_SHADOW);
+                    list[count++] = squidRecord(*s, 0);
+                }
+            }
+    }
+    return count;
+}
+
+int centerViewOnSquid(int) { return 0; } // STAND-IN
+void centerViewOnText(const char*) {} // STAND-IN
+int stateRecordTypeBeingApplied() { return 0; } // STAND-IN

@@ -1,0 +1,5 @@
+/// @file The temple: no dais menu opens yet.
+#include "pieces/dais.h"
+
+int activeDaisSid = 0; // STAND-IN: set by the dais menu
+bool isPriestSacrificing(int) { return false; } // STAND-IN

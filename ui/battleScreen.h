@@ -1,0 +1,13 @@
+/// @file The battle screen gump as the rest of the program sees it.
+#pragma once
+
+/// A rectangle of screen pixels: left, top, right, bottom (right and bottom exclusive).
+struct PanelRect
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+/// The battle screen's side-panel rectangle (all 0 while that panel does not exist).
+PanelRect battleScreenPanelRect();
+/// Kills the root, flushes the kill list and installs a new battle screen root.
+void rebuildRootGump();

@@ -1,0 +1,14 @@
+/// @file Priests and captures as the rest of the program calls them.
+#pragma once
+
+/// Grants the starting technologies and places the priests after a fort's islands are built.
+void placePriests();
+void clearPriestState(int playerId);
+/// A priest of playerId was stored inside the carrier.
+void priestCaptured(int carrierSid, int playerId);
+/// For an immobile priest, a status line in the menu under construction.
+void addPriestStatusLine(int sid);
+/// Scrolls the view to the player's priest or to what holds it.
+void viewPriest(int playerId);
+/// The command CheatCapturePriest.
+void cheatCapturePriest(int islandId);

@@ -1,0 +1,6 @@
+/// @file Technologies: not built yet.
+#include "units/technology.h"
+
+void onGetTechnology(int) {} // STAND-IN
+void showTechnologyMenu() {} // STAND-IN
+void giveAllTechnologies(int) {} // STAND-IN
