@@ -211,13 +211,13 @@ void enterStartupState(int state)
     switch (state)
     {
     case S_GAME_STARTUP:
-        showPointer(0);
+        showPointer(false);
         showTitleScreen();
         setPendingState(S_GAME_INTRO_DONE);
         pendState.playIntro = 0;
         trace(29, "init palette\n");
         setGamePalette(getConfigString("fortPal"));
-        showPointer(1);
+        showPointer(true);
         break;
     case S_GAME_INIT:
         if (enterState.playIntro)
