@@ -5,6 +5,8 @@
 #include "core/BaseProcess.h"
 #include "core/Kernel.h"
 #include "core/clock.h"
+#include "core/trace.h"
+#include "display/pointer.h"
 #include "net/mxtrans.h"
 #include "world/islandList.h"
 
@@ -129,6 +131,26 @@ TEST_F(StateTest, AnInvalidFortFileIsKeptAsideAndReplaced)
     }
     EXPECT_EQ(std::string(curFortName()), "HomeFort");
     EXPECT_EQ(curState.state, S_FORT_RUNNING);
+}
+
+TEST_F(StateTest, StartUpHidesThePointerWhileItLoadsThePaletteAndShowsItAgain)
+{
+    static int hiddenWhilePaletteLoads;
+    hiddenWhilePaletteLoads = -1;
+    const int before = pointerHideCount();
+    const int savedLevel = traceLevel;
+    traceLevel = 29;
+    traceToChat = [](const char* line) {
+        if (std::strcmp(line, "init palette\n") == 0)
+            hiddenWhilePaletteLoads = pointerHideCount();
+    };
+    enterState.state = S_GAME_STARTUP;
+    runStateMachine();
+    traceToChat = nullptr;
+    traceLevel = savedLevel;
+    EXPECT_EQ(hiddenWhilePaletteLoads, before + 1) << "hidden once while the title and the palette load";
+    EXPECT_EQ(pointerHideCount(), before) << "shown again when the start-up state is done";
+    EXPECT_EQ(curState.state, S_FORT_BLANK);
 }
 
 TEST_F(StateTest, LeavingABattleShowsTheResultAndDeletesTheStateFile)

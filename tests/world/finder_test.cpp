@@ -5,6 +5,7 @@
 #include "core/Kernel.h"
 #include "core/RegularProcess.h"
 #include "core/random.h"
+#include "world/RiftTypeNumbers.h"
 #include "world/SquidFinder.h"
 
 #include <algorithm>
@@ -175,6 +176,27 @@ TEST_F(FinderTest, PointLookupsByTypeAndGenus)
     EXPECT_EQ(findSquidByGenusNear(BoardCoord(15.0f, 15.0f), 1, gRESIDENCE), residence->getSid());
     EXPECT_EQ(findSquidByGenusNear(BoardCoord(8.2f, 8.2f), 0, gISLAND), 0);
     EXPECT_EQ(findSquidByGenusNear(BoardCoord(8.2f, 8.2f), 1, gISLAND), isle->getSid());
+}
+
+TEST_F(FinderTest, TheAltarAndTheDaisOfATileFindEachOther)
+{
+    defineType(altarType, gALTAR, 0, 1, 1);
+    MainSquid* dais = popNew(tDais, 20.5f, 20.5f);
+    MainSquid* altar = popNew(altarType, 20.5f, 20.5f);
+    MainSquid* loneDais = popNew(tDais, 40.5f, 40.5f);
+    MainSquid* loneAltar = popNew(altarType, 60.5f, 60.5f);
+    struct Case
+    {
+        const char* what;
+        int found, expected;
+    } cases[] = {
+        {"the altar on the dais", dais->findAltarHere(), altar->getSid()},
+        {"the dais under the altar", altar->findDaisHere(), dais->getSid()},
+        {"a dais without an altar", loneDais->findAltarHere(), 0},
+        {"an altar without a dais", loneAltar->findDaisHere(), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.found, c.expected) << c.what;
 }
 
 TEST_F(FinderTest, ContainedWalksHandOutTheirKindInListOrder)
