@@ -83,13 +83,13 @@ void setWorkingDirectory(const char* commandLine)
 int detectIntro()
 {
     std::string name = getConfigString("introMovie");
-    introFlag = !name.empty() && findFileLocation(name.c_str()) != 0 ? 1 : 0;
+    introFlag = !name.empty() && findFileLocation(name.c_str()) != FL_NOT_FOUND ? 1 : 0;
     return introFlag;
 }
 
 int fullscreenGuardExists()
 {
-    return findFileLocation(guardPath()) != 0 ? 1 : 0;
+    return findFileLocation(guardPath()) != FL_NOT_FOUND ? 1 : 0;
 }
 
 void setFullscreenGuard()

@@ -74,6 +74,8 @@ extern int setupRunning;     ///< set and cleared through the registered message
 /// Whether the window the display presents to has no frame (full screen or a window
 /// without borders): only then may the view scroll at the screen edges.
 bool windowIsFrameless();
+/// The value of the registered message that asks the set-up program for the account.
+constexpr int SETUP_MESSAGE_ACCOUNT = 0x400;
 /// Broadcasts the registered message to the other programs with the value.
 void broadcastSetupMessage(int value);
 

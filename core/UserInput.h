@@ -27,6 +27,8 @@ enum : int
     VK_F12 = 0x7B,
 };
 
+/// The default of the guard that QuitApp's second parameter must hold.
+constexpr int SECRET_QUIT_PARAM = 0x51C0DE77;
 /// The guard that QuitApp's second parameter must hold (setting "quitGuard").
 int quitGuard();
 void toggleFullScreen();

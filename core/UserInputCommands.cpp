@@ -186,7 +186,7 @@ void accountSetup(int p)
     else if (setupRunning)
     {
         tell("Setup");
-        broadcastSetupMessage(0x400);
+        broadcastSetupMessage(SETUP_MESSAGE_ACCOUNT);
     }
 }
 
@@ -246,13 +246,13 @@ void pause()
         return;
     if (isPaused())
     {
-        showNetMessage(11, 0, 0, 0);
+        showNetMessage(NET_MESSAGE_PAUSE, 0, 0, 0);
         resumeClock();
         unmuteAudio();
     }
     else
     {
-        showNetMessage(11, 0, 1, 0);
+        showNetMessage(NET_MESSAGE_PAUSE, 0, 1, 0);
         clearCursorSid();
         pauseClock();
         muteAudio();
@@ -290,7 +290,7 @@ void addRandomCommand(int p)
 
 int quitGuard()
 {
-    int guard = 0x51C0DE77;
+    int guard = SECRET_QUIT_PARAM;
     updateConfigInt("quitGuard", guard);
     return guard;
 }

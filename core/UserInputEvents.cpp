@@ -104,7 +104,7 @@ void keysWithoutDialog(const InputEvent& e, int32_t mods)
         showChatGump();
     }
     if (c == 11)
-        showNetMessage(0, 0, 0, 0);
+        showNetMessage(NET_MESSAGE_REFRESH, 0, 0, 0);
     if (isKeyPress(e, VK_F8) && !(mods & (IE_CTRL | IE_SHIFT)))
     {
         if (inMission)

@@ -31,7 +31,7 @@ void applyGift(const MoneyGift& gift)
 {
     addMoney(static_cast<float>(gift.amount));
     if (gift.flag == 0)
-        showNetMessage(4, gift.sender, 1, 0);
+        showNetMessage(NET_MESSAGE_MONEY_RECEIVED, gift.sender, 1, 0);
 }
 
 void refuse(const char* why, int transceiverId)

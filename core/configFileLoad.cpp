@@ -36,7 +36,7 @@ void Configuration::appendArgs(const char* args)
             while (*end && *end != ' ' && *end != '\t' && *end != ';')
                 ++end;
             std::string file(p + 1, end);
-            if (!file.empty() && findFileLocation(file.c_str()) != 0)
+            if (!file.empty() && findFileLocation(file.c_str()) != FL_NOT_FOUND)
                 loadFile(file.c_str());
             p = end;
             continue;

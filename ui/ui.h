@@ -39,5 +39,21 @@ void openNetworkSettingsDialog();
 int openFortChooser(int mode);
 /// Moves the dialog the interface keeps: 'b' bottom, 't' top, 'r' right, 'l' left.
 void moveDialog(const char* letters);
+/// Kinds of the network status lines.
+enum : int
+{
+    NET_MESSAGE_REFRESH = 0,       ///< with all zero: the column is drawn again
+    NET_MESSAGE_SERVER_SILENT = 1,
+    NET_MESSAGE_PLAYER_SILENT = 2,
+    NET_MESSAGE_PLAYER_BACK = 3,
+    NET_MESSAGE_MONEY_RECEIVED = 4,
+    NET_MESSAGE_PLAYER_LEFT = 5,
+    NET_MESSAGE_DRAW_OFFERED = 6,
+    NET_MESSAGE_ALLIANCE_MADE = 7,
+    NET_MESSAGE_ALLIANCE_BROKEN = 8,
+    NET_MESSAGE_GAME_STARTED = 9,
+    NET_MESSAGE_GAME_OVER = 10,
+    NET_MESSAGE_PAUSE = 11,
+};
 /// Shows (show 1) or removes one line of the network status lines at the right edge.
 void showNetMessage(int kind, int playerId, int show, int otherPlayerId);

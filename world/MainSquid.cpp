@@ -33,8 +33,6 @@ BoardCoord lastLostSquidPos;
 namespace
 {
 
-constexpr int noIslandId = 127;
-constexpr int noGraph = 254;
 /// Players of the challenge lobby (metamap mode owners 1..39).
 constexpr int CL_NUM_CHAL_PLAYERS = 40;
 
@@ -111,7 +109,7 @@ bool carriesIslandId(uint32_t genus)
 
 int MainSquid::getIslandId() const
 {
-    return carriesIslandId(getGenus()) ? r : noIslandId;
+    return carriesIslandId(getGenus()) ? r : ISLAND_NONE;
 }
 
 void MainSquid::setIslandId(int id)
@@ -161,13 +159,13 @@ bool MainSquid::touchesSpotGrid() const
 {
     if (isAstral() || isContained())
         return false;
-    return (getGenus() & (structureGenusMask | 0x400FF)) || (getTypeFlags() & TYPE_FLAG_SURFACE);
+    return (getGenus() & (structureGenusMask | SPOT_GENUS_MASK)) || (getTypeFlags() & TYPE_FLAG_SURFACE);
 }
 
 uint8_t MainSquid::spotBitsAt(const FootTiles& f, int a, int b) const
 {
     uint32_t genus = getGenus();
-    uint8_t bits = static_cast<uint8_t>(genus & 0xFF);
+    uint8_t bits = static_cast<uint8_t>(genus & SPOT_BITS_GENUS_MASK);
     if ((genus & structureGenusMask) && f.c0 < a && a < f.c1 && f.r0 < b && b < f.r1)
     {
         // A dais keeps its approach open: the centre column of its upper rows.
@@ -237,7 +235,8 @@ void MainSquid::popTo(float px, float py, int popFlags)
                 {
                     Squid& s = *getSquid(beside);
                     if (s.getTypeFlags() & TYPE_FLAG_SURFACE)
-                        s.q = static_cast<int16_t>(onIsland ? (s.q | 0x2) & ~0x4 : s.q & ~0x6);
+                        s.q = static_cast<int16_t>(onIsland ? (s.q | Q_BESIDE_STRUCTURE) & ~Q_BESIDE_STRUCTURE_LIFTED
+                                                            : s.q & ~(Q_BESIDE_STRUCTURE | Q_BESIDE_STRUCTURE_LIFTED));
                 }
             }
             if (surface)
@@ -252,7 +251,7 @@ void MainSquid::popTo(float px, float py, int popFlags)
     computeHashLevel();
     SquidHash::insert(*this);
     if (hashLevel == 0)
-        setIslandId(noIslandId);
+        setIslandId(ISLAND_NONE);
     redraw(*this, popFlags);
     if (!(stateFlags & sfINWORLD))
     {
@@ -301,7 +300,7 @@ void MainSquid::depop(int popFlags)
             Spot::clearBits(a, b, spotBitsAt(f, a, b));
             if (structure && onStructureSideColumn(f, a, b))
                 if (int beside = getGridSid(a, b))
-                    getSquid(beside)->q &= ~0x6;
+                    getSquid(beside)->q &= ~(Q_BESIDE_STRUCTURE | Q_BESIDE_STRUCTURE_LIFTED);
         });
     }
 
@@ -555,7 +554,7 @@ void MainSquid::postPop(int popFlags)
             }
             else if (isSurface() && (popFlags & pfSTATUS_REAL) && (popFlags & pfLEAVE_GRAPHS))
             {
-                graphNum = noGraph;
+                graphNum = NO_GRAPH;
             }
         }
         if ((popFlags & pfSTATUS_REAL) && !(stateFlags & (sfABSTRACT | sfASTRAL)))

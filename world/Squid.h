@@ -53,6 +53,16 @@ inline constexpr int pfBOMB = 0x4000000;
 /// Genus bits of the structures: residence, geyser, dais, emplacement, factory, vortex.
 inline constexpr uint32_t structureGenusMask = 0x50444200;
 
+/// Genus bits of the squids that mark the spot grid under their footprint (with the
+/// structures); the low byte of the genus is the spot bits a squid puts there.
+inline constexpr uint32_t SPOT_GENUS_MASK = 0x400FF;
+inline constexpr uint32_t SPOT_BITS_GENUS_MASK = 0xFF;
+
+/// Bits of a surface squid's q word: a structure stands beside it on an island (paths
+/// going over it cost more), unless the second bit lifts that.
+inline constexpr int16_t Q_BESIDE_STRUCTURE = 0x2;
+inline constexpr int16_t Q_BESIDE_STRUCTURE_LIFTED = 0x4;
+
 /// Answers of `checkHalt` and `arrive` to the path processes.
 inline constexpr int haltNO = 10;
 inline constexpr int haltYES = 11;

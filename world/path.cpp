@@ -93,7 +93,7 @@ int stepCost(int direction, int previous, int neighbourSid)
     const bool diagonal = direction & 1;
     int cost = direction == previous ? (diagonal ? 0 : 10) : (diagonal ? 5 : 15);
     const int q = getSquid(neighbourSid)->q;
-    if ((q & 0x2) && !(q & 0x4))
+    if ((q & Q_BESIDE_STRUCTURE) && !(q & Q_BESIDE_STRUCTURE_LIFTED))
         cost += 30;
     return cost;
 }
