@@ -23,8 +23,8 @@ constexpr size_t kLimit = LONGEST_SYMBOL - 1; ///< characters of one value at mo
 // One expansion (a get, a lookup or a refinement, with everything it reads on the
 // way) is bounded whatever the text: values that refer to other keys several times
 // per level would otherwise cost the number of references to the power of the depth.
-constexpr int kMaxDepth = 512;          ///< references nested inside each other
-constexpr int kMaxLookups = 4096;       ///< keys looked up
+constexpr int kMaxDepth = 256;          ///< references nested inside each other
+constexpr int kMaxLookups = 1024;       ///< keys looked up
 constexpr size_t kMaxWritten = 1 << 18; ///< characters written at every level together
 
 void copyOut(const std::string& value, char* out, size_t room)

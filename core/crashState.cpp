@@ -212,9 +212,8 @@ void stateFileTick()
 
 int readStateFile()
 {
+    // Looked for where it is written: under the base path, not the current directory.
     const char* name = stateFileName();
-    if (!canOpenForRead(name))
-        return 0;
     int64_t size = 0;
     char* bytes = loadWholeFile(name, true, &size);
     if (!bytes)
@@ -236,7 +235,7 @@ int readStateFile()
 void deleteStateFile()
 {
     const char* name = stateFileName();
-    if (canOpenForRead(name))
+    if (findFileLocation(name) == FL_LOOSE_1)
         removeFile(name);
 }
 

@@ -154,10 +154,10 @@ std::vector<std::string> referenceTree(const std::string& name, int count, int f
 TEST_F(ConfigExpansion, LongChainsOfDistinctKeysExpandWhole)
 {
     TraceCapture trace;
-    for (const std::string& line : referenceTree("c", 400, 1, "x", "end"))
+    for (const std::string& line : referenceTree("c", 200, 1, "x", "end"))
         theConfiguration.append(line.c_str());
-    EXPECT_EQ(get("c0"), std::string(400, 'x') + "end");
-    EXPECT_EQ(get("c399"), "xend");
+    EXPECT_EQ(get("c0"), std::string(200, 'x') + "end");
+    EXPECT_EQ(get("c199"), "xend");
     EXPECT_EQ(trace.text().find("stopped"), std::string::npos);
 }
 

@@ -9,6 +9,7 @@
 #include "support/test_files.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 
 namespace
@@ -93,6 +94,20 @@ TEST_F(CrashStateTest, RoundTripRestoresRecordsMoneyAndFortName)
     EXPECT_EQ(getMoney(), 250.0f);
     EXPECT_STREQ(pendingFortName(), "Skyhold");
     EXPECT_EQ(savedPlayerId, 1);
+}
+
+TEST_F(CrashStateTest, TheFileIsFoundUnderTheBasePathWhereverTheCurrentDirectoryIs)
+{
+    // The current directory is the per-user one in play; the file layer decides.
+    const std::filesystem::path here = std::filesystem::current_path();
+    setBasePath(here.string().c_str());
+    std::filesystem::create_directories(here / "elsewhere");
+    std::filesystem::current_path(here / "elsewhere");
+    EXPECT_EQ(readStateFile(), intAt(image, 264));
+    deleteStateFile();
+    EXPECT_FALSE(std::filesystem::exists(here / kStatePath));
+    std::filesystem::current_path(here);
+    setBasePath("");
 }
 
 TEST_F(CrashStateTest, DamagedOrForeignFilesAreRefusedBeforeAnythingChanges)

@@ -1,0 +1,149 @@
+/// @file The shared start-up of the fuzz targets over the whole game. A failed
+/// invariant is only counted here (the game goes on after one, as it does in play),
+/// so that the report's files, stack walk and dialog do not slow every input down.
+#include "game_support.h"
+
+#include "core/BaseFile.h"
+#include "core/mxassert.h"
+#include "core/fortIdentity.h"
+#include "core/state.h"
+#include "core/trace.h"
+#include "world/ChunkMap.h"
+#include "world/SquidHash.h"
+#include "world/islandList.h"
+#include "world/spot.h"
+#include "world/squidTable.h"
+#include "world/typeCounts.h"
+#include "world/RiftType.h"
+#include "world/RiftTypeNumbers.h"
+#include "world/RiftTypeTable.h"
+#include "world/typeParser.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+AssertHooks assertHooks;
+int throwExceptionOnAssert = 0;
+int assertReportCount = 0;
+const char* problemReportAddress = "";
+
+void assertFailed(const char*, const char*, int)
+{
+    ++assertReportCount;
+}
+
+namespace fuzzgame
+{
+namespace
+{
+
+std::string scratch;
+
+class SourceTypes : public TypeFileSource
+{
+public:
+    SourceTypes()
+    {
+        const std::filesystem::path dir = std::filesystem::path(CIRROVEX_SOURCE_DIR) / "data" / "types";
+        for (int i = 0; i < numObjectTypes; ++i)
+        {
+            std::string name = getObjectTypeName(i);
+            std::ifstream in(dir / (name + ".type"), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            files_.emplace_back(name, text.str());
+        }
+    }
+    int fileCount() const override { return static_cast<int>(files_.size()); }
+    const char* fileName(int index) const override { return files_[index].first.c_str(); }
+    bool load(int index, std::string& text) override
+    {
+        text = files_[index].second;
+        return !text.empty();
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> files_;
+};
+
+} // namespace
+
+void start()
+{
+    if (!scratch.empty())
+        return;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::random_device seed;
+    // In memory where the system offers it: every input is written as a file.
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                             : std::filesystem::temp_directory_path();
+    std::filesystem::path dir = base / ("cirrovex-fuzz-" + std::to_string(seed()) + std::to_string(seed()));
+    std::filesystem::create_directories(dir / "d");
+    scratch = dir.string();
+    setBasePath(scratch.c_str());
+    setSecondBasePath(nullptr);
+    // Every trace line is formatted, as in play, and written where nobody reads it.
+    traceLevel = 29;
+    openTraceFile("/dev/null");
+    // The scratch directory goes when the target ends.
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+    });
+}
+
+std::string scratchPath(const char* name)
+{
+    std::string path = scratch + "/" + name;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+const char* writeInput(const char* name, const uint8_t* data, size_t size)
+{
+    std::string path = scratchPath(name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                   static_cast<std::streamsize>(size));
+    return name;
+}
+
+void loadSourceTypes()
+{
+    resetTypeTable();
+    SourceTypes source;
+    loadTypeFiles(source);
+    registerTypeFactories();
+    computeRangeLimits();
+}
+
+void freshFortBoard()
+{
+    server = 1;
+    boss = 1;
+    inFortMode = 1;
+    inBattleMode = 0;
+    inSingle = 0;
+    // The table is made once and then emptied in place.
+    static bool made = false;
+    initSquids(made ? 0 : NUM_SQUIDS);
+    made = true;
+    SquidHash::init();
+    Spot::init();
+    clearTypeCounts();
+    islandList.clear();
+    theChunkMap = ChunkMap();
+    for (int i = 0; i < NUM_TERRITORIES; ++i)
+        theChunkMap.getCell(i % 16, i / 16).islandId = uint8_t(islandList.addIsland(1, i));
+}
+
+} // namespace fuzzgame
