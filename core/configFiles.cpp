@@ -92,6 +92,48 @@ std::string personalFileName()
     return name + ".cfg";
 }
 
+/// Whether the shipped "setup.cfg" asks for the per-user data directory (an installed
+/// copy does, since its install directory may not be writable by its users). Read
+/// before anything else is loaded, since it decides where the other files are.
+bool wantsPerUserData(const std::string& setup)
+{
+    Configuration probe("installSetup");
+    probe.loadFile(setup.c_str());
+    std::string value;
+    return probe.rawValueText("perUserData", value) && std::atoi(value.c_str()) != 0;
+}
+
+/// The per-user data directory as a program path, made (with its "d") when missing;
+/// "" (traced) when there is none or it cannot be made.
+std::string userDataDirectory()
+{
+    const std::string native = platformUserDataDirectory("cirrovex");
+    if (native.empty())
+    {
+        trace(9, "No home directory for the per-user data; files are written into the install directory.\n");
+        return {};
+    }
+    std::error_code ec;
+    const bool fresh = !std::filesystem::exists(native, ec);
+    std::filesystem::create_directories(std::filesystem::path(native) / "d", ec);
+    if (ec)
+    {
+        trace(9, "Cannot make the per-user data directory %s (%s); files are written into the install directory.\n",
+              native, ec.message());
+        return {};
+    }
+    if (fresh)
+        std::filesystem::permissions(native, std::filesystem::perms::owner_all, ec);
+    std::string program = normalizedPath(utf8ToCp1251(native.c_str()));
+    if (program.size() >= BF_MAX_PATH)
+    {
+        trace(9, "The per-user data directory %s is too long a path; files are written into the install directory.\n",
+              native);
+        return {};
+    }
+    return program;
+}
+
 } // namespace
 
 void setConfigBaseDirectory(const char* directory)
@@ -142,9 +184,30 @@ int loadConfiguration(ConfigChangeHook hook, const char* commandLine, int major,
         setBasePath(installDir.c_str());
     if (!dataAbsolute.empty())
         dataDirectory = withSeparator(dataAbsolute);
+    const std::string install = getBasePath();
+
+    // An installed copy keeps what it writes per user: the per-user directory becomes
+    // the current directory and base path 1 (loose files there come first), and the
+    // install directory, with its archives, the second data directory.
+    std::string userDir = found && wantsPerUserData(dataDirectory + "setup.cfg") ? userDataDirectory() : "";
+    if (!userDir.empty())
+    {
+        std::string entered = enterDirectory(userDir);
+        setBasePath(entered.empty() ? userDir.c_str() : entered.c_str());
+        trace(29, "Per-user data in %s\n", getBasePath());
+        if (!secondDataDirectory.empty())
+            trace(9, "The second data directory %s is not used: the install directory takes its place.\n",
+                  secondDataDirectory);
+    }
     addArchivesIn(getBasePath(), addArchive);
     std::string cdDir = getBasePath();
-    if (!secondDataDirectory.empty())
+    if (!userDir.empty())
+    {
+        addArchivesIn(install, addSecondArchive);
+        setSecondBasePath(install.c_str());
+        cdDir = install;
+    }
+    else if (!secondDataDirectory.empty())
     {
         std::string second = normalizedPath(secondDataDirectory);
         addArchivesIn(second, addSecondArchive);
@@ -154,21 +217,28 @@ int loadConfiguration(ConfigChangeHook hook, const char* commandLine, int major,
     else
         setSecondBasePath(getBasePath());
 
+    // The files a user may have come from the per-user "d" when they are there.
+    const std::string userData = userDir.empty() ? "" : withSeparator(getBasePath()) + "d" + PATH_SEPARATOR;
+    auto userFile = [&](const std::string& name) {
+        if (!userData.empty() && findFileLocation((userData + name).c_str()) != FL_NOT_FOUND)
+            return userData + name;
+        return dataDirectory + name;
+    };
     std::string personal = personalFileName();
     if (!personal.empty())
-        personal = dataDirectory + personal;
+        personal = userFile(personal);
 
     char version[128];
     xlatSprintf(version, "MAJOR_VERSION=%d;MINOR_VERSION=%d;version=\"v%d.%d\";", major, minor, major, minor);
-    std::string user = dataDirectory + "user.cfg";
-    std::string options = dataDirectory + "options.cfg";
-    std::string dev = dataDirectory + "dev.cfg";
+    std::string user = userFile("user.cfg");
+    std::string options = userFile("options.cfg");
+    std::string dev = userFile("dev.cfg");
     std::string setup = dataDirectory + "setup.cfg";
     const char* texts[] = {commandLine ? commandLine : "", version, "@", personal.c_str(), user.c_str(),
                            options.c_str(), dev.c_str(), setup.c_str(), nullptr};
     loadConfigurationTexts(hook, texts);
 
-    setConfigString("InstallDir", getBasePath());
+    setConfigString("InstallDir", install.c_str());
     setConfigString("CDDir", cdDir.c_str());
     return found ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
@@ -146,6 +147,22 @@ std::string platformExecutablePath()
         return {};
     path[n] = '\0';
     return path;
+}
+
+std::string platformUserDataDirectory(const char* application)
+{
+    const std::string name = application ? application : "";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return std::string(xdg) + "/" + name;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/')
+    {
+        const passwd* entry = getpwuid(getuid());
+        home = entry && entry->pw_dir && entry->pw_dir[0] == '/' ? entry->pw_dir : nullptr;
+    }
+    if (!home)
+        return {};
+    return std::string(home) + "/.local/share/" + name;
 }
 
 namespace

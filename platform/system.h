@@ -51,6 +51,12 @@ int platformGetThreadPriority();
 /// The running program's path (readlink of /proc/self/exe), or "".
 std::string platformExecutablePath();
 
+/// The application's per-user data directory, a native path: $XDG_DATA_HOME/<name>
+/// when that variable holds an absolute path, else <home>/.local/share/<name>, the
+/// home taken from $HOME or else the password database. "" when there is no home.
+/// Nothing is created.
+std::string platformUserDataDirectory(const char* application);
+
 /// Windows-1251 to UTF-8 and back; characters that have no counterpart become '?'.
 std::string cp1251ToUtf8(const char* text);
 std::string utf8ToCp1251(const char* text);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -164,6 +165,78 @@ TEST_F(ConfigFiles, ChangedOptionsAreSavedScrambledAndReadBack)
     saveOptions();
     std::string again = scrambled(readFile(game / "d/options.cfg"));
     EXPECT_EQ(again.find(OPTIONS_FILE_MARKER, 1), std::string::npos);
+}
+
+TEST_F(ConfigFiles, AnInstalledCopyKeepsWhatItWritesPerUser)
+{
+    const fs::path xdg = start / "xdg";
+    const fs::path home = start / "home";
+    struct Case
+    {
+        const char* what;
+        const char* xdgDataHome; ///< null: unset
+        fs::path userDir;
+    } const cases[] = {
+        {"XDG_DATA_HOME", "xdg", xdg / "cirrovex"},
+        {"a relative XDG_DATA_HOME is ignored", "relative/place", home / ".local/share/cirrovex"},
+        {"HOME", nullptr, home / ".local/share/cirrovex"},
+    };
+    const char* savedHome = std::getenv("HOME");
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    std::string keepHome = savedHome ? savedHome : "", keepXdg = savedXdg ? savedXdg : "";
+    for (const Case& c : cases)
+    {
+        fs::current_path(start);
+        fs::remove_all(game);
+        fs::remove_all(xdg);
+        fs::remove_all(home);
+        setenv("HOME", home.c_str(), 1);
+        if (c.xdgDataHome)
+            setenv("XDG_DATA_HOME", c.xdgDataHome[0] == 'x' ? xdg.c_str() : c.xdgDataHome, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        writeFile(game / "d/setup.cfg", "perUserData = 1\nk1 = setup\nk3 = setup\n");
+        writeFile(game / "d/dev.cfg", "k3 = installed dev\n");
+        writeFile(game / "d/user.cfg", "k1 = installed user\n");
+        writeFile(game / "d/shipped.dat", "from the install");
+        writeFile(c.userDir / "d/user.cfg", "k1 = my user\n");
+        writeFile(c.userDir / "d/shipped.dat", "my own copy");
+        writeFile(game / "d/only-shipped.dat", "shipped");
+
+        ASSERT_EQ(loadConfiguration(nullptr, "", 10, 37), 1) << c.what;
+        EXPECT_STREQ(getConfigString("k1"), "my user") << c.what;
+        EXPECT_STREQ(getConfigString("k3"), "installed dev") << c.what; // none of the user's own
+        EXPECT_EQ(fs::current_path(), fs::canonical(c.userDir)) << c.what;
+        std::string install = getConfigString("InstallDir");
+        std::replace(install.begin(), install.end(), '\\', '/');
+        EXPECT_EQ(fs::path(install), fs::canonical(game)) << c.what;
+        // The data set is read from the install directory, the user's files first.
+        EXPECT_EQ(findFileLocation("d\\only-shipped.dat"), FL_LOOSE_2) << c.what;
+        EXPECT_EQ(findFileLocation("d\\shipped.dat"), FL_LOOSE_1) << c.what;
+
+        // What the game writes lands in the user's directory, never in the install.
+        setConfigString("k2", "changed");
+        ASSERT_EQ(saveOptions(), 1) << c.what;
+        EXPECT_TRUE(fs::exists(c.userDir / "d/options.cfg")) << c.what;
+        EXPECT_FALSE(fs::exists(game / "d/options.cfg")) << c.what;
+        fs::current_path(start);
+        loadConfiguration(nullptr, "", 10, 37);
+        EXPECT_STREQ(getConfigString("k2"), "changed") << c.what;
+    }
+    // Without the setting the install directory is written as before.
+    fs::current_path(start);
+    writeFile(game / "d/setup.cfg", "k1 = setup\n");
+    loadConfiguration(nullptr, "", 10, 37);
+    EXPECT_EQ(fs::current_path(), fs::canonical(game));
+    EXPECT_STREQ(getConfigString("k1"), "installed user");
+    saveOptions();
+    EXPECT_TRUE(fs::exists(game / "d/options.cfg"));
+    if (savedHome)
+        setenv("HOME", keepHome.c_str(), 1);
+    if (savedXdg)
+        setenv("XDG_DATA_HOME", keepXdg.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace
