@@ -4,20 +4,20 @@
 #include "game_support.h"
 
 #include "core/BaseFile.h"
-#include "core/mxassert.h"
 #include "core/fortIdentity.h"
+#include "core/mxassert.h"
 #include "core/state.h"
 #include "core/trace.h"
+#include "tests/world/typeTestSupport.h"
 #include "world/ChunkMap.h"
+#include "world/RiftType.h"
+#include "world/RiftTypeNumbers.h"
+#include "world/RiftTypeTable.h"
 #include "world/SquidHash.h"
 #include "world/islandList.h"
 #include "world/spot.h"
 #include "world/squidTable.h"
 #include "world/typeCounts.h"
-#include "world/RiftType.h"
-#include "world/RiftTypeNumbers.h"
-#include "world/RiftTypeTable.h"
-#include "world/typeParser.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,34 +42,7 @@ namespace fuzzgame
 namespace
 {
 
-std::string scratch;
-
-class SourceTypes : public TypeFileSource
-{
-public:
-    SourceTypes()
-    {
-        const std::filesystem::path dir = std::filesystem::path(CIRROVEX_SOURCE_DIR) / "data" / "types";
-        for (int i = 0; i < numObjectTypes; ++i)
-        {
-            std::string name = getObjectTypeName(i);
-            std::ifstream in(dir / (name + ".type"), std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            files_.emplace_back(name, text.str());
-        }
-    }
-    int fileCount() const override { return static_cast<int>(files_.size()); }
-    const char* fileName(int index) const override { return files_[index].first.c_str(); }
-    bool load(int index, std::string& text) override
-    {
-        text = files_[index].second;
-        return !text.empty();
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> files_;
-};
+std::string scratch; ///< the base path, a native path
 
 } // namespace
 
@@ -119,8 +92,18 @@ const char* writeInput(const char* name, const uint8_t* data, size_t size)
 
 void loadSourceTypes()
 {
+    const std::filesystem::path dir = std::filesystem::path(CIRROVEX_SOURCE_DIR) / "data" / "types";
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < numObjectTypes; ++i)
+    {
+        std::string name = getObjectTypeName(i);
+        std::ifstream in(dir / (name + ".type"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        files.emplace_back(name, text.str());
+    }
     resetTypeTable();
-    SourceTypes source;
+    MemoryTypeSource source(std::move(files));
     loadTypeFiles(source);
     registerTypeFactories();
     computeRangeLimits();

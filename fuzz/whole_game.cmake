@@ -2,14 +2,7 @@
 # display or the sound code (configuration files, fort templates, the crash-recovery
 # state file, palettes, wave files). The game's folders and platform are compiled once
 # more here, instrumented, with failed invariants only counted (game_support.cpp).
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-pkg_check_modules(GD REQUIRED IMPORTED_TARGET gdlib)
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
-pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
-find_package(Threads REQUIRED)
+include(${ROOT}/cmake/SystemLibraries.cmake)
 
 set(game_sources)
 foreach(module core world display ui net pieces units ai platform)
@@ -23,8 +16,7 @@ target_compile_definitions(fuzz_game PRIVATE CIRROVEX_SOURCE_DIR="${ROOT}")
 target_compile_options(fuzz_game PUBLIC -fsanitize=fuzzer-no-link,address -g -O1 -ffp-contract=off)
 target_link_options(fuzz_game PUBLIC -fsanitize=address)
 target_compile_options(fuzz_game PRIVATE -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_SOURCE_DIR}/coverage_ignore.txt)
-target_link_libraries(fuzz_game PUBLIC PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::GD PkgConfig::FFMPEG
-                      PkgConfig::PCRE2 PkgConfig::X11 Threads::Threads ${CMAKE_DL_LIBS})
+target_link_libraries(fuzz_game PUBLIC ${CIRROVEX_SYSTEM_LIBRARIES} Threads::Threads ${CMAKE_DL_LIBS})
 
 # Their seeds: files of the data set (the generated one of a build tree when it is
 # given, else the sources in data/) and small files written by the game's own writers.
