@@ -10,8 +10,6 @@
 #include "core/trace.h"
 #include "tests/world/typeTestSupport.h"
 #include "world/ChunkMap.h"
-#include "world/RiftType.h"
-#include "world/RiftTypeNumbers.h"
 #include "world/RiftTypeTable.h"
 #include "world/SquidHash.h"
 #include "world/islandList.h"
@@ -23,9 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
-#include <utility>
-#include <vector>
 
 AssertHooks assertHooks;
 int throwExceptionOnAssert = 0;
@@ -92,18 +87,9 @@ const char* writeInput(const char* name, const uint8_t* data, size_t size)
 
 void loadSourceTypes()
 {
-    const std::filesystem::path dir = std::filesystem::path(CIRROVEX_SOURCE_DIR) / "data" / "types";
-    std::vector<std::pair<std::string, std::string>> files;
-    for (int i = 0; i < numObjectTypes; ++i)
-    {
-        std::string name = getObjectTypeName(i);
-        std::ifstream in(dir / (name + ".type"), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        files.emplace_back(name, text.str());
-    }
     resetTypeTable();
-    MemoryTypeSource source(std::move(files));
+    MemoryTypeSource source =
+        MemoryTypeSource::fromDirectory(std::filesystem::path(CIRROVEX_SOURCE_DIR) / "data" / "types");
     loadTypeFiles(source);
     registerTypeFactories();
     computeRangeLimits();

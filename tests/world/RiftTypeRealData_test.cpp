@@ -25,16 +25,7 @@ protected:
             GTEST_SKIP() << "no type files in " << typeDirectory;
         resetTypeTable();
         masterShapeDatabase.close();
-        std::vector<std::pair<std::string, std::string>> files;
-        for (int i = 0; i < numObjectTypes; ++i)
-        {
-            std::string name = getObjectTypeName(i);
-            std::ifstream in(typeDirectory / (name + ".type"), std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            files.emplace_back(name, text.str());
-        }
-        MemoryTypeSource source(files);
+        MemoryTypeSource source = MemoryTypeSource::fromDirectory(typeDirectory);
         result = loadTypeFiles(source);
     }
 

@@ -299,16 +299,7 @@ TEST(CanonRealData, EveryCanonNamesFramesTheTypesHave)
     if (!std::filesystem::exists(dir / "fenceShield.type"))
         GTEST_SKIP() << "no type files in " << dir;
     resetTypeTable();
-    std::vector<std::pair<std::string, std::string>> files;
-    for (int i = 0; i < numObjectTypes; ++i)
-    {
-        std::string name = getObjectTypeName(i);
-        std::ifstream in(dir / (name + ".type"), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        files.emplace_back(name, text.str());
-    }
-    MemoryTypeSource source(files);
+    MemoryTypeSource source = MemoryTypeSource::fromDirectory(dir);
     ASSERT_EQ(loadTypeFiles(source), 0);
     const int before = assertReportCount;
     for (int typeNum = firstObjectType; typeNum < numTypes; ++typeNum)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,8 @@
 #include "core/trace.h"
 #include "tests/support/trace_capture.h"
 #include "display/ShapeTable.h"
+#include "world/RiftType.h"
+#include "world/RiftTypeNumbers.h"
 #include "world/typeParser.h"
 
 /// Type files given as (type name, text) pairs; a null text is a missing file.
@@ -21,6 +24,21 @@ class MemoryTypeSource : public TypeFileSource
 {
 public:
     explicit MemoryTypeSource(std::vector<std::pair<std::string, std::string>> files) : files_(std::move(files)) {}
+
+    /// The file "<name>.type" of every object type from dir, in type order.
+    static MemoryTypeSource fromDirectory(const std::filesystem::path& dir)
+    {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (int i = 0; i < numObjectTypes; ++i)
+        {
+            std::string name = getObjectTypeName(i);
+            std::ifstream in(dir / (name + ".type"), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            files.emplace_back(name, text.str());
+        }
+        return MemoryTypeSource(std::move(files));
+    }
 
     int fileCount() const override { return static_cast<int>(files_.size()); }
     const char* fileName(int index) const override { return files_[index].first.c_str(); }
