@@ -7,12 +7,13 @@
 #include "core/MemStream.h"
 #include "core/crashState.h"
 #include "core/fortIdentity.h"
-#include "core/pending.h"
 #include "core/scrambleKey.h"
 #include "core/state.h"
 #include "display/ColorSort.h"
 #include "display/palette.h"
 #include "display/playerColors.h"
+#include "net/Player.h"
+#include "net/lobbyLists.h"
 #include "world/MainSquid.h"
 #include "world/RiftTypeNumbers.h"
 #include "world/squidTable.h"
@@ -144,14 +145,14 @@ void templateSeeds()
     fort.create("d\\seed.fort");
     fort.writeSubscriber(4242, "Ostrava");
     fort.getState()[3] = 1;
-    myCoreData()[0] = 12;
+    myCoreData()->totalGames = 12;
+    myCoreData()->rank = 3;
     fort.writeCoreData();
     setBadgeCount(7, 3);
     fort.writeBadges();
     fort.writeTypeNames();
     fort.writeTechnology();
     fort.writeMoney();
-    resetDeck();
     fort.writeDeck();
     const int types[] = {residenceType, daisType, sunFactoryType, fenceShieldType, windArcherType, dudeType};
     float x = 2.0f;
@@ -178,15 +179,14 @@ void templateSeeds()
 void stateSeeds()
 {
     inSingle = 0;
-    playerIdKnown = 1;
     setMyPlayerId(2, 1);
     for (int id = 1; id <= 3; ++id)
     {
-        PlayerRecord& r = playerRecord(id);
-        r.subscriberId = 100 + id;
-        std::snprintf(r.name, sizeof r.name, "Player %d", id);
-        std::snprintf(r.address, sizeof r.address, "127.0.0.%d", id);
-        r.flags = 0x41;
+        Player& p = *getPlayer(id);
+        p.subId = 100 + id;
+        std::snprintf(p.name, sizeof p.name, "Player %d", id);
+        std::snprintf(p.address, sizeof p.address, "127.0.0.%d", id);
+        p.flags = PF_LOGGED_IN | PF_READY;
     }
     writeStateFile();
     save("state", "state.dat", load(fuzzgame::scratchPath(stateFileName())));

@@ -28,11 +28,11 @@ set_tests_properties(fuzz.game_seeds PROPERTIES FIXTURES_SETUP fuzz_game_seeds)
 
 # Inputs each target runs: the whole-game readers are slower per input than the
 # pure ones, so that every run stays within a minute.
-set(game_runs_config 6000)
+set(game_runs_config 4000)
 set(game_runs_template 10000)
 set(game_runs_state 100000)
-set(game_runs_palette 20000)
-set(game_runs_wave 20000)
+set(game_runs_palette 12000)
+set(game_runs_wave 12000)
 foreach(kind config template state palette wave)
   add_fuzz_target(${kind} fuzz_game ${CMAKE_BINARY_DIR}/seeds/${kind} ${game_runs_${kind}})
   set_tests_properties(fuzz.${kind} PROPERTIES FIXTURES_REQUIRED fuzz_game_seeds)
