@@ -15,9 +15,9 @@
 namespace
 {
 
-constexpr int kType = 95;    ///< counted packets: length 2 x count + 10
-constexpr int kPackets = 4000;
-constexpr int kPerFrame = 50;
+constexpr int COUNTED_TYPE = 95;    ///< counted packets: length 2 x count + 10
+constexpr int PACKETS = 4000;
+constexpr int PER_FRAME = 50;
 
 int64_t receivedPackets = 0;
 int64_t receivedBytes = 0;
@@ -39,7 +39,7 @@ int countedLength(MxPacket* p, int direction)
 std::vector<uint8_t> makePacket(int length)
 {
     std::vector<uint8_t> b(static_cast<size_t>(length));
-    MxPacket* p = initPacket(kType, length, 1, length, b.data());
+    MxPacket* p = initPacket(COUNTED_TYPE, length, 1, length, b.data());
     packetPut<int32_t>(p, 6, (length - 10) / 2);
     return b;
 }
@@ -49,15 +49,15 @@ double seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-/// kPackets packets in frames of kPerFrame: buffered writes and one flush a frame,
+/// PACKETS packets in frames of PER_FRAME: buffered writes and one flush a frame,
 /// the receiver dispatching every packet to its handler.
 double runMuxlet(MuxletStream* client, MuxletStream* server, std::vector<uint8_t>& packet)
 {
     receivedPackets = receivedBytes = 0;
     auto start = std::chrono::steady_clock::now();
-    for (int sent = 0; sent < kPackets || receivedPackets < kPackets;)
+    for (int sent = 0; sent < PACKETS || receivedPackets < PACKETS;)
     {
-        for (int i = 0; i < kPerFrame && sent < kPackets; ++i, ++sent)
+        for (int i = 0; i < PER_FRAME && sent < PACKETS; ++i, ++sent)
             client->writePacket(MxPacket::at(packet.data()));
         client->flush();
         while (MxPacket* p = server->readPacket(1))
@@ -71,10 +71,10 @@ double runMuxlet(MuxletStream* client, MuxletStream* server, std::vector<uint8_t
 double runRaw(Socket& client, Socket& server, const std::vector<uint8_t>& packet)
 {
     std::vector<uint8_t> frame;
-    for (int i = 0; i < kPerFrame; ++i)
+    for (int i = 0; i < PER_FRAME; ++i)
         frame.insert(frame.end(), packet.begin(), packet.end());
     std::vector<uint8_t> in(65536);
-    int64_t total = static_cast<int64_t>(packet.size()) * kPackets, got = 0, sent = 0;
+    int64_t total = static_cast<int64_t>(packet.size()) * PACKETS, got = 0, sent = 0;
     size_t pending = 0;
     auto start = std::chrono::steady_clock::now();
     while (got < total)
@@ -100,8 +100,8 @@ double runRaw(Socket& client, Socket& server, const std::vector<uint8_t>& packet
 void BM_MuxletStreamAgainstRawTcp(benchmark::State& state)
 {
     initPacketTables();
-    registerPacketHandler(kType, countPacket);
-    registerPacketFixup(kType, countedLength);
+    registerPacketHandler(COUNTED_TYPE, countPacket);
+    registerPacketFixup(COUNTED_TYPE, countedLength);
     std::vector<uint8_t> packet = makePacket(static_cast<int>(state.range(0)));
 
     MuxletListener listener("tcp,127.0.0.1:0,s", 65536);
@@ -138,7 +138,7 @@ void BM_MuxletStreamAgainstRawTcp(benchmark::State& state)
         muxletTime += runMuxlet(client, server, packet);
         rawTime += runRaw(rawClient, rawServer, packet);
     }
-    double packets = static_cast<double>(kPackets) * static_cast<double>(state.iterations());
+    double packets = static_cast<double>(PACKETS) * static_cast<double>(state.iterations());
     double bytes = packets * static_cast<double>(packet.size());
     state.counters["packets_per_s"] = packets / muxletTime;
     state.counters["bytes_per_s"] = bytes / muxletTime;

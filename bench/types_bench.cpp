@@ -15,9 +15,9 @@
 namespace
 {
 
-constexpr int framesPerType = 60;
+constexpr int FRAMES_PER_TYPE = 60;
 
-/// A data directory with a type file of `framesPerType` frames for every world type and
+/// A data directory with a type file of `FRAMES_PER_TYPE` frames for every world type and
 /// a shape database to match; removed at the end of the run.
 struct TypeDataSet
 {
@@ -37,11 +37,11 @@ struct TypeDataSet
             out << "// " << name << "\ntypename " << name << "\ntypeflags emplacement shadow ;\n"
                 << "{ maxHitPoints = 100; group = \"cannon\"; theme = \"rain\"; level = 2; range = 6;\n"
                 << "  zorder = \"zoEMPLACEMENTS\"; helpText = \"Line one\\nline two\"; footx = 3; footy = 3; }\n";
-            for (int frame = 0; frame < framesPerType; ++frame)
+            for (int frame = 0; frame < FRAMES_PER_TYPE; ++frame)
                 out << letters[frame % 16] << "P " << frame / 16 << " : " << (frame % 5 == 0 ? "rim lit" : "")
                     << " : \"" << name << ".gif\" # " << frame << " ;\n";
         }
-        std::vector<std::vector<TestFrame>> blocks(numObjectTypes, std::vector<TestFrame>(framesPerType));
+        std::vector<std::vector<TestFrame>> blocks(numObjectTypes, std::vector<TestFrame>(FRAMES_PER_TYPE));
         std::vector<uint8_t> database = buildShapeDatabase(blocks);
         std::ofstream(root + "/d/_shapes.shp", std::ios::binary)
             .write(reinterpret_cast<const char*>(database.data()), static_cast<std::streamsize>(database.size()));

@@ -60,15 +60,12 @@
 namespace
 {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
-constexpr int kStaticStringSize = 10240;
-constexpr int kNumSquids = 32000;
-constexpr uint64_t kLowMemoryBytes = 0x1800000;
+constexpr int STATIC_STRING_SIZE = 10240;
+constexpr uint64_t LOW_MEMORY_BYTES = 0x1800000;
 /// The screen mode that a fatal error returns to before its message box.
-constexpr int kWindowScreenMode = 10;
+constexpr int WINDOW_SCREEN_MODE = 10;
 /// Registered message ids lie in 0xC000..0xFFFF; the game has one.
-constexpr int kRegisteredMessage = 0xC000;
+constexpr int REGISTERED_MESSAGE = 0xC000;
 
 std::unique_ptr<PlatformWindow> theWindow;
 bool screenModeSet = false;
@@ -121,7 +118,7 @@ void startConfiguredHttpServer()
 /// Steps 3 to 47; answers the exit code (the quit message's after the main loop).
 int startUpAndRun(std::string commandLine)
 {
-    initStaticString(kStaticStringSize);
+    initStaticString(STATIC_STRING_SIZE);
 
     if (strcasecmp(commandLine.c_str(), "window") == 0)
     {
@@ -133,12 +130,12 @@ int startUpAndRun(std::string commandLine)
     initCom();
 
     trace(29, "init window\n");
-    theWindow = createPlatformWindow(kScreenWidth, kScreenHeight);
+    theWindow = createPlatformWindow(SCREEN_WIDTH, SCREEN_HEIGHT);
     if (!theWindow)
         return EXIT_FATAL;
     mainWindow = theWindow.get();
-    outerWindowWidth = kScreenWidth;
-    outerWindowHeight = kScreenHeight;
+    outerWindowWidth = SCREEN_WIDTH;
+    outerWindowHeight = SCREEN_HEIGHT;
     clientWidth = mainWindow->clientWidth();
     clientHeight = mainWindow->clientHeight();
     setProgramIcon();
@@ -157,7 +154,7 @@ int startUpAndRun(std::string commandLine)
     pumpMessages();
 
     loadTranslations();
-    if (platformFreeMemory() < kLowMemoryBytes)
+    if (platformFreeMemory() < LOW_MEMORY_BYTES)
         platformMessageBox(translateText("Low Memory"),
                            translateText("Warning, you are low on virtual memory.  You may have problems running "
                                          "Cirrovex.\nFree disk space on your hard drive to increase virtual memory."),
@@ -185,7 +182,7 @@ int startUpAndRun(std::string commandLine)
     std::string fortPalette = getConfigString("fortPal");
     loadPalette(getConfigString("GamePalSpec", fortPalette.c_str()));
 
-    registeredMessageId = kRegisteredMessage;
+    registeredMessageId = REGISTERED_MESSAGE;
     initManaLetterTable();
     initFortNames();
 
@@ -237,7 +234,7 @@ int startUpAndRun(std::string commandLine)
     initTransceivers();
 
     trace(29, "init squid list\n");
-    initSquids(kNumSquids);
+    initSquids(NUM_SQUIDS);
     trace(29, "init squid xy hash\n");
     SquidHash::reinit();
     trace(29, "init spot array\n");
@@ -293,7 +290,7 @@ int startUpAndRun(std::string commandLine)
 void leaveFullScreenForMessage()
 {
     if (screenModeSet)
-        setScreenMode(kWindowScreenMode);
+        setScreenMode(WINDOW_SCREEN_MODE);
     resetPointerShow();
 }
 

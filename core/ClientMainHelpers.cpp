@@ -23,12 +23,12 @@
 namespace
 {
 
-constexpr const char* kGuardName = "fullscreenStateFile.dat";
-constexpr const char* kRootServerLockName = "CirrovexRootServer";
+constexpr const char* GUARD_NAME = "fullscreenStateFile.dat";
+constexpr const char* ROOT_SERVER_LOCK_NAME = "CirrovexRootServer";
 
 const char* guardPath()
 {
-    return buildPath(FS_DIR, "d", FS_NAME, kGuardName, 0);
+    return buildPath(FS_DIR, "d", FS_NAME, GUARD_NAME, 0);
 }
 
 /// The resolved name of a configured file, "" when it is not set or not found.
@@ -110,7 +110,7 @@ void setWindowTitle(const char* text)
 
 int rootServerWindowExists()
 {
-    return isInstanceLockHeld(kRootServerLockName) ? 1 : 0;
+    return isInstanceLockHeld(ROOT_SERVER_LOCK_NAME) ? 1 : 0;
 }
 
 int hasTechHelp()

@@ -158,10 +158,10 @@ const char* getConfigString(const char* key, const char* arg1, const char* arg2,
 
 const char* getConfigListItem(const char* text, int n)
 {
-    constexpr size_t kListCopy = 1024;
+    constexpr size_t LIST_COPY = 1024;
     std::string_view list(text ? text : "");
-    if (list.size() > kListCopy - 1)
-        list = list.substr(0, kListCopy - 1);
+    if (list.size() > LIST_COPY - 1)
+        list = list.substr(0, LIST_COPY - 1);
     std::string item;
     for (int index = 0; n >= 0; ++index)
     {

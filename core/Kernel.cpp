@@ -18,7 +18,7 @@ BaseProcess* processes[MAX_PROCESSES] = {};
 /// that is after the tick that made them or at the start of the next pass.
 std::vector<BaseProcess*> killedWhileRegistering;
 
-constexpr const char* outOfProcessesText =
+constexpr const char* OUT_OF_PROCESSES_TEXT =
     "Out of processes. A process count trace has been dumped\nto procSumm.txt.  Please deliver this file with "
     "the bug report.\n";
 
@@ -96,7 +96,7 @@ int addProcess(BaseProcess* process)
         // A full table refuses the process: storing it at pid 0 would overwrite the
         // process of an earlier overflow, whose form would then name the newer one.
         dumpProcessSummary();
-        setAssertExtraInfo(outOfProcessesText);
+        setAssertExtraInfo(OUT_OF_PROCESSES_TEXT);
         MX_ASSERT_TEXT(firstSlot != 0, "firstSlot != 0");
         discardProcess(process);
         return 0;

@@ -16,9 +16,9 @@
 namespace
 {
 
-constexpr int localPopFlags = pfDONT_TRANSMIT | pfCLIENT_POP;
+constexpr int LOCAL_POP_FLAGS = pfDONT_TRANSMIT | pfCLIENT_POP;
 /// A geyser is never left waiting longer than this, whatever it asked for.
-constexpr double geyserCapSeconds = 0.5;
+constexpr double GEYSER_CAP_SECONDS = 0.5;
 
 } // namespace
 
@@ -33,7 +33,7 @@ RegularProcess::RegularProcess(int processType, int _kind, int _attachToSid, flo
     kind = _kind;
     interval = _interval;
     count = _count;
-    initProcess(processType, _attachToSid, 0, localPopFlags);
+    initProcess(processType, _attachToSid, 0, LOCAL_POP_FLAGS);
 }
 
 void RegularProcess::tick()
@@ -46,7 +46,7 @@ void RegularProcess::tick()
     if (parent.isFree() || parent.isDead())
         return;
     const double t = frameGameTime;
-    if (parent.getType() == geyserType && next > t + geyserCapSeconds)
+    if (parent.getType() == geyserType && next > t + GEYSER_CAP_SECONDS)
         next = t;
     if (next > t || parent.isVoid())
         return;

@@ -6,7 +6,7 @@
 namespace
 {
 
-constexpr int64_t kEpochOffset = 851990400; ///< 1996-12-31 00:00:00 UTC as Unix time
+constexpr int64_t EPOCH_OFFSET = 851990400; ///< 1996-12-31 00:00:00 UTC as Unix time
 
 uint64_t (*tickSource)() = platformTicksMs;
 int64_t (*wallSource)() = platformWallSeconds;
@@ -75,7 +75,7 @@ void setPacingSources(uint64_t (*nowNs)(), void (*sleepUntil)(uint64_t deadline)
 void calibrateClockNow()
 {
     baseTick = tickSource();
-    baseSeconds = wallSource() - kEpochOffset;
+    baseSeconds = wallSource() - EPOCH_OFFSET;
     updateFrameClock();
 }
 
@@ -89,7 +89,7 @@ void initFullTime()
     bool onlySeconds = wallSource != platformWallSeconds && wallMsSource == platformWallMs;
     int64_t wallMs = onlySeconds ? wallSource() * 1000 : wallMsSource();
     baseTick = tick + static_cast<uint64_t>(1000 - wallMs % 1000);
-    baseSeconds = wallMs / 1000 + 1 - kEpochOffset;
+    baseSeconds = wallMs / 1000 + 1 - EPOCH_OFFSET;
     updateFrameClock();
 }
 

@@ -18,13 +18,13 @@ namespace
 
 #define CIRROVEX_GENERAL_ROW(name, n) {#name, cmd##name},
 #define CIRROVEX_INACTIVE_ROW() {"inactive", -1},
-constexpr CommandRow kRows[] = {
+constexpr CommandRow ROWS[] = {
     CIRROVEX_COMMANDS(CIRROVEX_GENERAL_ROW, CIRROVEX_GENERAL_ROW, CIRROVEX_INACTIVE_ROW)};
 #undef CIRROVEX_GENERAL_ROW
 #undef CIRROVEX_INACTIVE_ROW
 
-constexpr int kRowCount = static_cast<int>(sizeof kRows / sizeof kRows[0]);
-static_assert(kRowCount == 253);
+constexpr int ROW_COUNT = static_cast<int>(sizeof ROWS / sizeof ROWS[0]);
+static_assert(ROW_COUNT == 253);
 
 /// "flash [n]": a cloud flash of that strength with distant thunder.
 int consoleFlash(const char* rest)
@@ -53,19 +53,19 @@ int consoleCheat(const char* rest)
 
 const CommandRow* commandTable()
 {
-    return kRows;
+    return ROWS;
 }
 
 int commandTableSize()
 {
-    return kRowCount;
+    return ROW_COUNT;
 }
 
 int lookupCommand(const char* name)
 {
     if (!name)
         return -1;
-    for (const CommandRow& row : kRows)
+    for (const CommandRow& row : ROWS)
         if (strEqualNoCase(row.name, name))
             return row.id;
     return -1;
@@ -74,7 +74,7 @@ int lookupCommand(const char* name)
 const char* commandName(int idOrCode)
 {
     const int key = idOrCode & (SQUID_COMMAND_BIT | 0xFFFF);
-    for (const CommandRow& row : kRows)
+    for (const CommandRow& row : ROWS)
         if (row.id != -1 && (row.id & (SQUID_COMMAND_BIT | 0xFFFF)) == key)
             return row.name;
     return nullptr;

@@ -9,7 +9,7 @@
 namespace
 {
 
-constexpr int kWorkBuffer = 2048; ///< a format is taken up to 2046 characters
+constexpr int WORK_BUFFER = 2048; ///< a format is taken up to 2046 characters
 
 /// Output cursor that never writes past its buffer.
 struct Out
@@ -271,7 +271,7 @@ int xlatVsprintf(char* buf, size_t size, const char* format, const FormatArg* ar
         return 0;
     }
     // Only the first 2046 characters of a format take part.
-    size_t flen = strnlen(format, kWorkBuffer - 2);
+    size_t flen = strnlen(format, WORK_BUFFER - 2);
     std::string work(format, flen);
     const char* p = work.c_str();
 

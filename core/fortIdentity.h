@@ -7,7 +7,7 @@
 #include "world/ChunkMap.h"
 
 constexpr int NUM_TERRITORIES = 20;
-constexpr int invalidTerrId = -1;
+constexpr int INVALID_TERR_ID = -1;
 
 /// Bits of the template's state byte.
 constexpr uint8_t FORT_STATE_LOADING = 0x1;

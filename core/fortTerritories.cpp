@@ -18,7 +18,7 @@
 #include "core/trace.h"
 #include "core/xlat.h"
 
-int descendedTerritory = invalidTerrId;
+int descendedTerritory = INVALID_TERR_ID;
 
 void initRandomTag(Terr& entry, int kind)
 {
@@ -68,7 +68,7 @@ Terr markTerritoryDescended(int terrId)
     if (fort.readOnly)
         trace(29, "WARNING: You cannot descend with a read-only fort.\n");
     MX_ASSERT_TEXT(inFortMode, "inFortMode");
-    if (!MX_ASSERT_TEXT(terrId != invalidTerrId && terrId >= 0 && terrId < NUM_TERRITORIES,
+    if (!MX_ASSERT_TEXT(terrId != INVALID_TERR_ID && terrId >= 0 && terrId < NUM_TERRITORIES,
                         "terrId != invalidTerrId"))
         return Terr{};
     descendedTerritory = terrId;

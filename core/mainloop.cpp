@@ -53,10 +53,9 @@ namespace
 
 int passNumber = 0;
 
-constexpr double kReceiveInterval = 0.2;
-constexpr int kNoGraph = 254;
-constexpr int kFrameRateTraceLevel = 30;
-constexpr uint64_t kFrameRateWindowNs = 1'000'000'000;
+constexpr double RECEIVE_INTERVAL = 0.2;
+constexpr int FRAME_RATE_TRACE_LEVEL = 30;
+constexpr uint64_t FRAME_RATE_WINDOW_NS = 1'000'000'000;
 
 uint64_t rateSinceNs = 0; ///< start of the frame-rate window, 0 before the first frame
 int rateFrames = 0;
@@ -66,20 +65,20 @@ int rateFrames = 0;
 /// every second. Measurements of the running program read these lines.
 void countPresentedFrame()
 {
-    if (traceLevel < kFrameRateTraceLevel)
+    if (traceLevel < FRAME_RATE_TRACE_LEVEL)
         return;
     const uint64_t t = platformMonotonicNs();
     if (rateSinceNs == 0)
     {
-        trace(kFrameRateTraceLevel, "first frame presented at %.4f s\n", static_cast<double>(t) / 1e9);
+        trace(FRAME_RATE_TRACE_LEVEL, "first frame presented at %.4f s\n", static_cast<double>(t) / 1e9);
         rateSinceNs = t;
         rateFrames = 0;
         return;
     }
     ++rateFrames;
-    if (t - rateSinceNs >= kFrameRateWindowNs)
+    if (t - rateSinceNs >= FRAME_RATE_WINDOW_NS)
     {
-        trace(kFrameRateTraceLevel, "frames presented: %d in %.4f s\n", rateFrames,
+        trace(FRAME_RATE_TRACE_LEVEL, "frames presented: %d in %.4f s\n", rateFrames,
               static_cast<double>(t - rateSinceNs) / 1e9);
         rateSinceNs = t;
         rateFrames = 0;
@@ -212,7 +211,7 @@ bool mainLoopPass(int& exitCode)
     flushTransceivers();
     updateLag();
     double sincePump = frameNow - lastReceivePump;
-    if (sincePump > kReceiveInterval || sincePump < 0.0)
+    if (sincePump > RECEIVE_INTERVAL || sincePump < 0.0)
     {
         pumpTransceivers();
         lastReceivePump = frameNow;
@@ -245,7 +244,7 @@ bool mainLoopPass(int& exitCode)
     // move is faked here to make the window send pointer messages again.
     if (sleepPerLoop > 0)
         sleepMs(sleepPerLoop);
-    enableGraphs(kNoGraph);
+    enableGraphs(NO_GRAPH);
     applyMyPendingReward();
     return true;
 }

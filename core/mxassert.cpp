@@ -20,9 +20,9 @@ namespace
 
 bool reporting = false;
 
-constexpr int kMaxFrames = 20;
-constexpr size_t kStackText = 4096;
-constexpr size_t kCrashHtmlMax = 4096;
+constexpr int MAX_FRAMES = 20;
+constexpr size_t STACK_TEXT = 4096;
+constexpr size_t CRASH_HTML_MAX = 4096;
 
 void writeCrashPage(const char* traceLine)
 {
@@ -35,7 +35,7 @@ void writeCrashPage(const char* traceLine)
     if (assertHooks.crashHtml)
     {
         if (const char* extra = assertHooks.crashHtml())
-            std::fwrite(extra, 1, strnlen(extra, kCrashHtmlMax), f);
+            std::fwrite(extra, 1, strnlen(extra, CRASH_HTML_MAX), f);
     }
     std::fputs("</body></html>\n", f);
     std::fclose(f);
@@ -43,9 +43,9 @@ void writeCrashPage(const char* traceLine)
 
 std::string stackText()
 {
-    void* frames[kMaxFrames + 1];
+    void* frames[MAX_FRAMES + 1];
     // Skip this routine's own frame.
-    int n = platformBacktrace(frames, kMaxFrames + 1);
+    int n = platformBacktrace(frames, MAX_FRAMES + 1);
     std::string text;
     char entry[64];
     for (int i = 1; i < n; ++i)
@@ -67,8 +67,8 @@ std::string stackText()
             text += entry;
         }
     }
-    if (text.size() > kStackText - 1)
-        text.resize(kStackText - 1);
+    if (text.size() > STACK_TEXT - 1)
+        text.resize(STACK_TEXT - 1);
     return text;
 }
 

@@ -55,7 +55,7 @@ const char* const kStateNames[NUM_GAME_STATES] = {
     "S_META_AWAITING_LAUNCH_SERVER", "S_GAME_INIT", "S_GAME_INTRO", "S_GAME_INTRO_DONE", "S_GAME_STARTUP"};
 
 /// More chained entries than any walk of the table takes: a chain this long loops.
-constexpr int kMaxChain = 64;
+constexpr int MAX_CHAIN = 64;
 
 char lastGamePalette[128] = {};
 
@@ -107,7 +107,7 @@ void runStateMachine()
 {
     for (int chain = 0;; ++chain)
     {
-        if (!MX_ASSERT_TEXT(chain < kMaxChain, "chained states loop"))
+        if (!MX_ASSERT_TEXT(chain < MAX_CHAIN, "chained states loop"))
         {
             enterState.state = S_INVALID;
             pendState.state = S_INVALID;

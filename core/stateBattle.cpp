@@ -29,7 +29,7 @@
 namespace
 {
 /// Seconds the battle connection may stay unwritable.
-constexpr double kConnectSeconds = 30.0;
+constexpr double CONNECT_SECONDS = 30.0;
 
 void tellf(const char* format, const char* address, int seconds = -1)
 {
@@ -206,7 +206,7 @@ void enterBattleState(int state)
     case S_BATT_CONNECT:
         if (connectDeadline == 0.0)
         {
-            connectDeadline = now() + kConnectSeconds;
+            connectDeadline = now() + CONNECT_SECONDS;
             if (!inSingle)
                 tellf(reconnecting ? "Повторное Соединение с Срв. %s" : "Соединяюсь с Сервером %s",
                       enterState.battleAddress);

@@ -36,7 +36,7 @@
 namespace
 {
 /// Seconds between two writes of the state file.
-constexpr double kStateFileInterval = 10.0;
+constexpr double STATE_FILE_INTERVAL = 10.0;
 
 void closeConnections(bool keepHost)
 {
@@ -154,7 +154,7 @@ void resetGame(bool keepHost)
 
     interpretOptions();
     ++boardGeneration;
-    stateFileTimer = now() + kStateFileInterval;
+    stateFileTimer = now() + STATE_FILE_INTERVAL;
     battleStarted = 0;
     stopLoginWait();
     connectDeadline = 0.0;

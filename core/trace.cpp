@@ -17,8 +17,8 @@ void (*traceToChat)(const char* line) = nullptr;
 namespace
 {
 
-constexpr int kLineSize = 1024;
-constexpr int kMaxIndent = 80;
+constexpr int LINE_SIZE = 1024;
+constexpr int MAX_INDENT = 80;
 
 FILE* traceStream = nullptr; ///< null: standard output once the first line is written
 bool traceStreamIsFile = false;
@@ -33,19 +33,19 @@ int traceArgs(int level, const char* format, const FormatArg* args, int count)
     if (level < 0 || level > traceLevel || !format)
         return 0;
 
-    char line[kLineSize];
+    char line[LINE_SIZE];
     int len = 0;
     // Style pairs ("~r", "~1") go in front of the indentation; a lone '~' at the end
     // of the format is no pair and stays in the text.
-    while (format[0] == '~' && format[1] != '\0' && len + 2 < kLineSize)
+    while (format[0] == '~' && format[1] != '\0' && len + 2 < LINE_SIZE)
     {
         line[len++] = format[0];
         line[len++] = format[1];
         format += 2;
     }
-    for (int k = 0; k < indent && len + 1 < kLineSize; ++k)
+    for (int k = 0; k < indent && len + 1 < LINE_SIZE; ++k)
         line[len++] = ' ';
-    len += xlatVsprintf(line + len, kLineSize - len, format, args, count);
+    len += xlatVsprintf(line + len, LINE_SIZE - len, format, args, count);
 
     if (!traceStream)
         traceStream = stdout;
@@ -58,8 +58,8 @@ int traceArgs(int level, const char* format, const FormatArg* args, int count)
     }
     if (hadBreak)
         line[len++] = '\n';
-    if (len >= kLineSize)
-        len = kLineSize - 1;
+    if (len >= LINE_SIZE)
+        len = LINE_SIZE - 1;
     line[len] = '\0';
 
     if (traceToChat)
@@ -74,7 +74,7 @@ int traceArgs(int level, const char* format, const FormatArg* args, int count)
 
 void setTraceIndent(int blanks)
 {
-    indent = blanks < 0 ? 0 : blanks > kMaxIndent ? kMaxIndent : blanks;
+    indent = blanks < 0 ? 0 : blanks > MAX_INDENT ? MAX_INDENT : blanks;
 }
 
 int getTraceIndent()
@@ -111,7 +111,7 @@ void flushTrace()
 
 void logTimedArgs(const char* format, const FormatArg* args, int count)
 {
-    char text[kLineSize];
+    char text[LINE_SIZE];
     xlatVsprintf(text, sizeof text, format, args, count);
     int64_t hundredths = static_cast<int64_t>(now() * 100.0);
     int64_t diff = hundredths - lastTimedHundredths;

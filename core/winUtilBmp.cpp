@@ -11,7 +11,7 @@
 namespace
 {
 
-constexpr uint32_t kHeaderBytes = 14 + 40 + 256 * 4; ///< 1078
+constexpr uint32_t BMP_HEADER_BYTES = 14 + 40 + 256 * 4; ///< 1078
 
 void put16(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -37,14 +37,14 @@ bool writeBmpFile(const char* fileName, const uint8_t* pixels, int x, int y, int
         return false;
     }
     const uint32_t rowBytes = (static_cast<uint32_t>(width) + 3u) & ~3u;
-    const uint32_t fileSize = kHeaderBytes + rowBytes * static_cast<uint32_t>(height);
+    const uint32_t fileSize = BMP_HEADER_BYTES + rowBytes * static_cast<uint32_t>(height);
     std::vector<uint8_t> out;
     out.reserve(fileSize);
     out.push_back('B');
     out.push_back('M');
     put32(out, fileSize);
     put32(out, 0);
-    put32(out, kHeaderBytes);
+    put32(out, BMP_HEADER_BYTES);
     put32(out, 40);
     put32(out, static_cast<uint32_t>(width));
     put32(out, static_cast<uint32_t>(height));

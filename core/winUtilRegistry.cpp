@@ -11,9 +11,9 @@
 namespace
 {
 
-constexpr const char* kHiveNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+constexpr const char* HIVE_NAMES[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
                                       "HKEY_USERS", "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA"};
-constexpr size_t kPathBuffer = 1024;
+constexpr size_t PATH_BUFFER = 1024;
 
 } // namespace
 
@@ -37,7 +37,7 @@ bool parseRegistryPath(char* text, RegistryHive* hive, char** keyPath, char** va
     if (keyPath)
         *keyPath = path;
     for (int i = 0; i < 6; ++i)
-        if (configsyntax::startsWithNoCase(text, kHiveNames[i]))
+        if (configsyntax::startsWithNoCase(text, HIVE_NAMES[i]))
         {
             if (hive)
                 *hive = static_cast<RegistryHive>(i);
@@ -50,9 +50,9 @@ bool readRegistryString(const char* path, char* out, size_t size)
 {
     if (out && size)
         *out = '\0';
-    if (!path || std::strlen(path) >= kPathBuffer)
+    if (!path || std::strlen(path) >= PATH_BUFFER)
         return false;
-    char work[kPathBuffer];
+    char work[PATH_BUFFER];
     std::strcpy(work, path);
     if (!std::strchr(work, '\\') || !std::strchr(work, '#'))
         return false;

@@ -17,7 +17,7 @@
 namespace
 {
 
-constexpr const char* kLanguageNames[NUM_LANGUAGES] = {"english", "french", "german", "spanish", "japanese",
+constexpr const char* LANGUAGE_NAMES[NUM_LANGUAGES] = {"english", "french", "german", "spanish", "japanese",
                                                        "portuguese"};
 
 struct Entry
@@ -328,7 +328,7 @@ int getCurrentLanguage()
 
 const char* languageName(int index)
 {
-    return index >= 0 && index < NUM_LANGUAGES ? kLanguageNames[index] : "";
+    return index >= 0 && index < NUM_LANGUAGES ? LANGUAGE_NAMES[index] : "";
 }
 
 const char* translatedLanguageName(int index)
@@ -339,7 +339,7 @@ const char* translatedLanguageName(int index)
 int languageIndex(const char* name)
 {
     for (int i = 0; name && i < NUM_LANGUAGES; ++i)
-        if (std::strcmp(name, kLanguageNames[i]) == 0)
+        if (std::strcmp(name, LANGUAGE_NAMES[i]) == 0)
             return i;
     return LANG_ENGLISH;
 }

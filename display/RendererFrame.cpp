@@ -20,7 +20,7 @@ namespace
 int previousModeFlags = 0;
 /// Rows of the 30-row bands checked for changed clouds, one band per frame.
 constexpr int CLOUD_BAND_ROWS = 30;
-constexpr int bandStarts[16] = {0, 450, 120, 330, 30, 420, 150, 300, 60, 390, 180, 270, 90, 360, 210, 240};
+constexpr int BAND_STARTS[16] = {0, 450, 120, 330, 30, 420, 150, 300, 60, 390, 180, 270, 90, 360, 210, 240};
 int bandPosition = 0;
 
 /// Parallax composed from a cloud surface of its own (full screen without the DIB).
@@ -38,7 +38,7 @@ float clampf(float v, float lo, float hi)
 /// checked for rows that changed, and redrawn when one has.
 void checkCloudBand()
 {
-    const int b = bandStarts[bandPosition];
+    const int b = BAND_STARTS[bandPosition];
     for (int r = b; r < b + CLOUD_BAND_ROWS; ++r)
     {
         if (!isCloudRowChanged(r, publishedView.scrollPixY))

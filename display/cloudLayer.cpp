@@ -17,7 +17,7 @@ namespace
 {
 
 constexpr int PHASES = 16;
-constexpr int phaseStarts[PHASES] = {0, 8, 4, 12, 1, 11, 5, 15, 3, 10, 2, 7, 14, 9, 6, 13};
+constexpr int PHASE_STARTS[PHASES] = {0, 8, 4, 12, 1, 11, 5, 15, 3, 10, 2, 7, 14, 9, 6, 13};
 
 struct CloudState
 {
@@ -153,7 +153,7 @@ void cloudDriftStep()
     uint8_t* image = cloud.image;
     image[CLOUD_BYTES - 1] = image[0];
     cloud.rowDirty[CLOUD_SIZE - 1] = 1;
-    for (int r = phaseStarts[cloud.phase]; r < CLOUD_SIZE; r += PHASES)
+    for (int r = PHASE_STARTS[cloud.phase]; r < CLOUD_SIZE; r += PHASES)
     {
         const int p = std::min(r * CLOUD_STRETCH, CLOUD_BYTES - 1);
         const int n = std::min(p + CLOUD_STRETCH, CLOUD_BYTES - 1) - p;

@@ -46,14 +46,14 @@ bool isTypeNumber(int typeNum)
 constexpr uint8_t islandList[] = {44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,
                                   56,  57,  58,  59,  60,  61,  62,  63,  64,  3,   177, 200,
                                   203, 224, 220, 221, 222, 223, 114, 201, 226, 255};
-constexpr uint8_t sunBalloonList[] = {86, 188, 85, 247, 84, 31, 34,  75,  82, 74, 83,
+constexpr uint8_t SUN_BALLOON_LIST[] = {86, 188, 85, 247, 84, 31, 34,  75,  82, 74, 83,
                                       156, 153, 70, 72, 71, 73, 152, 13, 144, 255};
-constexpr uint8_t windBalloonList[] = {87, 88, 85,  86, 84, 156, 75, 82,  153, 74, 73,
+constexpr uint8_t WIND_BALLOON_LIST[] = {87, 88, 85,  86, 84, 156, 75, 82,  153, 74, 73,
                                        83, 155, 72, 71, 44, 152, 154, 70, 13, 144, 255};
-constexpr uint8_t windWalkerList[] = {218, 219, 220, 52, 53,  54,  55, 56, 57, 58,
+constexpr uint8_t WIND_WALKER_LIST[] = {218, 219, 220, 52, 53,  54,  55, 56, 57, 58,
                                       59,  66,  161, 210, 19, 21, 214, 141, 18, 255};
 /// Per-slot lightness offsets of the isle type (slot 0 unused).
-constexpr double isleOffsets[NUM_COLOR_SLOTS] = {0, -0.1, -0.17, 0.15, 0, 0, 0.05, -0.2, 0};
+constexpr double ISLE_OFFSETS[NUM_COLOR_SLOTS] = {0, -0.1, -0.17, 0.15, 0, 0, 0.05, -0.2, 0};
 
 } // namespace
 
@@ -134,7 +134,7 @@ void remapByLightness(int typeNum, double offset, const uint8_t* list)
     for (const uint8_t* idx = list; *idx != 255; ++idx)
         for (int s = 1; s < NUM_COLOR_SLOTS; ++s)
         {
-            const double slotOffset = typeNum == isleType ? isleOffsets[s] : offset;
+            const double slotOffset = typeNum == isleType ? ISLE_OFFSETS[s] : offset;
             const double target = colorInfoTable[*idx].lightness + slotOffset;
             int bestJ = 0;
             double best = 99.0;
@@ -163,11 +163,11 @@ void buildPlayerTables()
         makeRampTables(bridgeType);
         makeRampTables(bridgeConnectorType);
     }
-    remapByLightness(sunBalloonType, 0, sunBalloonList);
-    remapByLightness(windBalloonType, double(-0.15f), windBalloonList);
+    remapByLightness(sunBalloonType, 0, SUN_BALLOON_LIST);
+    remapByLightness(windBalloonType, double(-0.15f), WIND_BALLOON_LIST);
     for (int t : {priestType, altarType, bulfType, sunWalkerType})
         makeRampTables(t);
-    remapByLightness(windWalkerType, 0, windWalkerList);
+    remapByLightness(windWalkerType, 0, WIND_WALKER_LIST);
     for (int t : {rainWalkerType, sunFlyerType, rainBalloonType, rainFlyerType, outpostType})
         makeRampTables(t);
 }

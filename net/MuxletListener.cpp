@@ -9,7 +9,7 @@ double pendingTimeoutSeconds = 30.0;
 namespace
 {
 
-constexpr int kAcceptWhilePendingAtMost = 30;
+constexpr int ACCEPT_WHILE_PENDING_AT_MOST = 30;
 
 MuxletStream* pending[mxMAX_PENDING] = {};
 int occupied = 0;
@@ -33,7 +33,7 @@ MuxletListener::MuxletListener(const char* addressText, int bufferSize) : accept
 int MuxletListener::accept()
 {
     int taken = 0;
-    while (occupied <= kAcceptWhilePendingAtMost)
+    while (occupied <= ACCEPT_WHILE_PENDING_AT_MOST)
     {
         int r = socket.accept(1);
         if (r < 0)

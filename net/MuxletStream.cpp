@@ -14,9 +14,9 @@ namespace
 
 /// Bytes of all ones behind every read buffer and queued copy, so that a field read
 /// a little past a short packet meets "unset" instead of foreign memory.
-constexpr size_t kReadSlack = 256;
-constexpr int kMinBufferSize = 8;
-constexpr int kTraceLevel = 19;
+constexpr size_t READ_SLACK = 256;
+constexpr int MIN_BUFFER_SIZE = 8;
+constexpr int TRACE_LEVEL = 19;
 
 } // namespace
 
@@ -56,7 +56,7 @@ MuxletStream::MuxletStream(MuxletListener& listener, int id, int size)
 void MuxletStream::initBuffer(int id, int size)
 {
     transceiverId = id;
-    bufferSize = size < kMinBufferSize ? kMinBufferSize : size;
+    bufferSize = size < MIN_BUFFER_SIZE ? MIN_BUFFER_SIZE : size;
     openedTime = frameNow;
     lastDataTime = lastKeepAliveTime = static_cast<int>(frameNow);
     peerAddress.setIp(0, 0);
@@ -65,7 +65,7 @@ void MuxletStream::initBuffer(int id, int size)
     flags = MX_OWNS_BUFFERS;
     flushLimit = MX_WRITE_QUEUE_LIMIT + MX_MAX_CONTAINER;
     readStart = readPosition = consumedLength = 0;
-    readBuffer.assign(static_cast<size_t>(bufferSize) + kReadSlack, 0xFF);
+    readBuffer.assign(static_cast<size_t>(bufferSize) + READ_SLACK, 0xFF);
     if (isStreamSocket())
     {
         writeBuffer.assign(static_cast<size_t>(bufferSize), 0xFF);
@@ -219,7 +219,7 @@ bool MuxletStream::holdsWholePacket()
     int length = MxPacket::at(readBuffer.data() + readStart)->length();
     if (length < MX_HEADER_SIZE || length >= bufferSize)
     {
-        trace(kTraceLevel, "packet overflow from %s\n", peerText());
+        trace(TRACE_LEVEL, "packet overflow from %s\n", peerText());
         socket.flags |= SA_FAILED;
         return false;
     }
@@ -239,12 +239,12 @@ bool MuxletStream::readDatagram()
     int length = n >= MX_HEADER_SIZE ? MxPacket::at(readBuffer.data())->length() : 0;
     if (n >= MX_HEADER_SIZE && (length < MX_HEADER_SIZE || length >= bufferSize || n >= bufferSize))
     {
-        trace(kTraceLevel, "packet overflow from %s\n", peerText());
+        trace(TRACE_LEVEL, "packet overflow from %s\n", peerText());
         return false;
     }
     if (n != length)
     {
-        trace(kTraceLevel, "udp packet size underflow %s\n", formatSocketAddress(peerAddress, 0, 0, 0));
+        trace(TRACE_LEVEL, "udp packet size underflow %s\n", formatSocketAddress(peerAddress, 0, 0, 0));
         return false;
     }
     return true;

@@ -13,7 +13,7 @@ namespace
 
 int (*hostLookup)(const char*, uint32_t*) = platformLookupHost;
 
-constexpr int kTextBuffers = 5;
+constexpr int TEXT_BUFFERS = 5;
 /// The longest text (loopback word, an IPX host, a five-digit port, all letters) is
 /// 41 characters.
 constexpr int kTextSize = 48;
@@ -26,7 +26,7 @@ struct ProtocolWord
 };
 
 /// In the order formatting looks for the first protocol bit.
-constexpr ProtocolWord kProtocols[] = {
+constexpr ProtocolWord PROTOCOLS[] = {
     {"tcp", SA_TCP, SA_FAMILY_IPV4},       {"udp", SA_UDP, SA_FAMILY_IPV4},
     {"spx", SA_SPX, SA_FAMILY_IPX},        {"ipx", SA_IPX, SA_FAMILY_IPX},
     {"mxlocal", SA_MXLOCAL, SA_FAMILY_MXLOCAL},
@@ -40,7 +40,7 @@ struct FlagLetter
 };
 
 /// In the order formatting writes them.
-constexpr FlagLetter kLetters[] = {
+constexpr FlagLetter LETTERS[] = {
     {'c', SA_CLIENT, SA_CLIENT},
     {'s', SA_SERVER | SA_ACCEPTS, SA_SERVER},
     {'n', SA_NO_DELAY, SA_NO_DELAY},
@@ -175,7 +175,7 @@ void SocketAddress::addFlagLetters(const char* letters)
 {
     if (!letters)
         return;
-    for (const FlagLetter& l : kLetters)
+    for (const FlagLetter& l : LETTERS)
         if (std::strchr(letters, l.letter))
             flags |= l.bits;
 }
@@ -247,7 +247,7 @@ int parseSocketAddress(SocketAddress& a, const char* text, int port)
 
     bool ipWord = false;
     bool ipxWord = false;
-    for (const ProtocolWord& p : kProtocols)
+    for (const ProtocolWord& p : PROTOCOLS)
         if (std::strcmp(word, p.word) == 0)
         {
             a.flags |= p.bit;
@@ -304,10 +304,10 @@ int parseSocketAddress(SocketAddress& a, const char* text, int port)
 const char* formatSocketAddress(const SocketAddress& a, int withPort, int withProtocol, int withLetters)
 {
     // Per thread: the file server's thread writes addresses too.
-    thread_local char buffers[kTextBuffers][kTextSize];
+    thread_local char buffers[TEXT_BUFFERS][kTextSize];
     thread_local int next = 0;
     char* out = buffers[next];
-    next = (next + 1) % kTextBuffers;
+    next = (next + 1) % TEXT_BUFFERS;
 
     int len = 0;
     auto append = [&](const char* text) {
@@ -319,7 +319,7 @@ const char* formatSocketAddress(const SocketAddress& a, int withPort, int withPr
 
     out[0] = '\0';
     if (withProtocol)
-        for (const ProtocolWord& p : kProtocols)
+        for (const ProtocolWord& p : PROTOCOLS)
             if (a.flags & p.bit)
             {
                 append(p.word);
@@ -351,7 +351,7 @@ const char* formatSocketAddress(const SocketAddress& a, int withPort, int withPr
     if (withLetters && a.flags)
     {
         append(",");
-        for (const FlagLetter& l : kLetters)
+        for (const FlagLetter& l : LETTERS)
             if (a.flags & l.shown)
             {
                 const char letter[2] = {l.letter, '\0'};

@@ -24,11 +24,11 @@ struct Sample
     double returned = 0.0; ///< when the answer arrived
 };
 
-constexpr double kAnswerWithin = 2.0;   ///< seconds; slower answers do not count
-constexpr double kForgetAfter = 30.0;   ///< seconds; unanswered records are reused
-constexpr double kProbeInterval = 1.0;
-constexpr int kMaxProbes = 60;
-constexpr int kGiveUpAfter = 30;        ///< probes without a single answer
+constexpr double ANSWER_WITHIN = 2.0;   ///< seconds; slower answers do not count
+constexpr double FORGET_AFTER = 30.0;   ///< seconds; unanswered records are reused
+constexpr double PROBE_INTERVAL = 1.0;
+constexpr int MAX_PROBES = 60;
+constexpr int GIVE_UP_AFTER = 30;        ///< probes without a single answer
 
 int echoMode = 0;
 MuxletStream* measuredStream = nullptr;
@@ -83,7 +83,7 @@ void registerProbeHandler()
 void sendProbe(double t)
 {
     for (Sample& s : samples)
-        if (s.sent != 0.0 && t - s.sent > kForgetAfter)
+        if (s.sent != 0.0 && t - s.sent > FORGET_AFTER)
             s = Sample();
     for (Sample& s : samples)
         if (s.sent == 0.0)
@@ -160,12 +160,12 @@ void updateLag()
             continue;
         if (s.returned == 0.0)
         {
-            if (t - s.sent > kAnswerWithin)
+            if (t - s.sent > ANSWER_WITHIN)
                 s = Sample();
             continue;
         }
         double trip = s.returned - s.sent;
-        if (trip < kAnswerWithin)
+        if (trip < ANSWER_WITHIN)
             pairs[count++] = {s.returned - s.echoed, trip};
         else
             s = Sample();
@@ -185,7 +185,7 @@ void updateLag()
         clockOffsetMs = toMs(offsets / m - meanTrip * 0.5);
     }
 
-    if (probesSent > kGiveUpAfter && probesReturned == 0)
+    if (probesSent > GIVE_UP_AFTER && probesReturned == 0)
     {
         nextProbeTime = 0.0; // the peer does not answer: probing stops for good
         return;
@@ -193,6 +193,6 @@ void updateLag()
     if (nextProbeTime != 0.0 && nextProbeTime <= t)
     {
         sendProbe(t);
-        nextProbeTime = probesSent < kMaxProbes ? t + kProbeInterval : 0.0;
+        nextProbeTime = probesSent < MAX_PROBES ? t + PROBE_INTERVAL : 0.0;
     }
 }

@@ -12,8 +12,8 @@
 namespace
 {
 
-constexpr size_t kCopySlack = 256;
-constexpr int kTraceLevel = 19;
+constexpr size_t COPY_SLACK = 256;
+constexpr int TRACE_LEVEL = 19;
 
 /// Raises a stream's dispatch depth for the life of the guard, so that a handler
 /// that closes the stream only marks it.
@@ -60,7 +60,7 @@ int MuxletStream::checkVersion(const MxPacket* packet)
     int older = incoming < expected.version;
     if ((newer && (expected.flags & MX_CLOSE_NEWER)) || (older && (expected.flags & MX_CLOSE_OLDER)))
     {
-        trace(kTraceLevel, "version mismatch %s, incoming = %d, should be %d\n", peerText(), incoming,
+        trace(TRACE_LEVEL, "version mismatch %s, incoming = %d, should be %d\n", peerText(), incoming,
               expected.version);
         endStream();
         return -1;
@@ -93,7 +93,7 @@ void MuxletStream::dispatchContainer(MxPacket* container)
         int length = end - offset < MX_HEADER_SIZE ? 0 : MxPacket::at(bytes + offset)->length();
         if (length < MX_HEADER_SIZE || offset + length > end)
         {
-            trace(kTraceLevel, "version mismatch %s, incoming = %d, should be %d\n", peerText(),
+            trace(TRACE_LEVEL, "version mismatch %s, incoming = %d, should be %d\n", peerText(),
                   container->version(), 0);
             // A datagram stands alone: a damaged one is dropped and the stream goes on.
             if (isStreamSocket())
@@ -164,7 +164,7 @@ int MuxletStream::queueDispatch(PacketHandler handler, MxPacket* packet, int del
     entry.handler = handler;
     entry.fromPeer = fromPeer;
     int length = packet->length();
-    entry.packet.assign(static_cast<size_t>(length) + kCopySlack, 0xFF);
+    entry.packet.assign(static_cast<size_t>(length) + COPY_SLACK, 0xFF);
     std::memcpy(entry.packet.data(), packet->bytes(), static_cast<size_t>(length));
     entry.due = frameNow + delay / 1000.0;
     entry.peer = peerAddress;

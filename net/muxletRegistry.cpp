@@ -17,7 +17,7 @@ PacketHandler handlers[MX_NUM_PACKET_TYPES] = {};
 PacketFixup fixups[MX_NUM_PACKET_TYPES] = {};
 PacketVersion versions[MX_NUM_PACKET_TYPES] = {};
 
-constexpr int kTraceLevel = 19;
+constexpr int TRACE_LEVEL = 19;
 
 PacketSenderCheck senderCheck = nullptr;
 
@@ -82,7 +82,7 @@ bool packetSenderAllowed(int type, int transceiverId)
 {
     if (!senderCheck || senderCheck(type, transceiverId))
         return true;
-    trace(kTraceLevel, "Packet of type %d from connection %d (%s) refused: that peer may not send it\n", type,
+    trace(TRACE_LEVEL, "Packet of type %d from connection %d (%s) refused: that peer may not send it\n", type,
           transceiverId, senderKindName(senderKindOf(transceiverId)));
     return false;
 }
@@ -125,19 +125,19 @@ int validatePacket(MxPacket* packet)
     // Types 1 and 2 are events that a stream raises itself; no peer may send them.
     if (type == 0 || type > MX_MAX_PACKET_TYPE || type == MX_CONNECTED || type == MX_TERMINATED)
     {
-        trace(kTraceLevel, "Packet of type %d failed type validation\n", type);
+        trace(TRACE_LEVEL, "Packet of type %d failed type validation\n", type);
         return 0;
     }
     if (type > MX_LAST_STREAM_TYPE && !handlers[type])
     {
-        trace(kTraceLevel, "Packet of type %d failed handler validation\n", type);
+        trace(TRACE_LEVEL, "Packet of type %d failed handler validation\n", type);
         return 0;
     }
     int expected = expectedPacketLength(type);
     int length = packet->length();
     if (length < MX_HEADER_SIZE || (expected != MX_VARIABLE_LENGTH && expected != length))
     {
-        trace(kTraceLevel, "Packet of type %d failed length validation\n", type);
+        trace(TRACE_LEVEL, "Packet of type %d failed length validation\n", type);
         return 0;
     }
     // The sender's counts must describe exactly the bytes that arrived; the length is
@@ -147,7 +147,7 @@ int validatePacket(MxPacket* packet)
         int fromFields = fixups[type](packet, 0);
         if (fromFields != length)
         {
-            trace(kTraceLevel, "Packet of type %d failed count validation (length %d, fields %d)\n", type, length,
+            trace(TRACE_LEVEL, "Packet of type %d failed count validation (length %d, fields %d)\n", type, length,
                   fromFields);
             return 0;
         }

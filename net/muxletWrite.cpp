@@ -11,9 +11,9 @@
 namespace
 {
 
-constexpr int kTraceLevel = 19;
-constexpr int kOverflowCode = 983;
-constexpr int kUnderflowCode = 1012;
+constexpr int TRACE_LEVEL = 19;
+constexpr int OVERFLOW_CODE = 983;
+constexpr int UNDERFLOW_CODE = 1012;
 
 } // namespace
 
@@ -39,19 +39,19 @@ int MuxletStream::writeOne(MxPacket* packet)
     if (!(flags & MX_BUFFERED) || !isStreamSocket())
     {
         if (socket.write(packet->bytes(), length, 1) < length)
-            return endOnWrite("[%p] %d: write buffer underflow from %s (%d)", kUnderflowCode);
+            return endOnWrite("[%p] %d: write buffer underflow from %s (%d)", UNDERFLOW_CODE);
         capturePacket(1, peerAddress, transceiverId, packet);
         return 1;
     }
 
     if (length + MX_HEADER_SIZE > MX_MAX_CONTAINER)
-        return endOnWrite("[%p] %d: write buffer overflow from %s (%d)", kOverflowCode);
+        return endOnWrite("[%p] %d: write buffer overflow from %s (%d)", OVERFLOW_CODE);
     // A full container is closed and sent as far as the socket takes it; what it does
     // not take waits in the queue behind it, so a slow peer does not end the stream.
     if (static_cast<int>(writeEnd - containerStart) + length > MX_MAX_CONTAINER && !flushQueued())
         return 0;
     if (static_cast<int>(writeEnd - writeStart) + length > MX_WRITE_QUEUE_LIMIT)
-        return endOnWrite("[%p] %d: write buffer overflow from %s (%d)", kOverflowCode);
+        return endOnWrite("[%p] %d: write buffer overflow from %s (%d)", OVERFLOW_CODE);
 
     growWriteBuffer(writeEnd + static_cast<size_t>(length));
     std::memcpy(writeBuffer.data() + writeEnd, packet->bytes(), static_cast<size_t>(length));
@@ -73,7 +73,7 @@ int MuxletStream::writeDatagram(MxPacket* packet, const SocketAddress& to)
     int result = 1;
     if (sent < length)
     {
-        trace(kTraceLevel, "[%p] %d: datagram of %d bytes to %s not sent (%d)\n", this, transceiverId, length,
+        trace(TRACE_LEVEL, "[%p] %d: datagram of %d bytes to %s not sent (%d)\n", this, transceiverId, length,
               formatSocketAddress(to, 1, 0, 0), socket.systemError);
         dispatchTermination();
         result = 0;
@@ -91,7 +91,7 @@ int MuxletStream::sendKeepAlive()
 
 int MuxletStream::endOnWrite(const char* format, int code)
 {
-    trace(kTraceLevel, format, this, transceiverId, peerText(), code);
+    trace(TRACE_LEVEL, format, this, transceiverId, peerText(), code);
     endStream();
     return 0;
 }
@@ -164,7 +164,7 @@ int MuxletStream::sendQueued()
     int ready = static_cast<int>(containerStart - writeStart);
     if (ready > flushLimit)
     {
-        trace(kTraceLevel, "[%p] %d: flush overflow from %s\n", this, transceiverId, peerText());
+        trace(TRACE_LEVEL, "[%p] %d: flush overflow from %s\n", this, transceiverId, peerText());
         endStream();
         return 0;
     }
@@ -174,11 +174,11 @@ int MuxletStream::sendQueued()
     int sent = socket.write(writeBuffer.data() + writeStart, ready, 1);
     if (sent < 0)
     {
-        trace(kTraceLevel, "%s %d err=%d wri=%d len=%d id=%d\n", "muxlet", __LINE__, socket.systemError, sent, ready,
+        trace(TRACE_LEVEL, "%s %d err=%d wri=%d len=%d id=%d\n", "muxlet", __LINE__, socket.systemError, sent, ready,
               transceiverId);
         muxletLog("%s %d err=%d wri=%d len=%d id=%d", "muxlet", __LINE__, socket.systemError, sent, ready,
                  transceiverId);
-        trace(kTraceLevel, "[%p] %d: flush overflow from %s\n", this, transceiverId, peerText());
+        trace(TRACE_LEVEL, "[%p] %d: flush overflow from %s\n", this, transceiverId, peerText());
         dispatchTermination();
         return 0;
     }

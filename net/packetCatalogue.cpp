@@ -27,7 +27,7 @@ constexpr PacketSpec catalogue[] = {
 };
 #include "net/packetCatalogueEnd.h"
 
-constexpr int kCatalogueSize = static_cast<int>(sizeof catalogue / sizeof catalogue[0]);
+constexpr int CATALOGUE_SIZE = static_cast<int>(sizeof catalogue / sizeof catalogue[0]);
 
 struct Index
 {
@@ -47,14 +47,14 @@ constexpr Index buildIndex()
     return index;
 }
 
-constexpr Index typeIndex = buildIndex();
+constexpr Index TYPE_INDEX = buildIndex();
 
 constexpr bool typesAreDistinct()
 {
     int seen = 0;
-    for (const PacketSpec* s : typeIndex.byType)
+    for (const PacketSpec* s : TYPE_INDEX.byType)
         seen += s ? 1 : 0;
-    return seen == kCatalogueSize;
+    return seen == CATALOGUE_SIZE;
 }
 static_assert(typesAreDistinct(), "a packet type is described twice");
 
@@ -77,7 +77,7 @@ bool countIsUnset(const MxPacket* p, const TailSpec& t)
     return raw == all;
 }
 
-constexpr int kTraceLevel = 9;
+constexpr int TRACE_LEVEL = 9;
 
 } // namespace
 
@@ -99,12 +99,12 @@ int PacketSpec::countedTails() const
 
 const PacketSpec* packetSpec(int type)
 {
-    return type >= 0 && type < MX_NUM_PACKET_TYPES ? typeIndex.byType[static_cast<size_t>(type)] : nullptr;
+    return type >= 0 && type < MX_NUM_PACKET_TYPES ? TYPE_INDEX.byType[static_cast<size_t>(type)] : nullptr;
 }
 
 const PacketSpec* const* allPacketSpecs()
 {
-    return typeIndex.ordered.data();
+    return TYPE_INDEX.ordered.data();
 }
 
 int catalogueExpectedLength(int type)
@@ -152,7 +152,7 @@ int catalogueFixup(MxPacket* packet, int direction)
     {
         // A 16-bit length would wrap and tear the stream apart at the receiver.
         if (direction == 1)
-            trace(kTraceLevel, "%s of %lld bytes does not fit a packet: not sent\n", spec->name,
+            trace(TRACE_LEVEL, "%s of %lld bytes does not fit a packet: not sent\n", spec->name,
                   static_cast<long long>(total));
         return -1;
     }

@@ -8,7 +8,7 @@
 namespace
 {
 
-constexpr int kListenBacklog = 4;
+constexpr int LISTEN_BACKLOG = 4;
 
 } // namespace
 
@@ -113,7 +113,7 @@ int Socket::openInet(const SocketAddress& a)
             if (!platformBind(handle, a.ip(), a.port()))
                 return fail(mxeUNABLE_TO_BIND);
         }
-        if (stream && !platformListen(handle, kListenBacklog))
+        if (stream && !platformListen(handle, LISTEN_BACKLOG))
             return fail(mxeUNABLE_TO_LISTEN);
         return 1;
     }

@@ -12,7 +12,7 @@
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double PI = 3.14159265358979323846;
 
 float clampTile(float v)
 {
@@ -21,7 +21,7 @@ float clampTile(float v)
 
 float degrees(double radians)
 {
-    return static_cast<float>(radians * 180.0 / kPi);
+    return static_cast<float>(radians * 180.0 / PI);
 }
 
 } // namespace
@@ -52,8 +52,8 @@ BoardCoord& BoardCoord::offsetBy(int direction)
 {
     if (!MX_ASSERT(0 <= direction && direction < 8))
         return *this;
-    x += directionOffsetX[direction];
-    y += directionOffsetY[direction];
+    x += DIRECTION_OFFSET_X[direction];
+    y += DIRECTION_OFFSET_Y[direction];
     return *this;
 }
 
@@ -129,10 +129,10 @@ int frameForHeading(const BoardCoord& from, const BoardCoord& to, int orientatio
     // A type without orientations has only the one heading.
     if (orientations <= 0)
         return 0;
-    double theta = std::atan2(-(to.y - from.y), to.x - from.x) - kPi / 2;
+    double theta = std::atan2(-(to.y - from.y), to.x - from.x) - PI / 2;
     if (theta < 0)
-        theta += 2 * kPi;
-    int index = static_cast<int>((2 * kPi - theta) * orientations / (2 * kPi) + 0.5) % orientations;
+        theta += 2 * PI;
+    int index = static_cast<int>((2 * PI - theta) * orientations / (2 * PI) + 0.5) % orientations;
     return index * (numFrames / orientations);
 }
 

@@ -121,8 +121,8 @@ CellRect battleSeatRect(int seat)
     if (!MX_ASSERT(0 <= seat && seat < 8))
         return CellRect{};
     const int octant = seat & ~1;
-    const int dx = static_cast<int>(directionOffsetX[octant]);
-    const int dy = static_cast<int>(directionOffsetY[octant]);
+    const int dx = static_cast<int>(DIRECTION_OFFSET_X[octant]);
+    const int dy = static_cast<int>(DIRECTION_OFFSET_Y[octant]);
     int cx = 4 * dx + 9, cy = 4 * dy + 9;
     if (seat & 1)
     {

@@ -28,7 +28,7 @@ namespace
 constexpr uint8_t spotISLAND_OR_BRIDGE = static_cast<uint8_t>(gISLAND | gBRIDGE);
 constexpr uint8_t spotDROP_BLOCKING = static_cast<uint8_t>(gDROP_BLOCKING);
 /// Seconds the island alert keeps quiet after a hit.
-constexpr double islandAlertHoldOff = 30.0;
+constexpr double ISLAND_ALERT_HOLD_OFF = 30.0;
 
 int roundUpTile(float v)
 {
@@ -54,7 +54,7 @@ bool contentQualifies(int contentType)
 bool islandAlertDue(double t)
 {
     const bool due = t >= islandAlertTime;
-    islandAlertTime = t + islandAlertHoldOff;
+    islandAlertTime = t + ISLAND_ALERT_HOLD_OFF;
     return due;
 }
 

@@ -102,7 +102,7 @@ void bossKillArea(const char* text)
 {
     // Bomb, vortex, guy, battery, buried, factory, nugget, walker, balloon, emplacement,
     // flyer, priest, dais, blocker, gun, geyser, fence and residence.
-    constexpr uint32_t killableGenus = 0x7C77EF00;
+    constexpr uint32_t KILLABLE_GENUS = 0x7C77EF00;
     CreateAtText c;
     if (!boss || !parseCreateAtText(text, c))
         return;
@@ -113,7 +113,7 @@ void bossKillArea(const char* text)
     for (int ok = f.init(tx, ty, tx, ty); ok; ok = f.next())
     {
         MainSquid* m = getMainSquid(f.current);
-        if (!m || m->isDead() || !(m->getGenus() & killableGenus))
+        if (!m || m->isDead() || !(m->getGenus() & KILLABLE_GENUS))
             continue;
         if ((c.typeNum == 0 || m->getType() == c.typeNum) && (c.owner == 0 || m->getOwner() == c.owner))
             m->destroySquid(pfKILL_COMMAND);

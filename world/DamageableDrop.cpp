@@ -20,8 +20,8 @@ namespace
 
 /// Legs of the spiral: 1, 1, 2, 2, ..., 11, 11.
 constexpr int SPIRAL_LEGS = 22;
-constexpr int spiralDx[4] = {0, 1, 0, -1};
-constexpr int spiralDy[4] = {-1, 0, 1, 0};
+constexpr int SPIRAL_DX[4] = {0, 1, 0, -1};
+constexpr int SPIRAL_DY[4] = {-1, 0, 1, 0};
 
 bool acceptableDropTile(const RiftType& type, int tx, int ty, int owner)
 {
@@ -63,8 +63,8 @@ int dropAtNearestFreeTile(float x, float y, int typeNum, int q)
                 isUnitStranded(sid);
                 return sid;
             }
-            tx += spiralDx[leg % 4];
-            ty += spiralDy[leg % 4];
+            tx += SPIRAL_DX[leg % 4];
+            ty += SPIRAL_DY[leg % 4];
         }
     }
     trace(19, "no free tile near (%g, %g) for a squid of type %d\n", x, y, typeNum);

@@ -159,14 +159,14 @@ bool MainSquid::touchesSpotGrid() const
 {
     if (isAstral() || isContained())
         return false;
-    return (getGenus() & (structureGenusMask | SPOT_GENUS_MASK)) || (getTypeFlags() & TYPE_FLAG_SURFACE);
+    return (getGenus() & (STRUCTURE_GENUS_MASK | SPOT_GENUS_MASK)) || (getTypeFlags() & TYPE_FLAG_SURFACE);
 }
 
 uint8_t MainSquid::spotBitsAt(const FootTiles& f, int a, int b) const
 {
     uint32_t genus = getGenus();
     uint8_t bits = static_cast<uint8_t>(genus & SPOT_BITS_GENUS_MASK);
-    if ((genus & structureGenusMask) && f.c0 < a && a < f.c1 && f.r0 < b && b < f.r1)
+    if ((genus & STRUCTURE_GENUS_MASK) && f.c0 < a && a < f.c1 && f.r0 < b && b < f.r1)
     {
         // A dais keeps its approach open: the centre column of its upper rows.
         bool approach = (genus & gDAIS) && 2 * a - f.c0 == f.c1 && 2 * (b - f.r0) <= f.r1 - f.r0;
@@ -224,7 +224,7 @@ void MainSquid::popTo(float px, float py, int popFlags)
     {
         const FootTiles f = getFootTiles();
         MX_ASSERT_TEXT(BoardCoord(static_cast<float>(f.c0), static_cast<float>(f.r0)).isValid(), "start.isValid()");
-        const bool structure = genus & structureGenusMask;
+        const bool structure = genus & STRUCTURE_GENUS_MASK;
         const bool surface = getTypeFlags() & TYPE_FLAG_SURFACE;
         const bool onIsland = structure && islandList.isIslandAt(x, y);
         forEachFootTile(f, [&](int a, int b) {
@@ -295,7 +295,7 @@ void MainSquid::depop(int popFlags)
     if (touchesSpotGrid())
     {
         const FootTiles f = getFootTiles();
-        const bool structure = genus & structureGenusMask;
+        const bool structure = genus & STRUCTURE_GENUS_MASK;
         forEachFootTile(f, [&](int a, int b) {
             Spot::clearBits(a, b, spotBitsAt(f, a, b));
             if (structure && onStructureSideColumn(f, a, b))
@@ -525,7 +525,7 @@ void rejoinSurfaceIn(int x1, int y1, int x2, int y2)
 
 void MainSquid::postDestroy(int popFlags)
 {
-    if (graphsInUse && !isAstral() && !(popFlags & pfDESTROY_GRAPH) && (getGenus() & (structureGenusMask | gBLOCKING)))
+    if (graphsInUse && !isAstral() && !(popFlags & pfDESTROY_GRAPH) && (getGenus() & (STRUCTURE_GENUS_MASK | gBLOCKING)))
     {
         BoardRect foot = getFootRect(0);
         BoardCoord a = foot.first().roundDown();
@@ -541,7 +541,7 @@ void MainSquid::postPop(int popFlags)
     {
         const uint32_t genus = getGenus();
         const int sid = getSid();
-        if ((genus & (structureGenusMask | gBLOCKING)) && graphsInUse && (popFlags & (pfSTATUS_REAL | pfSTATUS_ABSTRACT)) &&
+        if ((genus & (STRUCTURE_GENUS_MASK | gBLOCKING)) && graphsInUse && (popFlags & (pfSTATUS_REAL | pfSTATUS_ABSTRACT)) &&
             !(popFlags & pfLEAVE_GRAPHS))
             detachSurfaceUnder(sid);
         if (graphsInUse)

@@ -105,8 +105,8 @@ public:
     /// Copies the overdraw and selected bits of value into the state flags.
     void setDrawFlags(int value)
     {
-        constexpr uint8_t drawBits = sfOVDRAW | sfSELECTED;
-        stateFlags = static_cast<uint8_t>((stateFlags & ~drawBits) | (value & drawBits));
+        constexpr uint8_t DRAW_BITS = sfOVDRAW | sfSELECTED;
+        stateFlags = static_cast<uint8_t>((stateFlags & ~DRAW_BITS) | (value & DRAW_BITS));
     }
     /// Facing 0..7 from the orientation letter of the current frame ('L'..'O' give
     /// 0, 2, 4, 6); a wind archer keeps its facing quarter in the graph byte.

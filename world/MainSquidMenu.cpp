@@ -20,7 +20,7 @@ namespace
 {
 
 /// Genus of the types whose information shows a level line.
-constexpr uint32_t levelledGenus = gALTAR | gEMPLACEMENT | gBALLOON | gWALKER | gFACTORY; // 0x80074000
+constexpr uint32_t LEVELLED_GENUS = gALTAR | gEMPLACEMENT | gBALLOON | gWALKER | gFACTORY; // 0x80074000
 
 void addFormattedText(const char* format, const char* a, const char* b = nullptr)
 {
@@ -39,7 +39,7 @@ void showTypeInfo(int typeNum, int level, int owner)
     addMenuTitle(type->getDescription());
     if (type->genus & gALTAR)
         --level;
-    if (type->className[0] && (type->genus & levelledGenus))
+    if (type->className[0] && (type->genus & LEVELLED_GENUS))
     {
         char title[64];
         xlatSprintf(title, translateText(" Уровень %s"), romanNumeral(level > 0 ? level : 0));

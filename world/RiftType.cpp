@@ -11,7 +11,7 @@ namespace
 {
 
 /// Room for a translated and expanded description.
-constexpr int descriptionTextSize = 80;
+constexpr int DESCRIPTION_TEXT_SIZE = 80;
 
 bool isPowerType(int powerType) { return powerType >= 0 && powerType < numPowerTypes; }
 
@@ -77,7 +77,7 @@ void RiftType::getFoot(int flags, int& x, int& y) const
 
 const char* RiftType::getDescription() const
 {
-    return expandConfigText(translateText(description), descriptionTextSize);
+    return expandConfigText(translateText(description), DESCRIPTION_TEXT_SIZE);
 }
 
 void RiftType::dump() const

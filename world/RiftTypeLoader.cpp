@@ -151,8 +151,8 @@ void finishTypeRecord(RiftType& record)
 
 void initTypes()
 {
-    if (MX_ASSERT_TEXT(findFileLocation(masterShapeDatabaseName) != FL_NOT_FOUND, "filename"))
-        MX_ASSERT_TEXT(masterShapeDatabase.open(masterShapeDatabaseName), "masterShapeDatabasePtr");
+    if (MX_ASSERT_TEXT(findFileLocation(MASTER_SHAPE_DATABASE_NAME) != FL_NOT_FOUND, "filename"))
+        MX_ASSERT_TEXT(masterShapeDatabase.open(MASTER_SHAPE_DATABASE_NAME), "masterShapeDatabasePtr");
     resetTypeTable();
     if (masterShapeDatabase.isOpen())
         masterShapeDatabase.findBlocks(numObjectTypes);

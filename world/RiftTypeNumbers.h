@@ -67,7 +67,7 @@ enum TypeNumber : int
     numTypes ///< 171
 };
 
-constexpr int numProcessTypes = endProcessTypes - firstProcessType; ///< 52
+constexpr int NUM_PROCESS_TYPES = endProcessTypes - firstProcessType; ///< 52
 constexpr int numObjectTypes = numTypes - firstObjectType;         ///< 101
 
 static_assert(endProcessTypes == 62 && numTypes == 171);

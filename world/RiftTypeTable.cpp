@@ -21,7 +21,7 @@ constexpr const char* PROCESS_TYPE_NAMES[] = {CIRROVEX_PROCESS_TYPES(CIRROVEX_TY
 #define CIRROVEX_OBJECT_TYPE_NAME(n) #n,
 constexpr const char* OBJECT_TYPE_NAMES[] = {CIRROVEX_OBJECT_TYPES(CIRROVEX_OBJECT_TYPE_NAME)};
 #undef CIRROVEX_OBJECT_TYPE_NAME
-static_assert(std::size(PROCESS_TYPE_NAMES) == numProcessTypes);
+static_assert(std::size(PROCESS_TYPE_NAMES) == NUM_PROCESS_TYPES);
 static_assert(std::size(OBJECT_TYPE_NAMES) == numObjectTypes);
 
 struct BuiltInName
@@ -44,7 +44,7 @@ std::array<RiftType, numTypes>& table()
 
 const char* getProcessTypeName(int index)
 {
-    if (!MX_ASSERT(index >= 0 && index < numProcessTypes))
+    if (!MX_ASSERT(index >= 0 && index < NUM_PROCESS_TYPES))
         return "";
     return PROCESS_TYPE_NAMES[index];
 }
@@ -62,7 +62,7 @@ void resetTypeTable()
         record = RiftType();
     for (const BuiltInName& builtIn : BUILT_IN_NAMES)
         table()[builtIn.typeNum].name = builtIn.name;
-    for (int i = 0; i < numProcessTypes; ++i)
+    for (int i = 0; i < NUM_PROCESS_TYPES; ++i)
         table()[firstProcessType + i].name = PROCESS_TYPE_NAMES[i];
     for (int i = 0; i < numObjectTypes; ++i)
         table()[firstObjectType + i].name = OBJECT_TYPE_NAMES[i];

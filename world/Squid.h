@@ -51,7 +51,7 @@ inline constexpr int pfLEAVE_GRAPHS = 0x2000000;
 inline constexpr int pfBOMB = 0x4000000;
 
 /// Genus bits of the structures: residence, geyser, dais, emplacement, factory, vortex.
-inline constexpr uint32_t structureGenusMask = 0x50444200;
+inline constexpr uint32_t STRUCTURE_GENUS_MASK = 0x50444200;
 
 /// Genus bits of the squids that mark the spot grid under their footprint (with the
 /// structures); the low byte of the genus is the spot bits a squid puts there.

@@ -13,8 +13,8 @@
 namespace
 {
 
-constexpr int lastTile = boardDimInTiles - 1;
-constexpr uint32_t levelZeroGenus = gISLAND | gBRIDGE;
+constexpr int LAST_TILE = boardDimInTiles - 1;
+constexpr uint32_t LEVEL_ZERO_GENUS = gISLAND | gBRIDGE;
 
 /// An area search handing out the squids a predicate takes.
 template <class Pred>
@@ -54,13 +54,13 @@ int tileUp(float v)
 int SquidFinder::init(int x1, int y1, int x2, int y2)
 {
     if (x2 == -1)
-        x2 = lastTile;
+        x2 = LAST_TILE;
     if (y2 == -1)
-        y2 = lastTile;
+        y2 = LAST_TILE;
     x1_ = std::max(x1, 0);
     y1_ = std::max(y1, 0);
-    x2_ = std::min(x2, lastTile);
-    y2_ = std::min(y2, lastTile);
+    x2_ = std::min(x2, LAST_TILE);
+    y2_ = std::min(y2, LAST_TILE);
     current = 0;
     nextSid_ = 0;
     if (x1_ > x2_ || y1_ > y2_)
@@ -152,7 +152,7 @@ int findSquid(const BoardCoord& point, int typeNum)
 {
     const int x = tileDown(point.x);
     const int y = tileDown(point.y);
-    const bool levelZero = ::getType(typeNum)->genus & levelZeroGenus;
+    const bool levelZero = ::getType(typeNum)->genus & LEVEL_ZERO_GENUS;
     return firstIn(x, y, x, y, levelZero, [typeNum](const Squid& s) { return s.typeNum == typeNum; });
 }
 
@@ -160,7 +160,7 @@ int findSquidByGenus(const BoardCoord& point, uint32_t genusMask)
 {
     const int x = tileDown(point.x);
     const int y = tileDown(point.y);
-    return firstIn(x, y, x, y, genusMask & levelZeroGenus,
+    return firstIn(x, y, x, y, genusMask & LEVEL_ZERO_GENUS,
                    [genusMask](const Squid& s) { return (s.getGenus() & genusMask) != 0; });
 }
 
@@ -168,7 +168,7 @@ int findSquidByGenusNear(const BoardCoord& point, int radius, uint32_t genusMask
 {
     const int x = tileUp(point.x);
     const int y = tileUp(point.y);
-    return firstIn(x - radius, y - radius, x + radius, y + radius, genusMask & levelZeroGenus,
+    return firstIn(x - radius, y - radius, x + radius, y + radius, genusMask & LEVEL_ZERO_GENUS,
                    [genusMask](const Squid& s) { return (s.getGenus() & genusMask) != 0; });
 }
 
@@ -176,7 +176,7 @@ int findSquidOfTypeNear(const BoardCoord& point, int radius, int typeNum)
 {
     const int x = tileUp(point.x);
     const int y = tileUp(point.y);
-    const bool levelZero = ::getType(typeNum)->genus & levelZeroGenus;
+    const bool levelZero = ::getType(typeNum)->genus & LEVEL_ZERO_GENUS;
     return firstIn(x - radius, y - radius, x + radius, y + radius, levelZero,
                    [typeNum](const Squid& s) { return s.typeNum == typeNum; });
 }

@@ -19,7 +19,7 @@ bool isProcessType(int typeNum)
 }
 
 /// Process forms gathered before any is killed: a kill changes the list being walked.
-constexpr int maxAttachedProcesses = 256;
+constexpr int MAX_ATTACHED_PROCESSES = 256;
 
 } // namespace
 
@@ -133,7 +133,7 @@ void killAttachedProcesses(int sid, int processType)
 {
     if (sid <= 0 || sid >= numSquids)
         return;
-    int forms[maxAttachedProcesses];
+    int forms[MAX_ATTACHED_PROCESSES];
     int count = 0;
     ContainedFinder walk;
     for (int found = walk.firstForm(sid); found; found = walk.nextForm())
@@ -141,7 +141,7 @@ void killAttachedProcesses(int sid, int processType)
         const int type = getSquid(walk.current)->typeNum;
         if (!isProcessType(type) || (processType != 0 && type != processType))
             continue;
-        if (!MX_ASSERT_TEXT(count < maxAttachedProcesses, "attached processes fit the list"))
+        if (!MX_ASSERT_TEXT(count < MAX_ATTACHED_PROCESSES, "attached processes fit the list"))
             break;
         forms[count++] = walk.current;
     }

@@ -26,15 +26,15 @@ struct SquidHashLevel
 class SquidHash
 {
 public:
-    static constexpr int cellSizes[HASH_LEVEL_COUNT] = {1, 2, 4, 16};
+    static constexpr int CELL_SIZES[HASH_LEVEL_COUNT] = {1, 2, 4, 16};
 
     /// Allocates (once) and clears every level; the current level returns to 2.
     static void init();
     /// Clears every level (game reset).
     static void reinit();
 
-    static int cellSize(int level) { return cellSizes[level]; }
-    static int cellsPerRow(int level) { return 256 / cellSizes[level]; }
+    static int cellSize(int level) { return CELL_SIZES[level]; }
+    static int cellsPerRow(int level) { return 256 / CELL_SIZES[level]; }
 
     /// The head of the chain of the cell holding point (x, y) at a level; a point off the
     /// board takes the nearest cell.

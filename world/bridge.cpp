@@ -120,7 +120,7 @@ void Bridge::postPop(int popFlags)
 
 float Bridge::handleMessage(int kind, int param, float interval)
 {
-    if (kind != bridgeFallEvent)
+    if (kind != BRIDGE_FALL_EVENT)
         return MainSquid::handleMessage(kind, param, interval);
     if (!boss)
         return 0.0f;
@@ -336,7 +336,7 @@ int Bridge::isCracked(int sid)
 int Bridge::isFallPending(int sid)
 {
     Squid* s = getSquid(sid);
-    return s->isValid() && s->findRegularProcess(bridgeFallEvent) != nullptr;
+    return s->isValid() && s->findRegularProcess(BRIDGE_FALL_EVENT) != nullptr;
 }
 
 int isBridgeAt(float x, float y)

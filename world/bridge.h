@@ -13,7 +13,7 @@ inline constexpr int CRACK_CARRIER_STAGE = 5; ///< at or below it carriers walk 
 inline constexpr int CRACK_MAX_STAGE = 7;     ///< isCracked holds for stages 1..6
 
 /// Event code of the regular process that lets a piece fall from a point.
-inline constexpr int bridgeFallEvent = 9874;
+inline constexpr int BRIDGE_FALL_EVENT = 9874;
 /// Capacity of the chain list one sweep visit collects.
 inline constexpr int BRIDGE_CHAIN_CAPACITY = 100;
 

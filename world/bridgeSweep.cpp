@@ -283,5 +283,5 @@ void Bridge::scheduleFall(int sid, float x, float y)
     if (!liveBridge(sid))
         return;
     const int point = (static_cast<int>(y) << 8) | (static_cast<int>(x) & 0xFF);
-    new RegularProcess(bridgeFallEvent, sid, static_cast<float>(point));
+    new RegularProcess(BRIDGE_FALL_EVENT, sid, static_cast<float>(point));
 }

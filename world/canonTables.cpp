@@ -52,7 +52,7 @@ constexpr CanonRecord canon(int probability, int width, int height, const char* 
     return r;
 }
 
-constexpr CanonRecord bridgeCanons[] = {
+constexpr CanonRecord BRIDGE_CANONS[] = {
     canon(0, 1, 1, "J1"), // 0
     canon(30, 1, 2, "J1/J2"), // 1
     canon(10, 1, 3, "J1/J1/J1"), // 2
@@ -80,7 +80,7 @@ constexpr CanonRecord bridgeCanons[] = {
     canon(1, 2, 3, "F1 K1/J1 ../I1 K1"), // 24
     canon(5, 3, 3, ".. F1 K1/K1 D1 ../.. I1 K1"), // 25
 };
-constexpr CanonRecord puzzlePieceCanons[] = {
+constexpr CanonRecord PUZZLE_PIECE_CANONS[] = {
     canon(1, 3, 3, ".. L1 ../F1 A1 G1/I1 N1 H1"), // 0
     canon(1, 3, 3, "F1 G1 ../B1 A1 G1/I1 N1 H1"), // 1
     canon(1, 3, 3, "F1 C1 G1/B1 A1 D1/I1 N1 H1"), // 2
@@ -150,14 +150,14 @@ constexpr CanonRecord puzzlePieceCanons[] = {
     canon(1, 4, 3, "P1 P1 .. ../.. P1 P1 P1/.. .. .. P1"), // 66
     canon(1, 4, 3, "P1 P1 .. ../.. P1 P1 ../.. .. P1 P1"), // 67
 };
-constexpr CanonRecord islandCanons[] = {
+constexpr CanonRecord ISLAND_CANONS[] = {
     canon(10, 1, 1, "P1"), // 0
     canon(10, 1, 1, "P3"), // 1
 };
-constexpr CanonRecord noIslandCanons[] = {
+constexpr CanonRecord NO_ISLAND_CANONS[] = {
     canon(10, 3, 3, "F1 C1 G1/B1 A1 D1/I1 E1 H1"), // 0
 };
-constexpr CanonRecord weaponCanons[] = {
+constexpr CanonRecord WEAPON_CANONS[] = {
     canon(10, 1, 1, "L0"), // 0
 };
 
@@ -167,8 +167,8 @@ constexpr int countOf(const CanonRecord (&)[N])
     return static_cast<int>(N);
 }
 
-static_assert(countOf(bridgeCanons) == 26 && countOf(puzzlePieceCanons) == 68);
-static_assert(countOf(islandCanons) == 2 && countOf(noIslandCanons) == 1 && countOf(weaponCanons) == 1);
+static_assert(countOf(BRIDGE_CANONS) == 26 && countOf(PUZZLE_PIECE_CANONS) == 68);
+static_assert(countOf(ISLAND_CANONS) == 2 && countOf(NO_ISLAND_CANONS) == 1 && countOf(WEAPON_CANONS) == 1);
 
 } // namespace
 
@@ -188,16 +188,16 @@ const CanonRecord* getCanonTable(int typeNum, int* count)
     switch (typeNum)
     {
     case bridgeType:
-        return answer(bridgeCanons, countOf(bridgeCanons));
+        return answer(BRIDGE_CANONS, countOf(BRIDGE_CANONS));
     case puzzlePieceType:
-        return answer(puzzlePieceCanons, countOf(puzzlePieceCanons));
+        return answer(PUZZLE_PIECE_CANONS, countOf(PUZZLE_PIECE_CANONS));
     case islandType:
-        return answer(islandCanons, countOf(islandCanons));
+        return answer(ISLAND_CANONS, countOf(ISLAND_CANONS));
     case noIslandType:
-        return answer(noIslandCanons, countOf(noIslandCanons));
+        return answer(NO_ISLAND_CANONS, countOf(NO_ISLAND_CANONS));
     default:
         if (hasSpecialCanon(typeNum))
-            return answer(weaponCanons, countOf(weaponCanons));
+            return answer(WEAPON_CANONS, countOf(WEAPON_CANONS));
         return answer(nullptr, 0);
     }
 }
@@ -206,7 +206,7 @@ int pickBridgeCanon(int r)
 {
     static const int total = [] {
         int sum = 0;
-        for (const CanonRecord& c : bridgeCanons)
+        for (const CanonRecord& c : BRIDGE_CANONS)
             sum += c.probability;
         return sum;
     }();
@@ -214,11 +214,11 @@ int pickBridgeCanon(int r)
     if (rest < 0)
         rest += total;
     int running = 0;
-    for (int n = 0; n < countOf(bridgeCanons); ++n)
+    for (int n = 0; n < countOf(BRIDGE_CANONS); ++n)
     {
-        running += bridgeCanons[n].probability;
+        running += BRIDGE_CANONS[n].probability;
         if (running >= rest)
             return n;
     }
-    return countOf(bridgeCanons) - 1;
+    return countOf(BRIDGE_CANONS) - 1;
 }

@@ -7,9 +7,9 @@
 namespace
 {
 
-constexpr int themeFactories[4] = {windFactoryType, rainFactoryType, thunderFactoryType, sunFactoryType};
-constexpr int themeVortexes[3] = {windVortexType, rainVortexType, thunderVortexType};
-constexpr int themeBatteries[3] = {windBatteryType, rainBatteryType, thunderBatteryType};
+constexpr int THEME_FACTORIES[4] = {windFactoryType, rainFactoryType, thunderFactoryType, sunFactoryType};
+constexpr int THEME_VORTEXES[3] = {windVortexType, rainVortexType, thunderVortexType};
+constexpr int THEME_BATTERIES[3] = {windBatteryType, rainBatteryType, thunderBatteryType};
 
 int byThemeModThree(const int (&types)[3], int themeIndex)
 {
@@ -25,15 +25,15 @@ int getThemeFactoryType(int themeIndex)
 {
     if (!MX_ASSERT_TEXT(themeIndex >= 0 && themeIndex <= 3, "theIndex>=0 && theIndex<=3"))
         return 0;
-    return themeFactories[themeIndex];
+    return THEME_FACTORIES[themeIndex];
 }
 
 int getThemeVortexType(int themeIndex)
 {
-    return byThemeModThree(themeVortexes, themeIndex);
+    return byThemeModThree(THEME_VORTEXES, themeIndex);
 }
 
 int getThemeBatteryType(int themeIndex)
 {
-    return byThemeModThree(themeBatteries, themeIndex);
+    return byThemeModThree(THEME_BATTERIES, themeIndex);
 }

@@ -13,11 +13,11 @@ namespace
 {
 
 /// Frame of a tile without an owner, and outside battles.
-constexpr int unownedFrame = 8;
+constexpr int UNOWNED_FRAME = 8;
 
 void setOwnerFrame(MainSquid& m)
 {
-    if (inMission && m.frame == unownedFrame)
+    if (inMission && m.frame == UNOWNED_FRAME)
         return;
     m.frame = static_cast<uint8_t>(getIslandTileFrame(m.getOwner()));
 }
@@ -27,9 +27,9 @@ void setOwnerFrame(MainSquid& m)
 int getIslandTileFrame(int player)
 {
     if (!inBattleMode || player <= 0 || player > 8)
-        return unownedFrame;
+        return UNOWNED_FRAME;
     const int slot = colorSlots[player];
-    return slot >= 1 && slot <= 8 ? slot - 1 : unownedFrame;
+    return slot >= 1 && slot <= 8 ? slot - 1 : UNOWNED_FRAME;
 }
 
 void IslandTile::setOwner(int playerId)

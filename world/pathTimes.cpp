@@ -9,12 +9,12 @@
 
 void Path::appendFlight(const BoardCoord& a, const BoardCoord& b, int rise, int stage)
 {
-    constexpr float pixelsPerTileY = 11.0f;
+    constexpr float PIXELS_PER_TILE_Y = 11.0f;
     append(a.x, a.y, 0);
     if (stage < rise - 1)
-        append(a.x, a.y - static_cast<float>(rise - stage) / pixelsPerTileY, 0);
+        append(a.x, a.y - static_cast<float>(rise - stage) / PIXELS_PER_TILE_Y, 0);
     if (rise != 0)
-        append(b.x, b.y - static_cast<float>(rise) / pixelsPerTileY, 0);
+        append(b.x, b.y - static_cast<float>(rise) / PIXELS_PER_TILE_Y, 0);
     append(b.x, b.y, a.directionTo(b, true));
 }
 

@@ -16,7 +16,7 @@ ShapeDatabase masterShapeDatabase;
 namespace
 {
 
-constexpr int markerWindowWords = 1000;
+constexpr int MARKER_WINDOW_WORDS = 1000;
 
 } // namespace
 
@@ -94,10 +94,10 @@ int ShapeDatabase::findBlocks(int count)
     {
         int i = 0;
         size_t position = cursor;
-        for (; i < markerWindowWords && position + 4 <= size_; ++i, position += 4)
+        for (; i < MARKER_WINDOW_WORDS && position + 4 <= size_; ++i, position += 4)
             if (std::memcmp(data_ + position, SHAPE_TABLE_MARKER, 4) == 0)
                 break;
-        if (i < markerWindowWords && position + 4 <= size_)
+        if (i < MARKER_WINDOW_WORDS && position + 4 <= size_)
         {
             blocks_[n] = static_cast<int64_t>(position);
             cursor = position + 4;

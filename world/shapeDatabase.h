@@ -55,7 +55,7 @@ private:
 extern ShapeDatabase masterShapeDatabase;
 
 /// Name of the master shape database in the data directory.
-inline constexpr const char* masterShapeDatabaseName = "d\\_shapes.shp";
+inline constexpr const char* MASTER_SHAPE_DATABASE_NAME = "d\\_shapes.shp";
 
 /// Gives a world type its own block (block typeNum - 70) of the master database;
 /// without one the type has no shapes, and so no frame pictures.

@@ -37,7 +37,7 @@ int serverHead = 0;
 int serverTail = 0;
 
 /// Bridges destroyed at most to refill an exhausted list.
-constexpr int maxBridgesKilled = 50;
+constexpr int MAX_BRIDGES_KILLED = 50;
 
 Squid& entryObject(int sid)
 {
@@ -64,7 +64,7 @@ void killBridges()
     while (sid < numSquids && entryObject(sid).isFree())
         ++sid;
     int killed = 0;
-    for (; sid < numSquids && killed < maxBridgesKilled; ++sid)
+    for (; sid < numSquids && killed < MAX_BRIDGES_KILLED; ++sid)
     {
         Squid& s = entryObject(sid);
         if (!s.isFree() && !s.isDead() && s.typeNum == bridgeType)

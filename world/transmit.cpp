@@ -26,7 +26,7 @@ struct DestroyReason
 } destroyReason;
 
 /// Contained lists nest a few levels (a carrier, its cargo, their forms).
-constexpr int maxContentDepth = 8;
+constexpr int MAX_CONTENT_DEPTH = 8;
 
 bool isProcessFormType(int typeNum)
 {
@@ -56,7 +56,7 @@ int levelCode(const Squid& s)
 void sendWithContents(int player, Squid& s, int level, int depth)
 {
     s.transmit(player, xmitBOARD, level, 0);
-    if (!MX_ASSERT_TEXT(depth < maxContentDepth, "contained lists nest too deep"))
+    if (!MX_ASSERT_TEXT(depth < MAX_CONTENT_DEPTH, "contained lists nest too deep"))
         return;
     int guard = numSquids;
     for (int c = s.head; c != 0 && guard-- > 0;)

@@ -9,7 +9,7 @@ namespace
 {
 
 /// Parser states below the lists of one definition (file, definition, section).
-constexpr int baseDepth = 4;
+constexpr int BASE_DEPTH = 4;
 
 } // namespace
 
@@ -93,7 +93,7 @@ bool TypeParser::expect(TypeTokenKind kind)
 
 bool TypeParser::takeNodes(int count)
 {
-    if (nodes_ + count > maxTypeParseNodes)
+    if (nodes_ + count > MAX_TYPE_PARSE_NODES)
     {
         if (!nodeLimitReported_)
             MX_ASSERT_TEXT(false, "nextBud - budArray < 10000");
@@ -107,7 +107,7 @@ bool TypeParser::takeNodes(int count)
 bool TypeParser::pushItems(int count)
 {
     depth_ += count;
-    if (depth_ <= maxTypeParseDepth)
+    if (depth_ <= MAX_TYPE_PARSE_DEPTH)
         return true;
     reportTypeError("parser stack overflow", look_.line, tokens_.fileName(look_.file));
     overflow_ = true;
@@ -149,7 +149,7 @@ int TypeParser::parse()
 
         TypeDefinition definition;
         nodes_ = 0;
-        depth_ = baseDepth;
+        depth_ = BASE_DEPTH;
         nodeLimitReported_ = false;
         bool ok = parseBody(definition);
         if (ok && look_.kind != TypeTokenKind::Typename && look_.kind != TypeTokenKind::End)

@@ -76,8 +76,8 @@ struct TypeDefinition
     std::vector<TypeFrameLine> frames;
 };
 
-constexpr int maxTypeParseNodes = 10000; ///< tree nodes of one definition
-constexpr int maxTypeParseDepth = 10000; ///< parser stack entries
+constexpr int MAX_TYPE_PARSE_NODES = 10000; ///< tree nodes of one definition
+constexpr int MAX_TYPE_PARSE_DEPTH = 10000; ///< parser stack entries
 
 /// Receives each finished (or abandoned) definition together with the file index of
 /// the token that followed it.

@@ -18,12 +18,12 @@ int64_t wall()
     return fakeWall;
 }
 
-constexpr int64_t kEpoch = 851990400; // 1996-12-31 00:00 UTC
+constexpr int64_t EPOCH = 851990400; // 1996-12-31 00:00 UTC
 
 class ClockTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { start(5000, kEpoch + 1000); }
+    void SetUp() override { start(5000, EPOCH + 1000); }
     void TearDown() override
     {
         while (resumeClock() > 0)
@@ -143,7 +143,7 @@ TEST_F(ClockTest, ClampedStepTimerFallsBehindAfterAGap)
 TEST_F(ClockTest, TicksBeyondThirtyTwoBitsDoNotWrap)
 {
     // A monotonic count that passed 2^32 ms before calibration and again after it.
-    start((uint64_t(1) << 32) - 500, kEpoch + 2000);
+    start((uint64_t(1) << 32) - 500, EPOCH + 2000);
     double before = now();
     advanceMs(1000);
     EXPECT_DOUBLE_EQ(now(), before + 1.0);
@@ -184,9 +184,9 @@ TEST(ClockCalibration, BaseTickIsTheOneWaitingForTheSecondToTurnFound)
         uint64_t tick;
         int64_t wallMs;
     };
-    const Case cases[] = {{5000, (kEpoch + 1000) * 1000},       {5000, (kEpoch + 1000) * 1000 + 1},
-                          {123456789, (kEpoch + 77) * 1000 + 500}, {7, (kEpoch + 3) * 1000 + 999},
-                          {(1ull << 33) + 17, (kEpoch + 900000000) * 1000 + 250}};
+    const Case cases[] = {{5000, (EPOCH + 1000) * 1000},       {5000, (EPOCH + 1000) * 1000 + 1},
+                          {123456789, (EPOCH + 77) * 1000 + 500}, {7, (EPOCH + 3) * 1000 + 999},
+                          {(1ull << 33) + 17, (EPOCH + 900000000) * 1000 + 250}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.wallMs % 1000);
@@ -197,7 +197,7 @@ TEST(ClockCalibration, BaseTickIsTheOneWaitingForTheSecondToTurnFound)
         while (simWallMs() / 1000 == second)
             ++simulatedMs;
         const uint64_t referenceTick = simTicks();
-        const int64_t referenceSeconds = simWallSeconds() - kEpoch;
+        const int64_t referenceSeconds = simWallSeconds() - EPOCH;
 
         simulatedMs = 0;
         setClockSources(simTicks, simWallSeconds);
@@ -213,7 +213,7 @@ TEST(ClockCalibration, BaseTickIsTheOneWaitingForTheSecondToTurnFound)
         }
         // now() turns its seconds with the calendar.
         simulatedMs = static_cast<uint64_t>(1000 - c.wallMs % 1000);
-        EXPECT_DOUBLE_EQ(now(), static_cast<double>(simWallSeconds() - kEpoch));
+        EXPECT_DOUBLE_EQ(now(), static_cast<double>(simWallSeconds() - EPOCH));
         setWallMsSource(nullptr);
         setClockSources(nullptr, nullptr);
     }

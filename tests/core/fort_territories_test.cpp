@@ -39,7 +39,7 @@ TEST_F(StateTest, DescendedTerritoriesAreRecovered)
     EXPECT_TRUE(taken.isAway());
     EXPECT_EQ(descendedTerritory, 0);
     int reports = assertReportCount;
-    markTerritoryDescended(invalidTerrId);
+    markTerritoryDescended(INVALID_TERR_ID);
     markTerritoryDescended(NUM_TERRITORIES);
     EXPECT_EQ(assertReportCount, reports + 2);
 

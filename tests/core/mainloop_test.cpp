@@ -35,7 +35,7 @@ void sleepUntil(uint64_t deadline)
     fakeNs = std::max(fakeNs, deadline) + wakeLatencyNs;
 }
 
-constexpr int64_t kPeriod75 = 13333333; // 1/75 s, rounded
+constexpr int64_t PERIOD_75 = 13333333; // 1/75 s, rounded
 
 class PacingTest : public ::testing::Test
 {
@@ -81,58 +81,58 @@ TEST_F(PacingTest, DeadlinesAdvanceByThePeriodWithoutDrift)
         std::vector<uint64_t> starts;
         for (int frame = 0; frame < 750; ++frame)
         {
-            framePacer.wait(kPeriod75);
+            framePacer.wait(PERIOD_75);
             starts.push_back(fakeNs);
             fakeNs += c.workNs[static_cast<size_t>(frame) % c.workNs.size()];
         }
         const uint64_t first = starts[0];
         for (size_t k = 1; k < starts.size(); ++k)
         {
-            const uint64_t due = first + k * static_cast<uint64_t>(kPeriod75);
+            const uint64_t due = first + k * static_cast<uint64_t>(PERIOD_75);
             ASSERT_GE(starts[k], due) << "frame " << k << " came early";
-            ASSERT_LT(starts[k], due + static_cast<uint64_t>(kPeriod75)) << "frame " << k;
+            ASSERT_LT(starts[k], due + static_cast<uint64_t>(PERIOD_75)) << "frame " << k;
         }
         // 750 frames take ten seconds: 75 a second, not one frame fewer.
         EXPECT_NEAR(static_cast<double>(starts.back() - first) / 1e9, 749.0 / 75.0, 0.02);
-        EXPECT_EQ(framePacer.nextDeadline(), first + 750 * static_cast<uint64_t>(kPeriod75));
+        EXPECT_EQ(framePacer.nextDeadline(), first + 750 * static_cast<uint64_t>(PERIOD_75));
     }
 }
 
 TEST_F(PacingTest, AStallOrANewPeriodStartsTheDeadlinesAgain)
 {
-    framePacer.wait(kPeriod75);
-    framePacer.wait(kPeriod75);
+    framePacer.wait(PERIOD_75);
+    framePacer.wait(PERIOD_75);
     ASSERT_EQ(sleptUntil.size(), 1u);
 
     // A stall of many periods: the next frame is drawn at once and the following ones
     // a period apart, with no burst of frames to make up for the lost ones.
     fakeNs += 100'000'000;
     const uint64_t resumed = fakeNs;
-    framePacer.wait(kPeriod75);
+    framePacer.wait(PERIOD_75);
     EXPECT_EQ(fakeNs, resumed);
-    framePacer.wait(kPeriod75);
-    EXPECT_EQ(fakeNs, resumed + kPeriod75);
+    framePacer.wait(PERIOD_75);
+    EXPECT_EQ(fakeNs, resumed + PERIOD_75);
 
     // Another rate takes effect from now.
     const uint64_t changed = fakeNs;
-    framePacer.wait(kPeriod75 * 2);
+    framePacer.wait(PERIOD_75 * 2);
     EXPECT_EQ(fakeNs, changed);
-    framePacer.wait(kPeriod75 * 2);
-    EXPECT_EQ(fakeNs, changed + 2 * kPeriod75);
+    framePacer.wait(PERIOD_75 * 2);
+    EXPECT_EQ(fakeNs, changed + 2 * PERIOD_75);
 
     // No wait at all for "maxFPS" 0 (or a negative period), and none just after.
     sleptUntil.clear();
     for (int64_t period : {int64_t{0}, int64_t{-1}})
         for (int i = 0; i < 3; ++i)
             framePacer.wait(period);
-    framePacer.wait(kPeriod75);
+    framePacer.wait(PERIOD_75);
     EXPECT_TRUE(sleptUntil.empty());
 }
 
 TEST_F(PacingTest, PausedFramesWaitLikeOthersAndTheFrameTimeFollowsTheWait)
 {
     frameInterval = 1.0 / 75;
-    EXPECT_EQ(framePeriodNs(), kPeriod75);
+    EXPECT_EQ(framePeriodNs(), PERIOD_75);
     paceAndDrawFrame();
     pauseClock();
     paceAndDrawFrame();

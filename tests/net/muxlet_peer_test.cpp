@@ -16,7 +16,7 @@ using namespace nettest;
 namespace
 {
 
-constexpr int kPackets = 40;
+constexpr int PACKETS = 40;
 
 /// The packets the child sends: counted packets of growing size with a fixed one
 /// in between, numbered in their first value.
@@ -63,14 +63,14 @@ int runChild(MuxletStream* stream, const SocketAddress* datagramTarget)
     received.clear();
     if (!stream->isOpen())
         return 10;
-    for (int i = 0; i < kPackets; ++i)
+    for (int i = 0; i < PACKETS; ++i)
     {
         std::vector<uint8_t> b = peerPacket(i);
         MxPacket* p = MxPacket::at(b.data());
         int ok = datagramTarget ? stream->writeDatagram(p, *datagramTarget) : stream->writePacket(p);
         if (!ok)
             return 11;
-        if (i == kPackets / 2)
+        if (i == PACKETS / 2)
         {
             // Refused by the receiver: counts that do not fit the bytes; no handler.
             std::vector<uint8_t> bad = countedPacket(500, 3);
@@ -100,10 +100,10 @@ int runChild(MuxletStream* stream, const SocketAddress* datagramTarget)
                     break;
             stream->flush();
         },
-        [] { return received.size() >= kPackets; }, 8000);
+        [] { return received.size() >= PACKETS; }, 8000);
     if (!done)
         return 12;
-    for (int i = 0; i < kPackets; ++i)
+    for (int i = 0; i < PACKETS; ++i)
         if (numberOf(received[i]) != i || received[i].bytes != peerPacket(i))
             return 13;
     return 0;
@@ -172,7 +172,7 @@ TEST_F(MuxletPeerTest, TwoProcessesOverTcp)
         }
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(static_cast<int>(received.size()), kPackets);
+    EXPECT_EQ(static_cast<int>(received.size()), PACKETS);
     EXPECT_TRUE(traced("type 95 failed count validation"));
     EXPECT_TRUE(traced("type 77 failed handler validation"));
 }
@@ -192,7 +192,7 @@ TEST_F(MuxletPeerTest, TwoProcessesOverUdp)
                 break;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(static_cast<int>(received.size()), kPackets);
+    EXPECT_EQ(static_cast<int>(received.size()), PACKETS);
     EXPECT_TRUE(traced("udp packet size underflow 127.0.0.1"));
     EXPECT_TRUE(terminated.empty()); // the stray datagram did not end the stream
     EXPECT_TRUE(stream->isOpen());

@@ -44,9 +44,9 @@ protected:
 
 TEST_F(MuxletWriteTest, SlowPeerGetsEveryPacketInOrder)
 {
-    constexpr int kPackets = 100; // about 6 MB, more than the sockets hold
+    constexpr int PACKETS = 100; // about 6 MB, more than the sockets hold
     int mostQueued = 0;
-    for (int i = 0; i < kPackets; ++i)
+    for (int i = 0; i < PACKETS; ++i)
     {
         std::vector<uint8_t> b = bigPacket(i);
         ASSERT_EQ(client->writePacket(MxPacket::at(b.data())), 1);
@@ -67,8 +67,8 @@ TEST_F(MuxletWriteTest, SlowPeerGetsEveryPacketInOrder)
             for (int i = 0; i < 50; ++i)
                 server->readPacket(1);
         },
-        [&] { return received.size() == kPackets; }, 20000));
-    for (int i = 0; i < kPackets; ++i)
+        [&] { return received.size() == PACKETS; }, 20000));
+    for (int i = 0; i < PACKETS; ++i)
     {
         ASSERT_EQ(received[i].bytes.size(), 60010u);
         EXPECT_EQ(packetGet<uint16_t>(MxPacket::at(received[i].bytes.data()), 10), i);

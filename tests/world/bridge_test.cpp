@@ -42,7 +42,7 @@ void giveBridgeFrames()
     t.buildOrientationTables();
 }
 
-constexpr int frameCrackedJ = 16, frameHardJ = 18;
+constexpr int FRAME_CRACKED_J = 16, frameHardJ = 18;
 
 int plainFrame(int letter)
 {
@@ -92,10 +92,10 @@ TEST_F(BridgeTest, CrackStagesAndTheEditCycle)
     EXPECT_EQ(b->getFrame(), frameHardJ);
     EXPECT_TRUE(Bridge::isHardFrame(sid));
     Bridge::update(sid); // hard -> cracked: the hard variant 2 has no cracked picture, so plain
-    EXPECT_EQ(b->getFrame(), Bridge::hasCrackedFrame(sid) ? frameCrackedJ : getType(tBridge)->tryFindFrame('J', 'P', 2));
+    EXPECT_EQ(b->getFrame(), Bridge::hasCrackedFrame(sid) ? FRAME_CRACKED_J : getType(tBridge)->tryFindFrame('J', 'P', 2));
     b->frame = plainFrame('J');
     EXPECT_EQ(Bridge::setCracked(sid), 1);
-    EXPECT_EQ(b->getFrame(), frameCrackedJ);
+    EXPECT_EQ(b->getFrame(), FRAME_CRACKED_J);
     EXPECT_EQ(b->getStage(), CRACK_SHOW_STAGE - 1);
     Bridge::update(sid); // cracked -> plain
     EXPECT_EQ(b->getFrame(), plainFrame('J'));
@@ -196,7 +196,7 @@ TEST_F(BridgeTest, WeakeningCracksAtFiveToFourAndDestroysAtZeroOnTheServer)
     EXPECT_EQ(b->getFrame(), plainFrame('J'));
     Bridge::weaken(b->getSid(), 1);
     EXPECT_EQ(b->getStage(), 4);
-    EXPECT_EQ(b->getFrame(), frameCrackedJ);
+    EXPECT_EQ(b->getFrame(), FRAME_CRACKED_J);
     const int sid = b->getSid();
     Bridge::weaken(sid, 9);
     EXPECT_EQ(getGridSid(20, 20), 0);

@@ -30,7 +30,7 @@ void giveJKAFrames(int typeNum)
     t.numFrames = 3;
 }
 
-constexpr int frameJ = 0, frameK = 1, frameA = 2;
+constexpr int FRAME_J = 0, frameK = 1, frameA = 2;
 
 class ConnectionTest : public SquidTest
 {
@@ -69,14 +69,14 @@ protected:
 TEST_F(ConnectionTest, APieceFindsTheNeighboursItJoinsAcrossASide)
 {
     // A north-south bridge with a neighbour on each side and one on a corner.
-    MainSquid* bridge = piece(tBridge, 20.5f, 20.5f, frameJ);
+    MainSquid* bridge = piece(tBridge, 20.5f, 20.5f, FRAME_J);
     const int north = piece(tIsle, 20.5f, 19.5f, frameA)->getSid();
-    const int south = piece(tBridge, 20.5f, 21.5f, frameJ)->getSid();
+    const int south = piece(tBridge, 20.5f, 21.5f, FRAME_J)->getSid();
     const int east = piece(tIsle, 21.5f, 20.5f, frameA)->getSid();
     const int west = piece(tBridge, 19.5f, 20.5f, frameK)->getSid();
     piece(tIsle, 21.5f, 21.5f, frameA); // a corner never touches a side
     const int dude = piece(tDude, 20.5f, 19.5f, 0)->getSid(); // not a surface
-    MainSquid* ghost = piece(tBridge, 20.5f, 18.5f, frameJ);   // not adjacent
+    MainSquid* ghost = piece(tBridge, 20.5f, 18.5f, FRAME_J);   // not adjacent
     (void)ghost;
 
     struct Case
@@ -103,7 +103,7 @@ TEST_F(ConnectionTest, APieceFindsTheNeighboursItJoinsAcrossASide)
 
     // The same piece described by its type at the point, or by a canon cell.
     ConnectionFinder byType;
-    EXPECT_EQ(found(byType, byType.initForType(BoardCoord(20.5f, 20.5f), 0, tBridge, frameJ, 0)), joined);
+    EXPECT_EQ(found(byType, byType.initForType(BoardCoord(20.5f, 20.5f), 0, tBridge, FRAME_J, 0)), joined);
     bridge->depop(0);
     CanonDecoder cd(tBridge, 0, 0, 20.5f, 20.5f, false); // canon 0: one cell keyed J
     ASSERT_TRUE(cd.isValid());
@@ -115,7 +115,7 @@ TEST_F(ConnectionTest, APieceFindsTheNeighboursItJoinsAcrossASide)
 
 TEST_F(ConnectionTest, AbstractDeadAndStructureInteriorsAreLeftOut)
 {
-    MainSquid* bridge = piece(tBridge, 20.5f, 20.5f, frameJ);
+    MainSquid* bridge = piece(tBridge, 20.5f, 20.5f, FRAME_J);
     MainSquid* north = piece(tIsle, 20.5f, 19.5f, frameA);
     north->stateFlags |= sfABSTRACT;
     const int south = piece(tIsle, 20.5f, 21.5f, frameA)->getSid();
@@ -128,10 +128,10 @@ TEST_F(ConnectionTest, AbstractDeadAndStructureInteriorsAreLeftOut)
     piece(tDais, 60.5f, 70.5f, 0);
     ASSERT_TRUE(Spot::get(59, 69) & spotSTRUCTURE_INNER);
     ASSERT_FALSE(Spot::get(69, 59) & spotSTRUCTURE_INNER);
-    MainSquid* top = piece(tBridge, 58.5f, 67.5f, frameJ);
+    MainSquid* top = piece(tBridge, 58.5f, 67.5f, FRAME_J);
     piece(tIsle, 58.5f, 68.5f, frameA);
     EXPECT_EQ(around(top->getSid(), 0), std::vector<int>{});
-    MainSquid* across = piece(tBridge, 68.5f, 57.5f, frameJ);
+    MainSquid* across = piece(tBridge, 68.5f, 57.5f, FRAME_J);
     const int open = piece(tIsle, 68.5f, 58.5f, frameA)->getSid();
     EXPECT_EQ(around(across->getSid(), 0), std::vector<int>{open});
     EXPECT_EQ(reports(), 0);
@@ -146,7 +146,7 @@ TEST_F(ConnectionTest, APieceWhoseTilesAreAllStructureInteriorFindsNothing)
     for (int flags : {0, cfBORDER_WALK, cfNO_CONNECTION_TEST | cfANY_SQUID})
     {
         ConnectionFinder f;
-        EXPECT_EQ(f.initForType(BoardCoord(40.5f, 40.5f), 0, tBridge, frameJ, flags), 0) << flags;
+        EXPECT_EQ(f.initForType(BoardCoord(40.5f, 40.5f), 0, tBridge, FRAME_J, flags), 0) << flags;
         EXPECT_EQ(f.current, 0);
         EXPECT_EQ(f.next(), 0);
     }

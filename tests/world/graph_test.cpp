@@ -57,8 +57,8 @@ std::map<int, std::vector<int>> recountComponents()
         MainSquid* a = getMainSquid(sid);
         for (int d = 0; d < 8; d += 2)
         {
-            int nx = static_cast<int>(a->x + directionOffsetX[d]);
-            int ny = static_cast<int>(a->y + directionOffsetY[d]);
+            int nx = static_cast<int>(a->x + DIRECTION_OFFSET_X[d]);
+            int ny = static_cast<int>(a->y + DIRECTION_OFFSET_Y[d]);
             MainSquid* b = getMainSquid(getGridSid(nx, ny));
             if (b && b->isSurface() && canConnect(b->getType(), b->getFrame(), a->getType(), a->getFrame(), (d + 4) % 8))
                 parent[root(sid)] = root(b->getSid());

@@ -16,8 +16,8 @@ namespace
 
 using namespace islandtest;
 
-constexpr int stepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-constexpr int stepY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+constexpr int STEP_X[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int STEP_Y[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
 bool walkable(int x, int y)
 {
@@ -27,7 +27,7 @@ bool walkable(int x, int y)
 
 bool joined(int ax, int ay, int d)
 {
-    const int bx = ax + stepX[d], by = ay + stepY[d];
+    const int bx = ax + STEP_X[d], by = ay + STEP_Y[d];
     return walkable(bx, by) && areConnected(getGridSid(ax, ay), getGridSid(bx, by), d);
 }
 
@@ -45,7 +45,7 @@ int referenceSteps(int ax, int ay, int bx, int by)
             return dist[t];
         for (int d = 0; d < 8; d += 2)
         {
-            int nx = t % 256 + stepX[d], ny = t / 256 + stepY[d];
+            int nx = t % 256 + STEP_X[d], ny = t / 256 + STEP_Y[d];
             if (nx < 0 || ny < 0 || nx > 255 || ny > 255 || dist[ny * 256 + nx] >= 0 || !joined(t % 256, t / 256, d))
                 continue;
             dist[ny * 256 + nx] = dist[t] + 1;
@@ -75,8 +75,8 @@ int walkPath(const Path& p, std::string& why)
             }
             if (!joined(x, y, h))
                 return why = "step off the joined ground", -1;
-            x += stepX[h];
-            y += stepY[h];
+            x += STEP_X[h];
+            y += STEP_Y[h];
             ++steps;
         }
         if (x != ex || y != ey)

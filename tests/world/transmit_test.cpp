@@ -33,7 +33,7 @@ struct Sent
 class PlayerLinks
 {
 public:
-    static constexpr int kWitness = 8;
+    static constexpr int WITNESS = 8;
 
     void open()
     {
@@ -46,7 +46,7 @@ public:
             removePending(-1);
             setTransceiver(id, near);
         }
-        getPlayer(kWitness)->flags |= PF_LOGGED_IN;
+        getPlayer(WITNESS)->flags |= PF_LOGGED_IN;
         records.clear();
     }
     void close()
@@ -70,7 +70,7 @@ public:
             while (w.size() >= 4 && w.size() >= static_cast<size_t>(w[2] | w[3] << 8))
             {
                 size_t length = static_cast<size_t>(w[2] | w[3] << 8);
-                records.push_back({id == kWitness ? -1 : id, std::vector<uint8_t>(w.begin(), w.begin() + length)});
+                records.push_back({id == WITNESS ? -1 : id, std::vector<uint8_t>(w.begin(), w.begin() + length)});
                 w.erase(w.begin(), w.begin() + length);
             }
         }

@@ -197,7 +197,7 @@ TEST_F(TypeLanguageTest, MissingFileIsReportedAndSkipped)
 TEST_F(TypeLanguageTest, ParserStackOverflowStopsTheParse)
 {
     std::string words;
-    for (int i = 0; i <= maxTypeParseDepth; ++i)
+    for (int i = 0; i <= MAX_TYPE_PARSE_DEPTH; ++i)
         words += "w ";
     EXPECT_EQ(load({typeText("{ cost = 1; }"), typeText("typeflags " + words + ";"), typeText("{ cost = 3; }")}), 2);
     std::vector<std::string> errors = capture.parseErrors();

@@ -89,11 +89,11 @@ const Rgb namedColours[] = {
     {238, 144, 41},
 };
 
-const uint8_t sunBalloonList[] = {86, 188, 85, 247, 84, 31, 34, 75, 82, 74,
+const uint8_t SUN_BALLOON_LIST[] = {86, 188, 85, 247, 84, 31, 34, 75, 82, 74,
                                   83, 156, 153, 70, 72, 71, 73, 152, 13, 144};
-const uint8_t windBalloonList[] = {87, 88, 85, 86, 84, 156, 75, 82, 153, 74, 73,
+const uint8_t WIND_BALLOON_LIST[] = {87, 88, 85, 86, 84, 156, 75, 82, 153, 74, 73,
                                    83, 155, 72, 71, 44, 152, 154, 70, 13, 144};
-const uint8_t windWalkerList[] = {218, 219, 220, 52, 53, 54, 55, 56, 57, 58,
+const uint8_t WIND_WALKER_LIST[] = {218, 219, 220, 52, 53, 54, 55, 56, 57, 58,
                                   59, 66, 161, 210, 19, 21, 214, 141, 18};
 
 class Layout
@@ -273,9 +273,9 @@ void Layout::build()
     ramp(Material::Rock).index = {64, 62, 61, 60};
     ramp(Material::Moss).index = {226, 114, 203, 201, 200, 177};
     for (int i = 88; i >= 77; --i) ramp(Material::Smoke).index.push_back(uint8_t(i));
-    ramp(Material::BalloonSun).index.assign(std::begin(sunBalloonList), std::end(sunBalloonList));
-    ramp(Material::BalloonWind).index.assign(std::begin(windBalloonList), std::end(windBalloonList));
-    ramp(Material::WindWalker).index.assign(std::begin(windWalkerList), std::end(windWalkerList));
+    ramp(Material::BalloonSun).index.assign(std::begin(SUN_BALLOON_LIST), std::end(SUN_BALLOON_LIST));
+    ramp(Material::BalloonWind).index.assign(std::begin(WIND_BALLOON_LIST), std::end(WIND_BALLOON_LIST));
+    ramp(Material::WindWalker).index.assign(std::begin(WIND_WALKER_LIST), std::end(WIND_WALKER_LIST));
     for (Material m : {Material::Sand, Material::Earth, Material::BalloonSun, Material::BalloonWind,
                        Material::WindWalker, Material::Smoke})
         sortByLightness(ramp(m));
