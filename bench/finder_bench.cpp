@@ -1,5 +1,6 @@
 /// @file Finders on a full board: the placement-sized area search, a one-tile lookup,
 /// and the connection search around a bridge piece by hash and by border walk.
+#include "core/mxassert.h"
 #include "core/state.h"
 #include "core/random.h"
 #include "world/MainSquid.h"
@@ -7,6 +8,7 @@
 #include "world/SquidFinder.h"
 #include "world/SquidHash.h"
 #include "world/connection.h"
+#include "world/graph.h"
 #include "world/spot.h"
 #include "world/squidTable.h"
 
@@ -17,15 +19,32 @@
 namespace
 {
 
-/// A board of bridge lines, island pieces between them (about 12,000 pieces), and
-/// 1,500 units and residences.
+/// A surface type whose one frame joins its neighbours on all four sides (the letter
+/// names the sides, "A" all of them; "P", none, is the second letter, for the corners).
+void joinOnAllSides(int typeNum, uint32_t genus)
+{
+    RiftType* t = getType(typeNum);
+    t->genus = genus;
+    t->typeFlags = TYPE_FLAG_SURFACE;
+    FrameKey key;
+    key.k[0] = 'A';
+    key.k[1] = 'P';
+    key.k[2] = 1;
+    t->frameKeys.assign(1, key);
+    t->numFrames = 1;
+    t->defaultFrame = 0;
+    t->buildOrientationTables();
+}
+
+/// A board the game could hold: a grid of bridge lines every 16 tiles, an island of
+/// 6 x 6 pieces in each square they enclose, joined to the lines on two sides (about
+/// 15,000 surface pieces in one connected graph), and 1,500 units and residences.
+/// Pieces that join nothing would need a graph each, and the table holds 250.
 std::vector<int> makeBoard()
 {
     resetTypeTable();
-    getType(islandType)->genus = gISLAND;
-    getType(islandType)->typeFlags = TYPE_FLAG_SURFACE;
-    getType(bridgeType)->genus = gBRIDGE;
-    getType(bridgeType)->typeFlags = TYPE_FLAG_SURFACE;
+    joinOnAllSides(islandType, gISLAND);
+    joinOnAllSides(bridgeType, gBRIDGE);
     getType(dudeType)->genus = gGUY;
     getType(residenceType)->genus = gRESIDENCE;
     getType(residenceType)->footX = getType(residenceType)->footY = 3;
@@ -33,12 +52,15 @@ std::vector<int> makeBoard()
     initSquids(NUM_SQUIDS);
     SquidHash::init();
     Spot::init();
+    initGraphs();
     std::vector<int> bridges;
     RandomGenerator rng(99);
     for (int y = 8; y < 248; ++y)
         for (int x = 8; x < 248; ++x)
         {
-            int type = (x % 16 == 0 || y % 16 == 0) ? bridgeType : ((x * 7 + y) % 10 == 0 ? islandType : 0);
+            const bool line = x % 16 == 0 || y % 16 == 0;
+            const bool island = x % 16 >= 1 && x % 16 <= 6 && y % 16 >= 1 && y % 16 <= 6;
+            const int type = line ? bridgeType : island ? islandType : 0;
             if (!type)
                 continue;
             Squid* s = createSquid(type, allocPREDICTABLE);
@@ -54,9 +76,19 @@ std::vector<int> makeBoard()
     return bridges;
 }
 
+/// The board's figures beside the timings: graphs in use and assertion reports of
+/// its set-up (0 on a legal board).
+void describeBoard(benchmark::State& state, int reportsBefore)
+{
+    state.counters["graphs"] = countGraphs();
+    state.counters["set_up_reports"] = assertReportCount - reportsBefore;
+}
+
 void BM_AreaSearchOfAPiece(benchmark::State& state)
 {
+    const int reports = assertReportCount;
     makeBoard();
+    describeBoard(state, reports);
     RandomGenerator rng(5);
     int64_t found = 0;
     for (auto _ : state)
@@ -72,7 +104,9 @@ BENCHMARK(BM_AreaSearchOfAPiece);
 
 void BM_FindSquidOnATile(benchmark::State& state)
 {
+    const int reports = assertReportCount;
     makeBoard();
+    describeBoard(state, reports);
     RandomGenerator rng(6);
     for (auto _ : state)
         benchmark::DoNotOptimize(findSquid(BoardCoord(8.5f + rng.below(236), 8.5f + rng.below(236)), dudeType));
@@ -81,7 +115,9 @@ BENCHMARK(BM_FindSquidOnATile);
 
 void BM_ConnectionsOfABridgePiece(benchmark::State& state)
 {
+    const int reports = assertReportCount;
     const std::vector<int> bridges = makeBoard();
+    describeBoard(state, reports);
     const int flags = static_cast<int>(state.range(0));
     size_t k = 0;
     for (auto _ : state)
