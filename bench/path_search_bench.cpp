@@ -296,6 +296,7 @@ void BM_FindPathAgainstAstar(benchmark::State& state)
     auto path = std::make_unique<Path>();
     double ours = 0.0, theirs = 0.0;
     int agree = 0;
+    uint32_t checksum = 0; // of every vertex and heading found: equal runs, equal paths
     for (auto _ : state)
     {
         for (const auto& q : b.queries)
@@ -308,6 +309,9 @@ void BM_FindPathAgainstAstar(benchmark::State& state)
             ours += std::chrono::duration<double>(t1 - t0).count();
             theirs += std::chrono::duration<double>(t2 - t1).count();
             agree += found == foundAstar;
+            for (int v = 0; v < path->nVert; ++v)
+                checksum = checksum * 31 + static_cast<uint32_t>(path->vertices[v][0] * 256 + path->vertices[v][1]) * 8 +
+                           static_cast<uint32_t>(path->headings[v]);
         }
     }
     const double queries = static_cast<double>(state.iterations() * b.queries.size());
@@ -315,6 +319,7 @@ void BM_FindPathAgainstAstar(benchmark::State& state)
     state.counters["astar_us"] = theirs / queries * 1e6;
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0.0;
     state.counters["agree"] = agree / queries;
+    state.counters["path_checksum"] = checksum % 1000000;
 }
 BENCHMARK(BM_FindPathAgainstAstar)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -157,19 +157,20 @@ int CanonDecoder::getOrientation() const
     return valid_ ? frameLetter(*::getType(typeNum_), frame_, 0) : 0;
 }
 
+JoinSides joinSides(int typeNum, int frame, int key)
+{
+    const RiftType& t = *getType(typeNum);
+    JoinSides j;
+    j.sides = static_cast<uint8_t>(orientationSides((t.genus & gEMPLACEMENT) ? 'P' : frameLetter(t, frame, key)));
+    j.bridgeLike = (t.genus & bridgeLikeGenus) != 0;
+    j.islandLike = (t.genus & islandLikeGenus) != 0;
+    return j;
+}
+
 bool canConnect(int typeA, int frameA, int typeB, int frameB, int direction)
 {
-    const RiftType& a = *getType(typeA);
-    const RiftType& b = *getType(typeB);
     const int key = (direction & 1) ? 1 : 0;
-    int letterA = (a.genus & gEMPLACEMENT) ? 'P' : frameLetter(a, frameA, key);
-    int letterB = (b.genus & gEMPLACEMENT) ? 'P' : frameLetter(b, frameB, key);
-    if ((a.genus & bridgeLikeGenus) && (b.genus & islandLikeGenus))
-        letterB = 'A';
-    else if ((b.genus & bridgeLikeGenus) && (a.genus & islandLikeGenus))
-        letterA = 'A';
-    return (orientationSides(letterA) & directionSide(direction)) &&
-           (orientationSides(letterB) & directionSide((direction + 4) & 7));
+    return sidesJoin(joinSides(typeA, frameA, key), joinSides(typeB, frameB, key), direction);
 }
 
 bool areConnected(int sidA, int sidB, int direction)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "world/BoardCoord.h"
+#include "world/frameLookup.h"
 
 /// One canon: a grid of at most 15 cells in rows from the top. A cell is four bytes,
 /// from the most significant: a label (a lower-case letter or 0), a blank, the
@@ -84,6 +85,28 @@ private:
 
 /// A bridge canon drawn by probability from a random number r >= 0.
 int pickBridgeCanon(int r);
+
+/// What a join test reads of one piece: the sides its frame's letter joins (key 0, the
+/// letter, for neighbours at the sides; key 1, the second letter, for the corners), and
+/// whether the piece counts as a bridge or as an island.
+struct JoinSides
+{
+    uint8_t sides = 0;
+    bool bridgeLike = false;
+    bool islandLike = false;
+};
+JoinSides joinSides(int typeNum, int frame, int key);
+
+/// Whether piece a joins piece b lying in octant direction from it: both must join on
+/// the facing sides, and the island side of a bridge-to-island join always does.
+inline bool sidesJoin(JoinSides a, JoinSides b, int direction)
+{
+    if (a.bridgeLike && b.islandLike)
+        b.sides = 15;
+    else if (b.bridgeLike && a.islandLike)
+        a.sides = 15;
+    return (a.sides & directionSide(direction)) && (b.sides & directionSide((direction + 4) & 7));
+}
 
 /// Whether a piece of type A showing frame A joins a piece of type B showing frame B
 /// that lies in octant direction from it (sides by the letters, diagonals by the

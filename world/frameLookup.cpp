@@ -10,7 +10,6 @@ namespace
 
 constexpr uint8_t LETTER_SIDES[16] = {15, 7, 14, 13, 11, 6, 12, 9, 3, 5, 10, 4, 8, 1, 2, 0};
 constexpr char SIDES_LETTER[17] = "PNOILJFBMHKEGDCA";
-constexpr uint8_t DIRECTION_SIDE[8] = {1, 2, 2, 4, 4, 8, 8, 1};
 
 int rotateSidesClockwise(int sides) { return ((sides << 1) | (sides >> 3)) & 15; }
 int rotateSidesCounterClockwise(int sides) { return ((sides >> 1) | (sides << 3)) & 15; }
@@ -22,8 +21,6 @@ constexpr int maxPickCandidates = 256;
 int orientationSides(int letter) { return isOrientationLetter(letter) ? LETTER_SIDES[letter - 'A'] : 0; }
 
 char sidesLetter(int sides) { return SIDES_LETTER[sides & 15]; }
-
-int directionSide(int direction) { return direction >= 0 && direction < 8 ? DIRECTION_SIDE[direction] : 0; }
 
 char rotateOrientation(int letter, int quarterTurns)
 {

@@ -17,7 +17,11 @@ char sidesLetter(int sides);
 inline bool isOrientationLetter(int letter) { return letter >= 'A' && letter <= 'P'; }
 
 /// The side bit of octant direction d (0 up, clockwise); 0 outside 0..7.
-int directionSide(int direction);
+inline int directionSide(int direction)
+{
+    constexpr uint8_t sideOfDirection[8] = {1, 2, 2, 4, 4, 8, 8, 1};
+    return direction >= 0 && direction < 8 ? sideOfDirection[direction] : 0;
+}
 
 /// The image of a letter after `quarterTurns` clockwise quarter turns (any count,
 /// taken modulo 4); bytes outside 'A'..'P' come back unchanged.

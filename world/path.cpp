@@ -12,6 +12,7 @@
 #include "world/squidTable.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -33,6 +34,12 @@ uint16_t queue[256 * 256];
 int queueLength = 0;
 bool searched = false;
 
+/// The join sides of the squid on each tile the flood looked at, valid where the tile's
+/// stamp is the search's: a tile is tested from up to four neighbours, its squid read once.
+JoinSides tileJoin[256 * 256];
+uint16_t joinStamp[256 * 256];
+uint16_t searchStamp = 0;
+
 int tileIndex(int x, int y)
 {
     return y * 256 + x;
@@ -50,37 +57,70 @@ void clearLastSearch()
     queueLength = 0;
 }
 
-/// The flood from (fx, fy); true when it reached (tx, ty).
+/// The same by type and frame: a board shows few of them, each looked up once a search.
+JoinSides kindJoin[256 * 256];
+uint16_t kindStamp[256 * 256];
+
+JoinSides sidesAt(int tile, int sid)
+{
+    if (joinStamp[tile] != searchStamp)
+    {
+        const Squid* s = getSquid(sid);
+        const int kind = s->typeNum * 256 + s->frame;
+        if (kindStamp[kind] != searchStamp)
+        {
+            kindJoin[kind] = joinSides(s->typeNum, s->frame, 0);
+            kindStamp[kind] = searchStamp;
+        }
+        tileJoin[tile] = kindJoin[kind];
+        joinStamp[tile] = searchStamp;
+    }
+    return tileJoin[tile];
+}
+
+/// The flood from (fx, fy); true when it reached (tx, ty). Tiles join as areConnected
+/// says (one squid covering both always joins), read from the grids directly.
 bool flood(int fx, int fy, int tx, int ty)
 {
     clearLastSearch();
     searched = true;
+    if (++searchStamp == 0)
+    {
+        std::fill(std::begin(joinStamp), std::end(joinStamp), uint16_t{0});
+        std::fill(std::begin(kindStamp), std::end(kindStamp), uint16_t{0});
+        searchStamp = 1;
+    }
+    const uint16_t* sids = &SquidHash::getCell(0, 0, 0); // level 0: one cell per tile
+    const uint8_t* spots = Spot::grid;
+    const int target = tileIndex(tx, ty);
     distanceMap[tileIndex(fx, fy)] = 1;
     queue[queueLength++] = static_cast<uint16_t>(tileIndex(fx, fy));
     for (int head = 0; head < queueLength; ++head)
     {
         const int p = queue[head];
         const int px = p % 256, py = p / 256;
-        const int sid = getGridSid(px, py);
+        const int sid = sids[p];
         if (sid == 0)
             return false;
-        if (px == tx && py == ty)
+        if (p == target)
             return true;
+        const uint16_t next = static_cast<uint16_t>(distanceMap[p] + 1);
+        const JoinSides here = sidesAt(p, sid);
         for (int d = 0; d < 8; d += 2)
         {
             const int nx = px + dx[d], ny = py + dy[d];
             if (!onBoard(nx, ny))
                 continue;
             const int n = tileIndex(nx, ny);
-            const uint8_t spot = Spot::get(nx, ny);
+            const uint8_t spot = spots[n];
             if (distanceMap[n] != 0 || !(spot & spotWALKABLE) || (spot & spotSTRUCTURE_INNER))
                 continue;
-            const int nextSid = getGridSid(nx, ny);
+            const int nextSid = sids[n];
             if (!MX_ASSERT(nextSid))
                 continue;
-            if (areConnected(sid, nextSid, d))
+            if (nextSid == sid || sidesJoin(here, sidesAt(n, nextSid), d))
             {
-                distanceMap[n] = static_cast<uint16_t>(distanceMap[p] + 1);
+                distanceMap[n] = next;
                 queue[queueLength++] = static_cast<uint16_t>(n);
             }
         }
