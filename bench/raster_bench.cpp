@@ -2,6 +2,8 @@
 /// shapes) in pixels per second, each with its time relative to a memcpy of as many bytes.
 #include "display/Raster.h"
 
+#include "bench/frame_copy.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -78,16 +80,8 @@ void drawShapes(benchmark::State& state, int w, int h, Kind kind)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     // The same number of bytes moved by memcpy, the same number of times.
-    std::vector<uint8_t> from(static_cast<size_t>(pixels), 7), to(static_cast<size_t>(pixels));
-    const auto copyStart = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < int64_t(state.iterations()); ++i)
-    {
-        std::memcpy(to.data(), from.data(), to.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    const double copySeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStart).count();
+    benchref::FrameCopy reference(static_cast<size_t>(pixels));
+    const double copySeconds = reference.seconds(int64_t(state.iterations()));
 
     state.SetItemsProcessed(int64_t(state.iterations()) * pixels);
     state.counters["timesMemcpy"] = copySeconds > 0 ? drawSeconds / copySeconds : 0;

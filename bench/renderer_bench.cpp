@@ -1,6 +1,7 @@
 /// @file The renderer's frames: a full redraw of the 640 x 480 view with islands, several
-/// hundred squids and clouds, and a typical frame with a few dirty rectangles, each
-/// with its time relative to a memcpy of one 640 x 480 frame.
+/// hundred squids and clouds, and a typical frame with a few dirty rectangles; the
+/// drawing and the presentation in the window (SDL's dummy driver) timed apart, each
+/// relative to a memcpy of one 640 x 480 frame in the same run.
 #include "core/ConfigInterface.h"
 #include "core/state.h"
 #include "world/unit.h"
@@ -16,9 +17,12 @@
 #include "world/spot.h"
 #include "world/squidTable.h"
 
+#include "bench/frame_copy.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -64,9 +68,15 @@ std::vector<uint8_t> finishBlock(const std::vector<uint8_t>& body, const std::ve
 /// pieces with shadows and units on them.
 struct Board
 {
-    std::unique_ptr<PlatformWindow> window = createNullWindow(SCREEN_WIDTH, SCREEN_HEIGHT);
+    std::unique_ptr<PlatformWindow> window = openWindow();
     std::vector<uint8_t> tiles, pieces, units;
     std::vector<MainSquid*> movers;
+
+    static std::unique_ptr<PlatformWindow> openWindow()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        return createPlatformWindow(SCREEN_WIDTH, SCREEN_HEIGHT);
+    }
 
     Board()
     {
@@ -137,32 +147,31 @@ struct Board
     }
 };
 
-/// Seconds of n memcpy calls of one 640 x 480 frame.
-double frameCopySeconds(int64_t n)
+/// Times the drawing and the presentation of each frame apart; the counters give each
+/// per frame in microseconds and relative to a memcpy of one frame.
+template <class Draw>
+void measure(benchmark::State& state, Draw draw)
 {
-    std::vector<uint8_t> from(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT, 7), to(from.size());
-    const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < n; ++i)
-    {
-        std::memcpy(to.data(), from.data(), to.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-template <class Frame>
-void measure(benchmark::State& state, Frame frame)
-{
-    const auto start = std::chrono::steady_clock::now();
+    double drawing = 0.0, presenting = 0.0;
     for (auto _ : state)
     {
-        frame();
+        const auto start = std::chrono::steady_clock::now();
+        draw();
         benchmark::ClobberMemory();
+        const auto drawn = std::chrono::steady_clock::now();
+        rendererPresent();
+        benchmark::ClobberMemory();
+        drawing += std::chrono::duration<double>(drawn - start).count();
+        presenting += std::chrono::duration<double>(std::chrono::steady_clock::now() - drawn).count();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double copy = frameCopySeconds(int64_t(state.iterations()));
-    state.counters["timesMemcpy"] = copy > 0 ? seconds / copy : 0;
+    benchref::FrameCopy reference(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
+    const double copy = reference.seconds(int64_t(state.iterations()));
+    const double frames = double(state.iterations());
+    state.counters["draw_us"] = drawing / frames * 1e6;
+    state.counters["present_us"] = presenting / frames * 1e6;
+    state.counters["memcpy_us"] = copy / frames * 1e6;
+    state.counters["timesMemcpy"] = copy > 0 ? drawing / copy : 0;
+    state.counters["presentTimesMemcpy"] = copy > 0 ? presenting / copy : 0;
 }
 
 void BM_RendererFullRedraw(benchmark::State& state)
@@ -171,7 +180,6 @@ void BM_RendererFullRedraw(benchmark::State& state)
     measure(state, [] {
         invalidateAll();
         renderFrame();
-        rendererPresent();
     });
 }
 
@@ -190,19 +198,14 @@ void BM_RendererTypicalFrame(benchmark::State& state)
         }
         ++step;
         renderFrame();
-        rendererPresent();
     });
 }
 
 void BM_FrameMemcpy(benchmark::State& state)
 {
-    std::vector<uint8_t> from(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT, 7), to(from.size());
+    benchref::FrameCopy reference(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
     for (auto _ : state)
-    {
-        std::memcpy(to.data(), from.data(), to.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
+        reference.copy();
     state.counters["timesMemcpy"] = 1.0;
 }
 

@@ -31,6 +31,9 @@ struct ShapeHeader;
 int prepareShapeDraw(const RasterPane* pane, const void* table, int n, ClampedPane& clamped,
                      const uint8_t*& shape, ShapeHeader& header);
 
+/// Moves past one encoded shape row without drawing it; answers the next row's start.
+const uint8_t* skipShapeRow(const uint8_t* p);
+
 /// Draws the rows of a validated, non-empty shape with its box's top-left at (bx, by)
 /// in window coordinates, each pixel through translation when it is not null.
 /// Answers RASTER_DONE or RASTER_OUTSIDE.

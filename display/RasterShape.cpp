@@ -19,11 +19,63 @@ struct IdentityInit
     }
 } identityInit;
 
+/// Copies or fills count (1..) bytes. Encoded runs are short, so the common lengths
+/// move as one or two overlapping words instead of a call into the C library.
+inline void copyShort(uint8_t* dst, const uint8_t* src, int64_t count)
+{
+    if (count >= 8 && count <= 16)
+    {
+        uint64_t a, b;
+        std::memcpy(&a, src, 8);
+        std::memcpy(&b, src + count - 8, 8);
+        std::memcpy(dst, &a, 8);
+        std::memcpy(dst + count - 8, &b, 8);
+    }
+    else if (count >= 4 && count < 8)
+    {
+        uint32_t a, b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + count - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + count - 4, &b, 4);
+    }
+    else if (count < 4)
+    {
+        for (int64_t i = 0; i < count; ++i)
+            dst[i] = src[i];
+    }
+    else
+        std::memcpy(dst, src, size_t(count));
+}
+
+inline void fillShort(uint8_t* dst, uint8_t colour, int64_t count)
+{
+    if (count >= 8 && count <= 16)
+    {
+        const uint64_t word = 0x0101010101010101ull * colour;
+        std::memcpy(dst, &word, 8);
+        std::memcpy(dst + count - 8, &word, 8);
+    }
+    else if (count >= 4 && count < 8)
+    {
+        const uint32_t word = 0x01010101u * colour;
+        std::memcpy(dst, &word, 4);
+        std::memcpy(dst + count - 4, &word, 4);
+    }
+    else if (count < 4)
+    {
+        for (int64_t i = 0; i < count; ++i)
+            dst[i] = colour;
+    }
+    else
+        std::memset(dst, colour, size_t(count));
+}
+
 /// Writes count pixels of a run or a literal, through the table when one is given.
 template <bool Translate>
 inline void putRun(uint8_t* dst, uint8_t colour, int64_t count, const uint8_t* table)
 {
-    std::memset(dst, Translate ? table[colour] : colour, size_t(count));
+    fillShort(dst, Translate ? table[colour] : colour, count);
 }
 
 template <bool Translate>
@@ -36,12 +88,13 @@ inline void putLiteral(uint8_t* dst, const uint8_t* src, int64_t count, const ui
     }
     else
     {
-        std::memcpy(dst, src, size_t(count));
+        copyShort(dst, src, count);
     }
 }
 
-/// Moves past one encoded row without drawing it.
-const uint8_t* skipRow(const uint8_t* p)
+} // namespace
+
+const uint8_t* skipShapeRow(const uint8_t* p)
 {
     for (;;)
     {
@@ -54,6 +107,9 @@ const uint8_t* skipRow(const uint8_t* p)
             p += (b & 1) ? (b >> 1) : 1;
     }
 }
+
+namespace
+{
 
 template <bool Translate>
 void drawFast(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t by, int64_t rows,
@@ -98,7 +154,7 @@ void drawClipped(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t 
             return;
         if (y < pane.top)
         {
-            p = skipRow(p);
+            p = skipShapeRow(p);
             continue;
         }
         uint8_t* line = pane.at(0, y);
@@ -107,7 +163,7 @@ void drawClipped(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t 
         {
             if (x > pane.right)
             {
-                p = skipRow(p);
+                p = skipShapeRow(p);
                 break;
             }
             const uint8_t b = *p++;

@@ -135,6 +135,75 @@ void fillQuad(const ClampedPane& pane, const Vertex* quad, const uint8_t* work, 
     }
 }
 
+/// The unit draw (angle 0, both scales 1) without the work buffer: what fillQuad does
+/// then, decoded straight from the shape. The quad's rows and spans are the shape's box
+/// clipped to the pane and each texel lands on its own pixel; a texel is what the work
+/// buffer would hold (translated when asked, 255 where the shape draws nothing), and a
+/// texel of 255 leaves its pixel alone.
+template <bool Translate, bool Remap>
+void unitDraw(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t by, int64_t rows,
+              const uint8_t* translation, const uint8_t* remap)
+{
+    for (int64_t r = 0; r < rows; ++r)
+    {
+        const int64_t y = by + r;
+        if (y < pane.top || y > pane.bottom)
+        {
+            p = skipShapeRow(p);
+            continue;
+        }
+        uint8_t* line = pane.at(0, y);
+        int64_t x = bx;
+        for (;;)
+        {
+            const uint8_t b = *p++;
+            if (b == SHAPE_END_OF_ROW)
+                break;
+            if (b == SHAPE_SKIP)
+            {
+                x += *p++;
+                continue;
+            }
+            const int count = b >> 1;
+            const bool literal = b & 1;
+            const int64_t lo = x < pane.left ? pane.left : x;
+            const int64_t hi = x + count - 1 > pane.right ? pane.right : x + count - 1;
+            if (literal)
+            {
+                const uint8_t* src = p - x;
+                for (int64_t i = lo; i <= hi; ++i)
+                {
+                    const uint8_t texel = Translate ? translation[src[i]] : src[i];
+                    if (texel != 255)
+                        line[i] = Remap ? remap[line[i]] : texel;
+                }
+            }
+            else if (const uint8_t texel = Translate ? translation[*p] : *p; texel != 255 && lo <= hi)
+            {
+                if (Remap)
+                    for (int64_t i = lo; i <= hi; ++i)
+                        line[i] = remap[line[i]];
+                else
+                    std::memset(line + lo, texel, size_t(hi - lo + 1));
+            }
+            p += literal ? count : 1;
+            x += count;
+        }
+    }
+}
+
+void unitDraw(const ClampedPane& pane, const uint8_t* shape, int64_t bx, int64_t by, int64_t rows,
+              const uint8_t* translation, const uint8_t* remap)
+{
+    const uint8_t* p = shape + SHAPE_HEADER_SIZE;
+    if (remap)
+        translation ? unitDraw<true, true>(pane, p, bx, by, rows, translation, remap)
+                    : unitDraw<false, true>(pane, p, bx, by, rows, translation, remap);
+    else
+        translation ? unitDraw<true, false>(pane, p, bx, by, rows, translation, remap)
+                    : unitDraw<false, false>(pane, p, bx, by, rows, translation, remap);
+}
+
 int transformShape(const RasterPane* pane, const void* table, int n, int x, int y, uint8_t* work,
                    size_t workSize, int angle, int32_t xScale, int32_t yScale, bool translate,
                    const uint8_t* remap)
@@ -147,6 +216,19 @@ int transformShape(const RasterPane* pane, const void* table, int n, int x, int 
     const int64_t w = h.width(), ht = h.height();
     if (!work || uint64_t(w) * uint64_t(ht) > workSize)
         return RASTER_WORK_TOO_SMALL;
+    if (angle == 0 && xScale == RASTER_UNIT_SCALE && yScale == RASTER_UNIT_SCALE)
+    {
+        // The quad is the box itself: outside the pane nothing is drawn, and a box one
+        // row high has no area.
+        const int64_t bx = int64_t(clamped.originX) + x + h.xmin;
+        const int64_t by = int64_t(clamped.originY) + y + h.ymin;
+        if (bx + w - 1 < clamped.left || bx > clamped.right || by + ht - 1 < clamped.top || by > clamped.bottom)
+            return RASTER_OUTSIDE;
+        if (ht == 1)
+            return RASTER_EMPTY_SHAPE;
+        unitDraw(clamped, shape, bx, by, ht, translate ? rasterTranslation() : nullptr, remap);
+        return RASTER_DONE;
+    }
 
     std::memset(work, 255, size_t(w * ht));
     ClampedPane texture;

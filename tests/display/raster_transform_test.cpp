@@ -225,3 +225,60 @@ TEST(RasterTransformShape, RefusesABoxLargerThanTheWorkBuffer)
 }
 
 } // namespace
+
+namespace
+{
+
+/// A random picture: transparent gaps, runs, single pixels and pixels of colour 255.
+std::vector<std::string> randomPicture(uint32_t& seed, int w, int h)
+{
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const char colours[] = ".....123456789#abcz";
+    std::vector<std::string> rows(size_t(h), std::string(size_t(w), '.'));
+    for (std::string& row : rows)
+        for (size_t x = 0; x < row.size();)
+        {
+            const char c = colours[next() % (sizeof colours - 1)];
+            const size_t run = 1 + next() % 5;
+            for (size_t k = 0; k < run && x < row.size(); ++k, ++x)
+                row[x] = next() % 4 == 0 ? colours[next() % (sizeof colours - 1)] : c;
+        }
+    return rows;
+}
+
+TEST(RasterTransformShape, UnitRemapsEqualTheGeneralScanOfTheSameQuad)
+{
+    // A remap at angle 0 and unit scale is drawn straight from the shape; a full turn
+    // gives the same quad through the work buffer and the scan. Both must leave the same
+    // pixels and answer the same, whole, clipped, cut at the pane's edges and outside,
+    // for boxes of one row or one column too.
+    std::vector<uint8_t> darken(256);
+    for (int i = 0; i < 256; ++i)
+        darken[size_t(i)] = uint8_t(i / 2 + 1);
+    uint32_t seed = 77;
+    for (int round = 0; round < 400; ++round)
+    {
+        const int w = 1 + int(seed % 9), h = 1 + int((seed >> 8) % 7);
+        const std::vector<uint8_t> shape = shapeFromPicture(randomPicture(seed, w, h), int(seed % 3), int(seed % 2));
+        const int x = int(seed % 22) - 5, y = int((seed >> 4) % 20) - 5;
+        Canvas fast(14, 12), general(14, 12);
+        for (Canvas* c : {&fast, &general})
+        {
+            for (int i = 0; i < 14 * 12; ++i)
+                c->pixels[size_t(i)] = uint8_t(100 + i % 50);
+            if (round % 2)
+                c->clip(2, 1, 10, 9);
+        }
+        std::vector<uint8_t> work(256);
+        auto draw = [&](Canvas& c, int angle) {
+            return rasterTransformShapeRemap(&c.pane, shape.data(), 0, x, y, work.data(), work.size(), angle,
+                                             RASTER_UNIT_SCALE, RASTER_UNIT_SCALE, darken.data());
+        };
+        const int fastResult = draw(fast, 0);
+        const int generalResult = draw(general, RASTER_FULL_TURN);
+        ASSERT_EQ(fastResult, generalResult) << "round " << round;
+        ASSERT_EQ(fast.rows(), general.rows()) << "round " << round;
+    }
+}
+
+} // namespace
