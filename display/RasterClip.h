@@ -2,6 +2,7 @@
 #pragma once
 
 #include "display/Raster.h"
+#include "display/ShapeTable.h"
 
 /// A pane after clamping: the visible rectangle (inclusive, window coordinates), the
 /// window's pixels and pitch, and the coordinate origin of the primitives.
@@ -33,6 +34,61 @@ int prepareShapeDraw(const RasterPane* pane, const void* table, int n, ClampedPa
 
 /// Moves past one encoded shape row without drawing it; answers the next row's start.
 const uint8_t* skipShapeRow(const uint8_t* p);
+
+/// Walks the encoded rows p of a shape whose box's top-left lies at (bx, by), clipped to
+/// the pane: run(line, lo, hi, colour) for the visible part of each run and
+/// literal(line, lo, hi, src) for that of each literal, where line is the window row,
+/// lo..hi the visible columns and src[i] the colour of column i.
+template <class Run, class Literal>
+void forEachClippedSpan(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t by, int64_t rows, Run run,
+                        Literal literal)
+{
+    for (int64_t r = 0; r < rows; ++r)
+    {
+        const int64_t y = by + r;
+        if (y > pane.bottom)
+            return;
+        if (y < pane.top)
+        {
+            p = skipShapeRow(p);
+            continue;
+        }
+        uint8_t* line = pane.at(0, y);
+        int64_t x = bx;
+        for (;;)
+        {
+            if (x > pane.right)
+            {
+                p = skipShapeRow(p);
+                break;
+            }
+            const uint8_t b = *p++;
+            if (b == SHAPE_END_OF_ROW)
+                break;
+            if (b == SHAPE_SKIP)
+            {
+                x += *p++;
+                continue;
+            }
+            const int count = b >> 1;
+            const int64_t lo = x < pane.left ? pane.left : x;
+            const int64_t hi = x + count - 1 > pane.right ? pane.right : x + count - 1;
+            if (b & 1)
+            {
+                if (lo <= hi)
+                    literal(line, lo, hi, p - x);
+                p += count;
+            }
+            else
+            {
+                if (lo <= hi)
+                    run(line, lo, hi, *p);
+                ++p;
+            }
+            x += count;
+        }
+    }
+}
 
 /// Draws the rows of a validated, non-empty shape with its box's top-left at (bx, by)
 /// in window coordinates, each pixel through translation when it is not null.

@@ -147,51 +147,14 @@ template <bool Translate>
 void drawClipped(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t by, int64_t rows,
                  const uint8_t* table)
 {
-    for (int64_t r = 0; r < rows; ++r)
-    {
-        const int64_t y = by + r;
-        if (y > pane.bottom)
-            return;
-        if (y < pane.top)
-        {
-            p = skipShapeRow(p);
-            continue;
-        }
-        uint8_t* line = pane.at(0, y);
-        int64_t x = bx;
-        for (;;)
-        {
-            if (x > pane.right)
-            {
-                p = skipShapeRow(p);
-                break;
-            }
-            const uint8_t b = *p++;
-            if (b == SHAPE_END_OF_ROW)
-                break;
-            if (b == SHAPE_SKIP)
-            {
-                x += *p++;
-                continue;
-            }
-            const int count = b >> 1;
-            const int64_t lo = x < pane.left ? pane.left : x;
-            const int64_t hi = x + count - 1 > pane.right ? pane.right : x + count - 1;
-            if (b & 1)
-            {
-                if (lo <= hi)
-                    putLiteral<Translate>(line + lo, p + (lo - x), hi - lo + 1, table);
-                p += count;
-            }
-            else
-            {
-                if (lo <= hi)
-                    putRun<Translate>(line + lo, *p, hi - lo + 1, table);
-                ++p;
-            }
-            x += count;
-        }
-    }
+    forEachClippedSpan(
+        pane, p, bx, by, rows,
+        [&](uint8_t* line, int64_t lo, int64_t hi, uint8_t colour) {
+            putRun<Translate>(line + lo, colour, hi - lo + 1, table);
+        },
+        [&](uint8_t* line, int64_t lo, int64_t hi, const uint8_t* src) {
+            putLiteral<Translate>(line + lo, src + lo, hi - lo + 1, table);
+        });
 }
 
 int drawShapeAt(const RasterPane* pane, const void* table, int n, int x, int y, bool translate)

@@ -144,52 +144,26 @@ template <bool Translate, bool Remap>
 void unitDraw(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t by, int64_t rows,
               const uint8_t* translation, const uint8_t* remap)
 {
-    for (int64_t r = 0; r < rows; ++r)
-    {
-        const int64_t y = by + r;
-        if (y < pane.top || y > pane.bottom)
-        {
-            p = skipShapeRow(p);
-            continue;
-        }
-        uint8_t* line = pane.at(0, y);
-        int64_t x = bx;
-        for (;;)
-        {
-            const uint8_t b = *p++;
-            if (b == SHAPE_END_OF_ROW)
-                break;
-            if (b == SHAPE_SKIP)
-            {
-                x += *p++;
-                continue;
-            }
-            const int count = b >> 1;
-            const bool literal = b & 1;
-            const int64_t lo = x < pane.left ? pane.left : x;
-            const int64_t hi = x + count - 1 > pane.right ? pane.right : x + count - 1;
-            if (literal)
-            {
-                const uint8_t* src = p - x;
+    forEachClippedSpan(
+        pane, p, bx, by, rows,
+        [&](uint8_t* line, int64_t lo, int64_t hi, uint8_t colour) {
+            const uint8_t texel = Translate ? translation[colour] : colour;
+            if (texel == 255)
+                return;
+            if (Remap)
                 for (int64_t i = lo; i <= hi; ++i)
-                {
-                    const uint8_t texel = Translate ? translation[src[i]] : src[i];
-                    if (texel != 255)
-                        line[i] = Remap ? remap[line[i]] : texel;
-                }
-            }
-            else if (const uint8_t texel = Translate ? translation[*p] : *p; texel != 255 && lo <= hi)
+                    line[i] = remap[line[i]];
+            else
+                std::memset(line + lo, texel, size_t(hi - lo + 1));
+        },
+        [&](uint8_t* line, int64_t lo, int64_t hi, const uint8_t* src) {
+            for (int64_t i = lo; i <= hi; ++i)
             {
-                if (Remap)
-                    for (int64_t i = lo; i <= hi; ++i)
-                        line[i] = remap[line[i]];
-                else
-                    std::memset(line + lo, texel, size_t(hi - lo + 1));
+                const uint8_t texel = Translate ? translation[src[i]] : src[i];
+                if (texel != 255)
+                    line[i] = Remap ? remap[line[i]] : texel;
             }
-            p += literal ? count : 1;
-            x += count;
-        }
-    }
+        });
 }
 
 void unitDraw(const ClampedPane& pane, const uint8_t* shape, int64_t bx, int64_t by, int64_t rows,
