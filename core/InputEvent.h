@@ -50,7 +50,11 @@ void postCommand(int id, int param1, int param2);
 /// A command whose second parameter is a text: a copy is kept, and the event carries
 /// a handle that `commandText` turns back into it until 63 more texts were posted.
 void postCommandText(int id, int param1, const char* text);
-/// The text of a handle from postCommandText, or null when p is no live handle.
+/// Keeps a copy of a text for a command posted later (a menu item's value) and answers
+/// its handle, which `commandText` reads back until 63 more texts were kept.
+int32_t keepCommandText(const char* text);
+/// The text of a handle from postCommandText or keepCommandText, or null when p is no
+/// live handle.
 const char* commandText(int32_t p);
 /// Takes the oldest event (code 0 when none). DEL (127) becomes Ctrl + character 8;
 /// with skipRelease a release is removed and the empty event answered in its place.

@@ -73,17 +73,22 @@ void postCommand(int id, int param1, int param2)
     postInputEvent((id & (SQUID_COMMAND_BIT | 0xFFFF)) | COMMAND_BIT, param1, param2);
 }
 
-void postCommandText(int id, int param1, const char* text)
+int32_t keepCommandText(const char* text)
 {
-    if (refusedFromRemoteText(id))
-        return;
     const int slot = nextText;
     nextText = (nextText + 1) % TEXT_SLOTS;
     if (slot == 0)
         textGeneration = (textGeneration + 1) % TEXT_GENERATIONS;
     texts[slot] = text ? text : "";
     textHandles[slot] = TEXT_HANDLE_BASE + textGeneration * TEXT_SLOTS + slot;
-    postCommand(id, param1, textHandles[slot]);
+    return textHandles[slot];
+}
+
+void postCommandText(int id, int param1, const char* text)
+{
+    if (refusedFromRemoteText(id))
+        return;
+    postCommand(id, param1, keepCommandText(text));
 }
 
 const char* commandText(int32_t p)
