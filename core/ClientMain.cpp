@@ -43,6 +43,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "ui/Gump.h"
+#include "ui/battleScreen.h"
 #include "ui/fortSpec.h"
 #include "units/guide.h"
 #include "world/RiftType.h"

@@ -16,6 +16,7 @@
 #include "ui/battleScreen.h"
 #include "ui/cursor.h"
 #include "ui/gameMenus.h"
+#include "ui/menu.h"
 #include "ui/minimap.h"
 #include "units/carrier.h"
 #include "units/guide.h"
@@ -44,6 +45,10 @@ InputEvent leftWhenLeft, rightWhenLeft;
 double edgeScrollStart = 0.0;
 bool hangupWatched = false;
 bool rereadRequested = false;
+/// Where the pointer came to rest and when, for look tags.
+int restX = -1, restY = -1;
+double restSince = 0.0;
+bool lookOffered = false;
 
 constexpr int LANGUAGE_GERMAN = 2;
 constexpr int POINTER_NORMAL = 1;
@@ -162,6 +167,28 @@ void updatePointerImage(const InputEvent& state, bool inside)
     sendPointerToTrackers(state, state.x, state.y);
 }
 
+/// Seconds the pointer rests before a gump under it is asked for its look tag.
+constexpr double LOOK_REST_SECONDS = 0.5;
+
+/// Look tags: once per rest of the pointer, the front-most gump with a look message
+/// under it shows it, unless a menu is open.
+void offerLookTag(const InputEvent& state, bool inside)
+{
+    if (!inside || state.x != restX || state.y != restY)
+    {
+        restX = inside ? state.x : -1;
+        restY = inside ? state.y : -1;
+        restSince = frameNow;
+        lookOffered = false;
+        return;
+    }
+    if (lookOffered || frameNow - restSince < LOOK_REST_SECONDS)
+        return;
+    lookOffered = true;
+    if (Gump* g = pickGumpDeep(state.x, state.y, GF_LOOK); g && noMenuGumps())
+        g->showLook(state, state.x, state.y);
+}
+
 /// Scrolling toward the pointer while the drag key or the middle button is held;
 /// answers true when it ran (the queue is then drained).
 bool dragScroll(const InputEvent& state, bool inside)
@@ -220,6 +247,8 @@ void clearHandlerState()
     wasInside = true;
     leftWhenLeft = rightWhenLeft = InputEvent{};
     edgeScrollStart = 0.0;
+    restX = restY = -1;
+    lookOffered = false;
     for (BoardCoord& p : lastLayPositions)
         p = invalidCoord;
     lastLostUnitPos = invalidCoord;
@@ -250,6 +279,7 @@ int processInput()
     pointerLastY = state.y;
     pointerLastInside = inside;
     updatePointerImage(state, inside);
+    offerLookTag(state, inside);
     if (cursorGhostShown())
         moveCursorGhost(state.x, state.y);
     if (dragScroll(state, inside))

@@ -3,5 +3,6 @@
 
 #include "core/standInCalls.h"
 
+void initUberGump() {} // STAND-IN
 PanelRect battleScreenPanelRect() { return PanelRect{}; } // STAND-IN
 void rebuildRootGump() { noteStandInCall("rebuildRootGump"); } // STAND-IN

@@ -9,5 +9,8 @@ struct PanelRect
 
 /// The battle screen's side-panel rectangle (all 0 while that panel does not exist).
 PanelRect battleScreenPanelRect();
+/// Creates the battle screen with its side panels, moves the children of the first root
+/// under it and makes it the root gump; once at start-up after initGumps.
+void initUberGump();
 /// Kills the root, flushes the kill list and installs a new battle screen root.
 void rebuildRootGump();

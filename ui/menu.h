@@ -2,7 +2,12 @@
 /// items and titles, and where it is shown.
 #pragma once
 
+class Gump;
 class MenuGump;
+
+/// A vertical menu that closes on a choice, with the panel flags added, pushed as the
+/// menu under construction.
+MenuGump* pushMenu(int panelFlags);
 
 /// A vertical menu with a title area, pushed as the menu under construction.
 MenuGump* pushFancyMenu();
@@ -21,6 +26,10 @@ void addMenuTitle(const char* title);
 void addSubMenu(const char* label, MenuGump* childMenu, int enabled, int checked);
 /// The number of items in the menu under construction.
 int currentMenuItemCount();
+/// Places the menu under construction under parent at (x, y) and pops it from the stack.
+void placeMenu(int x, int y, Gump* parent);
+/// True when no menu gump exists.
+bool noMenuGumps();
 /// Attaches the menu under construction to a squid, places it at the screen point and
 /// pops it from the menu stack.
 void showMenuOnSid(int sid, int x, int y);

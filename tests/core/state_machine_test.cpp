@@ -8,6 +8,7 @@
 #include "core/trace.h"
 #include "display/pointer.h"
 #include "net/mxtrans.h"
+#include "ui/Gump.h"
 #include "world/islandList.h"
 
 #include <filesystem>
@@ -200,11 +201,25 @@ public:
     static inline int templateOpenAtKill = -1;
 };
 
+/// A gump that reports its destruction under the name of the step that kills it.
+class GumpKillWitness : public Gump
+{
+public:
+    GumpKillWitness() : Gump(1, 10, 10, 0) {}
+    ~GumpKillWitness() override
+    {
+        if (standInCallHook)
+            standInCallHook("killGumpsExceptType");
+    }
+};
+
 TEST_F(StateTest, ResetEndsTheModeInItsFixedOrder)
 {
     inFortMode = 1;
     server = boss = 1;
     new KillWitness;
+    initGumps();
+    new GumpKillWitness;
     myTemplate().create("d/Reset.fort");
     KillWitness::templateOpenAtKill = -1;
     static int templateOpenAtFrames, connectedAtCursorDrop;

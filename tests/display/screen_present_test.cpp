@@ -59,10 +59,10 @@ TEST_F(ScreenPresent, TheMapLayerIsComposedOverTheCloudsThroughKey255)
     EXPECT_EQ(at(primarySurf, 50, 50), 40) << "the clouds show where the map has 255";
 
     // While a full-screen gump is shown the map layer goes out whole, without its key.
-    int gump = 0;
-    fullScreenGump = reinterpret_cast<Gump*>(&gump);
+    Gump gump(0, SCREEN_WIDTH, SCREEN_HEIGHT, GF_UNLISTED | GF_SHOWN);
+    gump.setFullScreen(true);
     presentRect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-    fullScreenGump = nullptr;
+    gump.setFullScreen(false);
     EXPECT_EQ(at(primarySurf, 50, 50), 255);
 
     // The cloud layer is its own drawing target while locked.
