@@ -42,15 +42,9 @@ Gump::Gump(int type, float w, float h, int gumpFlags)
 
 Gump::~Gump()
 {
-    for (Gump*& g : idling)
-        if (g == this)
-            g = nullptr;
-    for (Gump*& g : mouseOver)
-        if (g == this)
-            g = nullptr;
-    for (Gump*& g : killList)
-        if (g == this)
-            g = nullptr;
+    forget(idling, this);
+    forget(mouseOver, this);
+    forget(killList, this);
     if (capture == this)
         capture = nullptr;
     if (fullScreenGump == this)
@@ -138,6 +132,9 @@ void Gump::reposition()
 
 void Gump::place(float px, float py, Gump* newParent, int placeFlags)
 {
+    // A report raised while placing names the class of the gump.
+    char classNumber[16];
+    setAssertExtraInfo(xlatSprintf(classNumber, "%d", gumpType));
     if (!MX_ASSERT_TEXT(flags & GF_VOID, "flags & GF_VOID"))
         return;
     // A killed gump is deleted at the next flush: linked into the tree it would stay

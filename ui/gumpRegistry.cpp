@@ -38,9 +38,7 @@ void Gump::setIdling(bool on)
         return;
     if (!on)
     {
-        for (Gump*& g : idling)
-            if (g == this)
-                g = nullptr;
+        forget(idling, this);
         flags &= ~GF_IDLING;
         return;
     }
@@ -55,9 +53,7 @@ void Gump::setMouseOver(bool on)
 {
     if (!on)
     {
-        for (Gump*& g : mouseOver)
-            if (g == this)
-                g = nullptr;
+        forget(mouseOver, this);
         flags &= ~GF_MOUSE_OVER;
         return;
     }

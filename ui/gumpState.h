@@ -23,6 +23,15 @@ extern int lastHandle;
 /// Head of the list of every constructed gump that is not yet destroyed.
 extern Gump* firstLive;
 
+/// Empties every entry of a registry that names the gump.
+template <class List>
+void forget(List& list, const Gump* g)
+{
+    for (Gump*& entry : list)
+        if (entry == g)
+            entry = nullptr;
+}
+
 /// Takes the gump off the dialog stack (nothing when it is not on it).
 bool removeDialog(Gump* g);
 /// The screen position of a squid's board position (0, 0 for a sid without a squid).
