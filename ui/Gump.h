@@ -15,28 +15,28 @@ struct DrawRecord;
 // --- Flags ---------------------------------------------------------------------------------
 
 /// Gump flags (Gump::flags).
-inline constexpr int GF_SHOWN = 0x1;       ///< drawn, hit-tested, given events and invalidated while it and every ancestor carry it
-inline constexpr int GF_DESTROYED = 0x4;   ///< set as the gump is destroyed
-inline constexpr int GF_VOID = 0x8;        ///< not linked into the tree; every gump starts void
-inline constexpr int GF_SCROLLED = 0x10;   ///< moveTo subtracts the scroll offset
-inline constexpr int GF_LOOSE_CHILDREN = 0x20; ///< children may lie outside the gump's rectangle
-inline constexpr int GF_FORM = 0x40;       ///< a GumpForm squid links the gump to parentSid
-inline constexpr int GF_IDLING = 0x80;     ///< in the idling table
-inline constexpr int GF_TRACK_POINTER = 0x100; ///< trackPointer() on every input pass
-inline constexpr int GF_MOUSE = 0x200;     ///< takes left and right button events inside its rectangle
-inline constexpr int GF_KEYS = 0x400;      ///< takes key events (and every pointer code but left and right)
-inline constexpr int GF_COMMANDS = 0x800;  ///< takes command events
-inline constexpr int GF_LOOK = 0x1000;     ///< holds a look message
-inline constexpr int GF_ANCHORED = 0x2000; ///< placed relative to its squid's screen position; only under the root
-inline constexpr int GF_TRANSIENT = 0x4000; ///< closed by killTransientGumps and by a newer transient sibling
-inline constexpr int GF_CLOSE_ON_LEAVE = 0x8000; ///< killed when the pointer leaves pointerRect
-inline constexpr int GF_DEAD = 0x10000;    ///< killed, waiting on the kill list
-inline constexpr int GF_NO_CLAMP = 0x20000; ///< place() neither clamps to the screen nor anchors
-inline constexpr int GF_FIXED = 0x40000;   ///< invalidateAllGumps skips the gump's own rectangle
-inline constexpr int GF_MOUSE_OVER = 0x80000; ///< in the mouse-over list
-inline constexpr int GF_UNLISTED = 0x100000; ///< (constructor) not entered in the gump table
-inline constexpr int GF_OWN_DEPTH = 0x200000; ///< place() keeps the gump's depth
-inline constexpr int GF_CLIP = 0x400000;   ///< paint() runs clipped to the gump
+inline constexpr int GF_SHOWN = 0x1;               ///< drawn, hit-tested and given events while its ancestors are too
+inline constexpr int GF_DESTROYED = 0x4;           ///< set as the gump is destroyed
+inline constexpr int GF_VOID = 0x8;                ///< not linked into the tree; every gump starts void
+inline constexpr int GF_SCROLLED = 0x10;           ///< moveTo subtracts the scroll offset
+inline constexpr int GF_LOOSE_CHILDREN = 0x20;     ///< children may lie outside the gump's rectangle
+inline constexpr int GF_FORM = 0x40;               ///< a GumpForm squid links the gump to parentSid
+inline constexpr int GF_IDLING = 0x80;             ///< in the idling table
+inline constexpr int GF_TRACK_POINTER = 0x100;     ///< trackPointer() on every input pass
+inline constexpr int GF_MOUSE = 0x200;             ///< takes left and right button events inside its rectangle
+inline constexpr int GF_KEYS = 0x400;              ///< takes key events (and every pointer code but left and right)
+inline constexpr int GF_COMMANDS = 0x800;          ///< takes command events
+inline constexpr int GF_LOOK = 0x1000;             ///< holds a look message
+inline constexpr int GF_ANCHORED = 0x2000;         ///< placed from its squid's screen position; only under the root
+inline constexpr int GF_TRANSIENT = 0x4000;        ///< closed by killTransientGumps and a newer transient sibling
+inline constexpr int GF_CLOSE_ON_LEAVE = 0x8000;   ///< killed when the pointer leaves pointerRect
+inline constexpr int GF_DEAD = 0x10000;            ///< killed, waiting on the kill list
+inline constexpr int GF_NO_CLAMP = 0x20000;        ///< place() neither clamps to the screen nor anchors
+inline constexpr int GF_FIXED = 0x40000;           ///< invalidateAllGumps skips the gump's own rectangle
+inline constexpr int GF_MOUSE_OVER = 0x80000;      ///< in the mouse-over list
+inline constexpr int GF_UNLISTED = 0x100000;       ///< (constructor) not entered in the gump table
+inline constexpr int GF_OWN_DEPTH = 0x200000;      ///< place() keeps the gump's depth
+inline constexpr int GF_CLIP = 0x400000;           ///< paint() runs clipped to the gump
 
 /// Alignment flags (Gump::alignFlags), applied in this order: a later one wins. The
 /// parent's size is the screen's for a child of the root. Centring uses width and height,
