@@ -12,7 +12,9 @@
 #include "world/squidTable.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <vector>
 
 namespace
 {
@@ -33,6 +35,16 @@ uint16_t distanceMap[256 * 256];
 uint16_t queue[256 * 256];
 int queueLength = 0;
 bool searched = false;
+/// The last search's ends, and whether distanceMap holds its whole breadth-first flood
+/// (the directed flood leaves out what the path cannot use).
+int lastFromX = 0, lastFromY = 0, lastToX = 0, lastToY = 0;
+bool mapIsBreadthFirst = true;
+
+/// Tiles taken out of the directed flood's open list, valid where the stamp is the
+/// search's, and its open list: tiles by estimate (distance so far plus the side steps
+/// left at least), each bucket a stack.
+uint16_t closedStamp[256 * 256];
+std::vector<std::vector<uint16_t>> openBuckets;
 
 /// The join sides of the squid on each tile the flood looked at, valid where the tile's
 /// stamp is the search's: a tile is tested from up to four neighbours, its squid read once.
@@ -78,18 +90,24 @@ JoinSides sidesAt(int tile, int sid)
     return tileJoin[tile];
 }
 
+void nextStamp()
+{
+    if (++searchStamp == 0)
+    {
+        std::fill(std::begin(joinStamp), std::end(joinStamp), uint16_t{0});
+        std::fill(std::begin(kindStamp), std::end(kindStamp), uint16_t{0});
+        std::fill(std::begin(closedStamp), std::end(closedStamp), uint16_t{0});
+        searchStamp = 1;
+    }
+}
+
 /// The flood from (fx, fy); true when it reached (tx, ty). Tiles join as areConnected
 /// says (one squid covering both always joins), read from the grids directly.
 bool flood(int fx, int fy, int tx, int ty)
 {
     clearLastSearch();
     searched = true;
-    if (++searchStamp == 0)
-    {
-        std::fill(std::begin(joinStamp), std::end(joinStamp), uint16_t{0});
-        std::fill(std::begin(kindStamp), std::end(kindStamp), uint16_t{0});
-        searchStamp = 1;
-    }
+    nextStamp();
     const uint16_t* sids = &SquidHash::getCell(0, 0, 0); // level 0: one cell per tile
     const uint8_t* spots = Spot::grid;
     const int target = tileIndex(tx, ty);
@@ -128,6 +146,85 @@ bool flood(int fx, int fy, int tx, int ty)
     return false;
 }
 
+/// The flood from (fx, fy) toward (tx, ty), directed by the side steps left (an estimate
+/// never above the true distance that falls by at most one a step): every tile whose
+/// distance plus estimate is at most the distance to (tx, ty) is taken, so each tile
+/// the walk back may step on holds the distance the breadth-first flood gives it; tiles
+/// off every shortest way are mostly never reached. True when it reached (tx, ty).
+bool directedFlood(int fx, int fy, int tx, int ty)
+{
+    clearLastSearch();
+    searched = true;
+    nextStamp();
+    const uint16_t* sids = &SquidHash::getCell(0, 0, 0); // level 0: one cell per tile
+    const uint8_t* spots = Spot::grid;
+    const int start = tileIndex(fx, fy), target = tileIndex(tx, ty);
+    auto estimate = [&](int t) { return std::abs(t % 256 - tx) + std::abs(t / 256 - ty); };
+    size_t usedBuckets = 0;
+    auto open = [&](int t, int f) {
+        if (size_t(f) >= openBuckets.size())
+            openBuckets.resize(size_t(f) + 64);
+        openBuckets[size_t(f)].push_back(static_cast<uint16_t>(t));
+        usedBuckets = std::max(usedBuckets, size_t(f) + 1);
+    };
+    distanceMap[start] = 1;
+    queue[queueLength++] = static_cast<uint16_t>(start);
+    open(start, estimate(start));
+    int bound = -1;        // the target's estimate once it is taken
+    bool emptyStart = false; // the breadth-first flood ends on it too, with no path
+    for (size_t f = size_t(estimate(start)); !emptyStart && f < usedBuckets && (bound < 0 || int(f) <= bound); ++f)
+    {
+        std::vector<uint16_t>& bucket = openBuckets[f];
+        while (!bucket.empty())
+        {
+            const int p = bucket.back();
+            bucket.pop_back();
+            const int g = distanceMap[p] - 1;
+            if (closedStamp[p] == searchStamp || g + estimate(p) != int(f))
+                continue; // taken already, or opened again nearer
+            closedStamp[p] = searchStamp;
+            const int sid = sids[p];
+            if (sid == 0)
+            {
+                emptyStart = true;
+                break;
+            }
+            if (p == target)
+            {
+                bound = int(f);
+                continue;
+            }
+            const int px = p % 256, py = p / 256;
+            const uint16_t next = static_cast<uint16_t>(distanceMap[p] + 1);
+            const JoinSides here = sidesAt(p, sid);
+            for (int d = 0; d < 8; d += 2)
+            {
+                const int nx = px + dx[d], ny = py + dy[d];
+                if (!onBoard(nx, ny))
+                    continue;
+                const int n = tileIndex(nx, ny);
+                const uint8_t spot = spots[n];
+                if ((distanceMap[n] != 0 && distanceMap[n] <= next) || !(spot & spotWALKABLE) ||
+                    (spot & spotSTRUCTURE_INNER))
+                    continue;
+                const int nextSid = sids[n];
+                if (!MX_ASSERT(nextSid))
+                    continue;
+                if (nextSid == sid || sidesJoin(here, sidesAt(n, nextSid), d))
+                {
+                    if (distanceMap[n] == 0)
+                        queue[queueLength++] = static_cast<uint16_t>(n);
+                    distanceMap[n] = next;
+                    open(n, next - 1 + estimate(n));
+                }
+            }
+        }
+    }
+    for (size_t f = 0; f < usedBuckets; ++f)
+        openBuckets[f].clear();
+    return !emptyStart && bound >= 0;
+}
+
 int stepCost(int direction, int previous, int neighbourSid)
 {
     const bool diagonal = direction & 1;
@@ -154,9 +251,21 @@ bool Path::append(float x, float y, int heading)
 
 int Path::search(Path* path, int fromX, int fromY, int toX, int toY, int fourDirections)
 {
+    return walk(path, fromX, fromY, toX, toY, fourDirections, false);
+}
+
+int Path::searchWithFullFlood(Path* path, int fromX, int fromY, int toX, int toY, int fourDirections)
+{
+    return walk(path, fromX, fromY, toX, toY, fourDirections, true);
+}
+
+int Path::walk(Path* path, int fromX, int fromY, int toX, int toY, int fourDirections, bool fullFlood)
+{
     if (!MX_ASSERT(path != nullptr) || !onBoard(fromX, fromY) || !onBoard(toX, toY))
         return 0;
-    if (!flood(fromX, fromY, toX, toY))
+    lastFromX = fromX, lastFromY = fromY, lastToX = toX, lastToY = toY;
+    mapIsBreadthFirst = fullFlood;
+    if (!(fullFlood ? flood(fromX, fromY, toX, toY) : directedFlood(fromX, fromY, toX, toY)))
         return 0;
     const bool sidesOnly = fourDirections & 1;
     const int directions = sidesOnly ? 4 : 8;
@@ -226,6 +335,13 @@ bool Path::sameRegionStep(int x, int y, int direction)
     const int nx = x + dx[direction], ny = y + dy[direction];
     if (!searched || !onBoard(nx, ny))
         return false;
+    // The map asked about is the breadth-first flood's, built now if the search did
+    // not need all of it.
+    if (!mapIsBreadthFirst)
+    {
+        flood(lastFromX, lastFromY, lastToX, lastToY);
+        mapIsBreadthFirst = true;
+    }
     return distanceMap[tileIndex(x, y)] == distanceMap[tileIndex(nx, ny)];
 }
 

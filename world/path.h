@@ -23,6 +23,9 @@ struct Path
     /// of heading, ending on the from-tile. Bit 0 of fourDirections: sides only.
     /// Answers 1 when a path was found.
     static int search(Path* path, int fromX, int fromY, int toX, int toY, int fourDirections);
+    /// The same walk over the whole breadth-first flood instead of the directed one
+    /// (the reference of the tests: both give the same path).
+    static int searchWithFullFlood(Path* path, int fromX, int fromY, int toX, int toY, int fourDirections);
 
     /// Appends a rise from a, a flight to above b, and the landing on b (rise and stage are
     /// pixel heights; a tile is 11 pixels high).
@@ -35,6 +38,9 @@ struct Path
     /// Whether the last search's distance map holds the same value at (x, y) and at its
     /// neighbour in the direction; false before any search or off the board.
     static bool sameRegionStep(int x, int y, int direction);
+
+private:
+    static int walk(Path* path, int fromX, int fromY, int toX, int toY, int fourDirections, bool fullFlood);
 };
 
 /// A path from the origin to the destination over one connectivity graph; a null path

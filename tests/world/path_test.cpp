@@ -103,6 +103,23 @@ protected:
                         static_cast<float>(ty), flags, 0);
     }
 
+    /// A w x h board from (50, 60) of isles and some bridges on fill percent of the
+    /// tiles, mostly open ones so that long paths with turns and dead ends form;
+    /// answers the tiles laid.
+    std::vector<std::pair<int, int>> layRandomBoard(RandomGenerator& rng, int w, int h, int fill)
+    {
+        std::vector<std::pair<int, int>> tiles;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                if (rng.range(0, 100) < fill)
+                {
+                    const char letter = rng.range(0, 100) < 65 ? 'A' : randomLetter(rng);
+                    lay(rng.range(0, 5) == 0 ? tBridge : tIsle, 50 + i, 60 + j, letter);
+                    tiles.push_back({50 + i, 60 + j});
+                }
+        return tiles;
+    }
+
     std::unique_ptr<Path> path;
 };
 
@@ -245,16 +262,7 @@ TEST_F(PathTest, RandomBoardsAgreeWithABreadthFirstReference)
         SetUp();
         giveLetterFrames(tIsle, 0, seed == 7 ? 'A' : 'P');
         RandomGenerator rng(seed * 131);
-        std::vector<std::pair<int, int>> tiles;
-        for (int j = 0; j < 20; ++j)
-            for (int i = 0; i < 20; ++i)
-                if (rng.range(0, 100) < 80)
-                {
-                    // Mostly open tiles, so that long paths with turns and dead ends form.
-                    const char letter = rng.range(0, 100) < 65 ? 'A' : randomLetter(rng);
-                    lay(rng.range(0, 5) == 0 ? tBridge : tIsle, 50 + i, 60 + j, letter);
-                    tiles.push_back({50 + i, 60 + j});
-                }
+        const std::vector<std::pair<int, int>> tiles = layRandomBoard(rng, 20, 20, 80);
         int found = 0;
         for (int k = 0; k < 150; ++k)
         {
@@ -283,6 +291,49 @@ TEST_F(PathTest, RandomBoardsAgreeWithABreadthFirstReference)
             }
         }
         EXPECT_GT(found, 10) << "seed " << seed;
+        EXPECT_EQ(reports(), 0);
+    }
+}
+
+TEST_F(PathTest, DirectedFloodWalksTheFullFloodsPaths)
+{
+    // The search floods toward the origin only; the walk back over its distances must
+    // be the one over the whole breadth-first flood, vertex for vertex, and the last
+    // search's map, asked about anywhere, the breadth-first one.
+    for (int seed : {11, 12, 13, 14})
+    {
+        SetUp();
+        giveLetterFrames(tIsle, 0, seed % 2 ? 'A' : 'P');
+        RandomGenerator rng(seed * 977);
+        const std::vector<std::pair<int, int>> tiles = layRandomBoard(rng, 48, 36, 62 + seed);
+        Path full;
+        int compared = 0;
+        for (int k = 0; k < 120; ++k)
+        {
+            auto [fx, fy] = tiles[rng.range(0, static_cast<int>(tiles.size()))];
+            auto [tx, ty] = tiles[rng.range(0, static_cast<int>(tiles.size()))];
+            for (int sides : {1, 0})
+            {
+                full.nVert = path->nVert = 0;
+                const int want = Path::searchWithFullFlood(&full, fx, fy, tx, ty, sides);
+                std::vector<bool> sameSteps;
+                for (int q = 0; q < 40; ++q)
+                    sameSteps.push_back(Path::sameRegionStep(40 + q * 3 % 60, 55 + q * 7 % 45, q % 8));
+                const int got = Path::search(path.get(), fx, fy, tx, ty, sides);
+                ASSERT_EQ(got, want) << "seed " << seed << " (" << fx << "," << fy << ") => (" << tx << "," << ty << ")";
+                ASSERT_EQ(path->nVert, full.nVert) << "seed " << seed << " query " << k;
+                for (int v = 0; v < full.nVert; ++v)
+                {
+                    ASSERT_EQ(path->vertices[v][0], full.vertices[v][0]) << "seed " << seed << " query " << k;
+                    ASSERT_EQ(path->vertices[v][1], full.vertices[v][1]) << "seed " << seed << " query " << k;
+                    ASSERT_EQ(path->headings[v], full.headings[v]) << "seed " << seed << " query " << k;
+                }
+                for (int q = 0; q < 40; ++q)
+                    ASSERT_EQ(Path::sameRegionStep(40 + q * 3 % 60, 55 + q * 7 % 45, q % 8), sameSteps[size_t(q)]);
+                compared += got;
+            }
+        }
+        EXPECT_GT(compared, 40) << "seed " << seed;
         EXPECT_EQ(reports(), 0);
     }
 }
