@@ -101,47 +101,56 @@ void nextStamp()
     }
 }
 
-/// The flood from (fx, fy); true when it reached (tx, ty). Tiles join as areConnected
-/// says (one squid covering both always joins), read from the grids directly.
+/// Calls visit(n) for each side neighbour n of tile p (the squid sid's) that the flood
+/// wants, that is walkable and not inside a structure, and that joins p as areConnected
+/// says (one squid covering both always joins).
+template <class Wanted, class Visit>
+inline void forEachJoinedSide(const uint16_t* sids, int p, int sid, Wanted wanted, Visit visit)
+{
+    const int px = p % 256, py = p / 256;
+    const JoinSides here = sidesAt(p, sid);
+    for (int d = 0; d < 8; d += 2)
+    {
+        const int nx = px + dx[d], ny = py + dy[d];
+        if (!onBoard(nx, ny))
+            continue;
+        const int n = tileIndex(nx, ny);
+        const uint8_t spot = Spot::grid[n];
+        if (!wanted(n) || !(spot & spotWALKABLE) || (spot & spotSTRUCTURE_INNER))
+            continue;
+        const int nextSid = sids[n];
+        if (!MX_ASSERT(nextSid))
+            continue;
+        if (nextSid == sid || sidesJoin(here, sidesAt(n, nextSid), d))
+            visit(n);
+    }
+}
+
+/// The breadth-first flood from (fx, fy); true when it reached (tx, ty).
 bool flood(int fx, int fy, int tx, int ty)
 {
     clearLastSearch();
     searched = true;
     nextStamp();
     const uint16_t* sids = &SquidHash::getCell(0, 0, 0); // level 0: one cell per tile
-    const uint8_t* spots = Spot::grid;
     const int target = tileIndex(tx, ty);
     distanceMap[tileIndex(fx, fy)] = 1;
     queue[queueLength++] = static_cast<uint16_t>(tileIndex(fx, fy));
     for (int head = 0; head < queueLength; ++head)
     {
         const int p = queue[head];
-        const int px = p % 256, py = p / 256;
         const int sid = sids[p];
         if (sid == 0)
             return false;
         if (p == target)
             return true;
         const uint16_t next = static_cast<uint16_t>(distanceMap[p] + 1);
-        const JoinSides here = sidesAt(p, sid);
-        for (int d = 0; d < 8; d += 2)
-        {
-            const int nx = px + dx[d], ny = py + dy[d];
-            if (!onBoard(nx, ny))
-                continue;
-            const int n = tileIndex(nx, ny);
-            const uint8_t spot = spots[n];
-            if (distanceMap[n] != 0 || !(spot & spotWALKABLE) || (spot & spotSTRUCTURE_INNER))
-                continue;
-            const int nextSid = sids[n];
-            if (!MX_ASSERT(nextSid))
-                continue;
-            if (nextSid == sid || sidesJoin(here, sidesAt(n, nextSid), d))
-            {
+        forEachJoinedSide(
+            sids, p, sid, [](int n) { return distanceMap[n] == 0; },
+            [&](int n) {
                 distanceMap[n] = next;
                 queue[queueLength++] = static_cast<uint16_t>(n);
-            }
-        }
+            });
     }
     return false;
 }
@@ -157,7 +166,6 @@ bool directedFlood(int fx, int fy, int tx, int ty)
     searched = true;
     nextStamp();
     const uint16_t* sids = &SquidHash::getCell(0, 0, 0); // level 0: one cell per tile
-    const uint8_t* spots = Spot::grid;
     const int start = tileIndex(fx, fy), target = tileIndex(tx, ty);
     auto estimate = [&](int t) { return std::abs(t % 256 - tx) + std::abs(t / 256 - ty); };
     size_t usedBuckets = 0;
@@ -194,30 +202,15 @@ bool directedFlood(int fx, int fy, int tx, int ty)
                 bound = int(f);
                 continue;
             }
-            const int px = p % 256, py = p / 256;
             const uint16_t next = static_cast<uint16_t>(distanceMap[p] + 1);
-            const JoinSides here = sidesAt(p, sid);
-            for (int d = 0; d < 8; d += 2)
-            {
-                const int nx = px + dx[d], ny = py + dy[d];
-                if (!onBoard(nx, ny))
-                    continue;
-                const int n = tileIndex(nx, ny);
-                const uint8_t spot = spots[n];
-                if ((distanceMap[n] != 0 && distanceMap[n] <= next) || !(spot & spotWALKABLE) ||
-                    (spot & spotSTRUCTURE_INNER))
-                    continue;
-                const int nextSid = sids[n];
-                if (!MX_ASSERT(nextSid))
-                    continue;
-                if (nextSid == sid || sidesJoin(here, sidesAt(n, nextSid), d))
-                {
+            forEachJoinedSide(
+                sids, p, sid, [&](int n) { return distanceMap[n] == 0 || distanceMap[n] > next; },
+                [&](int n) {
                     if (distanceMap[n] == 0)
                         queue[queueLength++] = static_cast<uint16_t>(n);
                     distanceMap[n] = next;
                     open(n, next - 1 + estimate(n));
-                }
-            }
+                });
         }
     }
     for (size_t f = 0; f < usedBuckets; ++f)
