@@ -1,6 +1,7 @@
 /// @file Screen modes: refused combinations with their messages, the surfaces and
 /// configuration keys of each mode, the fall-back without full screen, and switches
 /// between the window and full screen that keep showing the picture.
+#include "core/UserInput.h"
 #include "display/Screen.h"
 #include "display/pointer.h"
 #include "screen_fixture.h"
@@ -97,6 +98,31 @@ TEST_F(ScreenModes, FullScreenWithoutADisplayBecomesTheWindowFallback)
     EXPECT_EQ(screenModeFlags, SM_WINDOW_FALLBACK);
     EXPECT_EQ(drawSurf, dibSurf);
     EXPECT_EQ(primarySurf, nullptr);
+}
+
+TEST_F(ScreenModes, EnterSwitchesToFullScreenOnlyWhereFullScreenIsPossible)
+{
+    struct Case
+    {
+        const char* what;
+        bool realWindow;
+        bool fullScreen;
+    } cases[] = {
+        {"a window that can cover the display", true, true},
+        {"the window without a display", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        openScreen(c.realWindow);
+        setConfigString("workingFullScreenFlags", "11");
+        ASSERT_EQ(setScreenMode(SM_WINDOW_FALLBACK), 1) << c.what;
+        const int changes = screenModeChangeCount;
+        toggleFullScreen();
+        EXPECT_EQ((screenModeFlags & SM_DIRECT_DRAW) != 0, c.fullScreen) << c.what;
+        EXPECT_EQ(screenModeChangeCount - changes, c.fullScreen ? 1 : 0) << c.what << ": a change is tried only where possible";
+        shutdownScreen();
+        window.reset();
+    }
 }
 
 TEST_F(ScreenModes, SwitchesKeepShowingThePictureScaledByWholePixels)
