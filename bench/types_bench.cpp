@@ -30,7 +30,7 @@ struct TypeDataSet
             return;
         std::filesystem::create_directories(root + "/d");
         const char letters[] = "ABCDEFGHIJKLMNOP";
-        for (int i = 0; i < numObjectTypes; ++i)
+        for (int i = 0; i < NUM_OBJECT_TYPES; ++i)
         {
             std::string name = getObjectTypeName(i);
             std::ofstream out(root + "/d/" + name + ".type");
@@ -41,7 +41,7 @@ struct TypeDataSet
                 out << letters[frame % 16] << "P " << frame / 16 << " : " << (frame % 5 == 0 ? "rim lit" : "")
                     << " : \"" << name << ".gif\" # " << frame << " ;\n";
         }
-        std::vector<std::vector<TestFrame>> blocks(numObjectTypes, std::vector<TestFrame>(FRAMES_PER_TYPE));
+        std::vector<std::vector<TestFrame>> blocks(NUM_OBJECT_TYPES, std::vector<TestFrame>(FRAMES_PER_TYPE));
         std::vector<uint8_t> database = buildShapeDatabase(blocks);
         std::ofstream(root + "/d/_shapes.shp", std::ios::binary)
             .write(reinterpret_cast<const char*>(database.data()), static_cast<std::streamsize>(database.size()));

@@ -18,14 +18,14 @@ using namespace configsyntax;
 namespace
 {
 
-constexpr size_t kLimit = LONGEST_SYMBOL - 1; ///< characters of one value at most
+constexpr size_t LIMIT = LONGEST_SYMBOL - 1; ///< characters of one value at most
 
 // One expansion (a get, a lookup or a refinement, with everything it reads on the
 // way) is bounded whatever the text: values that refer to other keys several times
 // per level would otherwise cost the number of references to the power of the depth.
-constexpr int kMaxDepth = 256;          ///< references nested inside each other
-constexpr int kMaxLookups = 1024;       ///< keys looked up
-constexpr size_t kMaxWritten = 1 << 18; ///< characters written at every level together
+constexpr int MAX_DEPTH = 256;          ///< references nested inside each other
+constexpr int MAX_LOOKUPS = 1024;       ///< keys looked up
+constexpr size_t MAX_WRITTEN = 1 << 18; ///< characters written at every level together
 
 void copyOut(const std::string& value, char* out, size_t room)
 {
@@ -124,12 +124,12 @@ struct ConfigRefiner
     {
         if (run.stopped)
             return false;
-        if (++run.written > kMaxWritten)
+        if (++run.written > MAX_WRITTEN)
         {
-            stop(static_cast<int>(kMaxWritten), "characters written", "");
+            stop(static_cast<int>(MAX_WRITTEN), "characters written", "");
             return false;
         }
-        if (out.size() >= kLimit)
+        if (out.size() >= LIMIT)
         {
             if (!overflowReported)
             {
@@ -213,8 +213,8 @@ struct ConfigRefiner
 
     void expand(std::string_view text, size_t& pos, std::string& out)
     {
-        if (!run.stopped && run.depth >= kMaxDepth)
-            stop(kMaxDepth, "nested references", text.substr(pos, 32));
+        if (!run.stopped && run.depth >= MAX_DEPTH)
+            stop(MAX_DEPTH, "nested references", text.substr(pos, 32));
         if (run.stopped)
         {
             skipReference(text, pos);
@@ -262,9 +262,9 @@ struct ConfigRefiner
     {
         if (run.stopped)
             return false;
-        if (++run.lookups > kMaxLookups)
+        if (++run.lookups > MAX_LOOKUPS)
         {
-            stop(kMaxLookups, "keys looked up", key);
+            stop(MAX_LOOKUPS, "keys looked up", key);
             return false;
         }
         std::string raw;
@@ -377,7 +377,7 @@ void Configuration::rawValueAt(size_t at, std::string& out) const
             quoted = !quoted;
             continue;
         }
-        if (out.size() >= kLimit - 1)
+        if (out.size() >= LIMIT - 1)
         {
             MX_ASSERT_TEXT(false, "raw-tempStorage < LONGEST_SYMBOL-1");
             break;

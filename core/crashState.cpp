@@ -28,13 +28,13 @@ bool stateCheckOffered = false;
 
 namespace
 {
-constexpr int kNameOffset = 4;
-constexpr int kFortNameSize = 256;
-constexpr int kEntriesOffset = 272;
-constexpr int kTailOffset = kEntriesOffset + STATE_FILE_PLAYERS * STATE_ENTRY_SIZE;
-constexpr int kTextSize = 30;
-constexpr double kOfferMinutes = 45.0;
-static_assert(kTailOffset + 16 == STATE_FILE_SIZE);
+constexpr int NAME_OFFSET = 4;
+constexpr int FORT_NAME_SIZE = 256;
+constexpr int ENTRIES_OFFSET = 272;
+constexpr int TAIL_OFFSET = ENTRIES_OFFSET + STATE_FILE_PLAYERS * STATE_ENTRY_SIZE;
+constexpr int TEXT_SIZE = 30;
+constexpr double OFFER_MINUTES = 45.0;
+static_assert(TAIL_OFFSET + 16 == STATE_FILE_SIZE);
 
 void putInt(uint8_t* at, int32_t value)
 {
@@ -72,15 +72,15 @@ struct StoredPlayer
 {
     int32_t id;
     int32_t subId;
-    char name[kTextSize + 1];
-    char address[kTextSize + 1];
+    char name[TEXT_SIZE + 1];
+    char address[TEXT_SIZE + 1];
     int32_t flags;
     uint8_t core[CORE_DATA_BYTES];
 };
 
 struct StoredState
 {
-    char fortName[kFortNameSize + 1];
+    char fortName[FORT_NAME_SIZE + 1];
     int32_t playerId;
     int32_t time;
     int32_t money;
@@ -96,7 +96,7 @@ bool parseStateFile(const uint8_t* bytes, int64_t size, StoredState& out)
 {
     if (size != STATE_FILE_SIZE || getInt(bytes) != STATE_FILE_MAGIC)
         return false;
-    getText(out.fortName, bytes + kNameOffset, kFortNameSize);
+    getText(out.fortName, bytes + NAME_OFFSET, FORT_NAME_SIZE);
     if (std::strchr(out.fortName, '.'))
         return false;
     out.playerId = getInt(bytes + 260);
@@ -106,21 +106,21 @@ bool parseStateFile(const uint8_t* bytes, int64_t size, StoredState& out)
         return false;
     for (int i = 0; i < STATE_FILE_PLAYERS; ++i)
     {
-        const uint8_t* at = bytes + kEntriesOffset + i * STATE_ENTRY_SIZE;
+        const uint8_t* at = bytes + ENTRIES_OFFSET + i * STATE_ENTRY_SIZE;
         StoredPlayer& p = out.players[i];
         p.id = getInt(at);
         if (p.id < 0 || p.id > STATE_FILE_PLAYERS)
             return false;
         p.subId = getInt(at + 4);
-        getText(p.name, at + 8, kTextSize);
-        getText(p.address, at + 38, kTextSize);
+        getText(p.name, at + 8, TEXT_SIZE);
+        getText(p.address, at + 38, TEXT_SIZE);
         p.flags = getInt(at + 68);
         std::memcpy(p.core, at + 72, CORE_DATA_BYTES);
     }
-    out.buriedDrops = getInt(bytes + kTailOffset);
-    out.wonTechnology = getInt(bytes + kTailOffset + 4);
-    out.pauseMs = getInt(bytes + kTailOffset + 8);
-    out.loginWait = getInt(bytes + kTailOffset + 12);
+    out.buriedDrops = getInt(bytes + TAIL_OFFSET);
+    out.wonTechnology = getInt(bytes + TAIL_OFFSET + 4);
+    out.pauseMs = getInt(bytes + TAIL_OFFSET + 8);
+    out.loginWait = getInt(bytes + TAIL_OFFSET + 12);
     return true;
 }
 
@@ -177,25 +177,25 @@ int writeStateFile()
     uint8_t bytes[STATE_FILE_SIZE] = {};
     int me = myPlayerId();
     putInt(bytes, STATE_FILE_MAGIC);
-    putText(bytes + kNameOffset, curFortName(), kFortNameSize - 1);
+    putText(bytes + NAME_OFFSET, curFortName(), FORT_NAME_SIZE - 1);
     putInt(bytes + 260, me);
     putInt(bytes + 264, static_cast<int32_t>(now()));
     putInt(bytes + 268, static_cast<int32_t>(getMoney()));
     for (int id = 1; id <= STATE_FILE_PLAYERS; ++id)
     {
         const Player& record = *getPlayer(id);
-        uint8_t* at = bytes + kEntriesOffset + (id - 1) * STATE_ENTRY_SIZE;
+        uint8_t* at = bytes + ENTRIES_OFFSET + (id - 1) * STATE_ENTRY_SIZE;
         putInt(at, id);
         putInt(at + 4, record.subId);
-        putText(at + 8, record.name, kTextSize);
-        putText(at + 38, record.address, kTextSize);
+        putText(at + 8, record.name, TEXT_SIZE);
+        putText(at + 38, record.address, TEXT_SIZE);
         putInt(at + 68, static_cast<int32_t>(record.flags));
         record.coreData.toBytes(at + 72);
     }
-    putInt(bytes + kTailOffset, pendingBuriedDrops);
-    putInt(bytes + kTailOffset + 4, wonTechnologyType);
-    putInt(bytes + kTailOffset + 8, static_cast<int32_t>(getPausedTime() * 1000.0));
-    putInt(bytes + kTailOffset + 12, isLoginWaitRunning() ? 1 : 0);
+    putInt(bytes + TAIL_OFFSET, pendingBuriedDrops);
+    putInt(bytes + TAIL_OFFSET + 4, wonTechnologyType);
+    putInt(bytes + TAIL_OFFSET + 8, static_cast<int32_t>(getPausedTime() * 1000.0));
+    putInt(bytes + TAIL_OFFSET + 12, isLoginWaitRunning() ? 1 : 0);
     savedPlayerId = me;
     savedSubId = mySubId;
     xlatSnprintf(savedHandle, sizeof savedHandle, "%s", mySubHandle);
@@ -246,7 +246,7 @@ int startupStateCheck()
         return 0;
     int t = readStateFile();
     float minutes = static_cast<float>((now() - t) / 60.0);
-    if (t == 0 || !(minutes > 0.0f && minutes < kOfferMinutes))
+    if (t == 0 || !(minutes > 0.0f && minutes < OFFER_MINUTES))
         return 0;
     char buttons[160];
     xlatSnprintf(buttons, sizeof buttons, "$Button=%s,StateReconnect,0 $Button=%s,DelStateFile,0 ",

@@ -33,14 +33,14 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr size_t kLongest = 8192; ///< the targets' longest input
+constexpr size_t LONGEST = 8192; ///< the targets' longest input
 
 fs::path seeds;
 
 void save(const std::string& kind, const std::string& name, const std::string& bytes)
 {
     fs::create_directories(seeds / kind);
-    std::ofstream(seeds / kind / name, std::ios::binary) << bytes.substr(0, kLongest);
+    std::ofstream(seeds / kind / name, std::ios::binary) << bytes.substr(0, LONGEST);
 }
 
 std::string load(const fs::path& path)
@@ -53,9 +53,9 @@ std::string load(const fs::path& path)
 /// match (bytes that are no wave file stay as they are).
 std::string shortenedWave(std::string bytes)
 {
-    if (bytes.size() <= kLongest || bytes.compare(0, 4, "RIFF") != 0)
+    if (bytes.size() <= LONGEST || bytes.compare(0, 4, "RIFF") != 0)
         return bytes;
-    bytes.resize(kLongest);
+    bytes.resize(LONGEST);
     auto put32 = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             bytes[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);

@@ -16,8 +16,8 @@
 namespace
 {
 
-constexpr int kFixed = 30;   ///< 14 bytes
-constexpr int kCounted = 95; ///< int32 count at 6, length 2 x count + 10
+constexpr int FIXED = 30;   ///< 14 bytes
+constexpr int COUNTED_TYPE = 95; ///< int32 count at 6, length 2 x count + 10
 const uint8_t kProfile[] = {1, 2, 1, 0xFF};
 
 volatile unsigned sink = 0;
@@ -27,7 +27,7 @@ void onPacket(int, MuxletStream* stream, MxPacket* p)
 {
     for (int i = 0; i < p->length(); ++i)
         sink = sink + p->bytes()[i];
-    if (p->type() == kCounted && p->length() <= 512)
+    if (p->type() == COUNTED_TYPE && p->length() <= 512)
     {
         uint8_t copy[512];
         for (int i = 0; i < p->length(); ++i)
@@ -63,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
         initPacketTables();
-        registerPacketHandler(kFixed, onPacket);
-        registerPacketHandler(kCounted, onPacket);
-        registerPacketFixup(kCounted, countedLength);
+        registerPacketHandler(FIXED, onPacket);
+        registerPacketHandler(COUNTED_TYPE, onPacket);
+        registerPacketFixup(COUNTED_TYPE, countedLength);
         registerPacketHandler(MX_TERMINATED, onTerminated);
-        registerPacketVersion(kFixed, 1, MX_CLOSE_NEWER);
+        registerPacketVersion(FIXED, 1, MX_CLOSE_NEWER);
         setHostLookup(noLookup);
         return true;
     }();

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool databaseReady = [] {
         // Two frames for each of the first three types, none for the rest.
         masterShapeDatabase.adopt(buildShapeDatabase({{{1, 2}, {3, 4}}, {{5, 6}, {0, 0}}, {{7, 8}, {9, 1}}}));
-        masterShapeDatabase.findBlocks(numObjectTypes);
+        masterShapeDatabase.findBlocks(NUM_OBJECT_TYPES);
         return true;
     }();
     (void)databaseReady;

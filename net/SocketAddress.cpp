@@ -16,7 +16,7 @@ int (*hostLookup)(const char*, uint32_t*) = platformLookupHost;
 constexpr int TEXT_BUFFERS = 5;
 /// The longest text (loopback word, an IPX host, a five-digit port, all letters) is
 /// 41 characters.
-constexpr int kTextSize = 48;
+constexpr int TEXT_SIZE = 48;
 
 struct ProtocolWord
 {
@@ -304,16 +304,16 @@ int parseSocketAddress(SocketAddress& a, const char* text, int port)
 const char* formatSocketAddress(const SocketAddress& a, int withPort, int withProtocol, int withLetters)
 {
     // Per thread: the file server's thread writes addresses too.
-    thread_local char buffers[TEXT_BUFFERS][kTextSize];
+    thread_local char buffers[TEXT_BUFFERS][TEXT_SIZE];
     thread_local int next = 0;
     char* out = buffers[next];
     next = (next + 1) % TEXT_BUFFERS;
 
     int len = 0;
     auto append = [&](const char* text) {
-        int n = std::snprintf(out + len, static_cast<size_t>(kTextSize - len), "%s", text);
+        int n = std::snprintf(out + len, static_cast<size_t>(TEXT_SIZE - len), "%s", text);
         if (n > 0)
-            len = len + n < kTextSize ? len + n : kTextSize - 1;
+            len = len + n < TEXT_SIZE ? len + n : TEXT_SIZE - 1;
     };
     char part[32];
 

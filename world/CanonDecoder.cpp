@@ -19,7 +19,7 @@ struct RotationStep
     int columnDc, columnDr;
     int rowDc, rowDr;
 };
-constexpr RotationStep rotationSteps[4] = {
+constexpr RotationStep ROTATION_STEPS[4] = {
     {0, 0, 1, 0, 0, 1},
     {0, 1, 0, -1, 1, 0},
     {1, 1, -1, 0, 0, -1},
@@ -43,8 +43,8 @@ int frameLetter(const RiftType& type, int frame, int key)
     return key == 0 ? type.frameKeys[frame].letter() : type.frameKeys[frame].second();
 }
 
-constexpr uint32_t islandLikeGenus = gISLAND_THREE_BY_THREE | gEMPLACEMENT | gFACTORY | gVORTEX | gISLAND;
-constexpr uint32_t bridgeLikeGenus = gBRIDGE | gBOMB;
+constexpr uint32_t ISLAND_LIKE_GENUS = gISLAND_THREE_BY_THREE | gEMPLACEMENT | gFACTORY | gVORTEX | gISLAND;
+constexpr uint32_t BRIDGE_LIKE_GENUS = gBRIDGE | gBOMB;
 
 } // namespace
 
@@ -67,8 +67,8 @@ CanonDecoder::CanonDecoder(int typeNum, int canonOrFrame, int rotation, float x,
     const bool even = (quarterTurns_ & 1) == 0;
     columns_ = even ? width : height;
     rows_ = even ? height : width;
-    canonColumn_ = rotationSteps[quarterTurns_].startColumn * (width - 1);
-    canonRow_ = rotationSteps[quarterTurns_].startRow * (height - 1);
+    canonColumn_ = ROTATION_STEPS[quarterTurns_].startColumn * (width - 1);
+    canonRow_ = ROTATION_STEPS[quarterTurns_].startRow * (height - 1);
     next();
 }
 
@@ -100,7 +100,7 @@ int CanonDecoder::frameOfCell()
 
 bool CanonDecoder::next()
 {
-    const RotationStep& step = rotationSteps[quarterTurns_];
+    const RotationStep& step = ROTATION_STEPS[quarterTurns_];
     const int width = record_ ? record_->width : 1;
     const int height = record_ ? record_->height : 1;
     for (;;)
@@ -162,8 +162,8 @@ JoinSides joinSides(int typeNum, int frame, int key)
     const RiftType& t = *getType(typeNum);
     JoinSides j;
     j.sides = static_cast<uint8_t>(orientationSides((t.genus & gEMPLACEMENT) ? 'P' : frameLetter(t, frame, key)));
-    j.bridgeLike = (t.genus & bridgeLikeGenus) != 0;
-    j.islandLike = (t.genus & islandLikeGenus) != 0;
+    j.bridgeLike = (t.genus & BRIDGE_LIKE_GENUS) != 0;
+    j.islandLike = (t.genus & ISLAND_LIKE_GENUS) != 0;
     return j;
 }
 

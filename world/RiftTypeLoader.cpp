@@ -155,7 +155,7 @@ void initTypes()
         MX_ASSERT_TEXT(masterShapeDatabase.open(MASTER_SHAPE_DATABASE_NAME), "masterShapeDatabasePtr");
     resetTypeTable();
     if (masterShapeDatabase.isOpen())
-        masterShapeDatabase.findBlocks(numObjectTypes);
+        masterShapeDatabase.findBlocks(NUM_OBJECT_TYPES);
 
     DataTypeFileSource source;
     loadTypeFiles(source);

@@ -68,7 +68,7 @@ enum TypeNumber : int
 };
 
 constexpr int NUM_PROCESS_TYPES = endProcessTypes - firstProcessType; ///< 52
-constexpr int numObjectTypes = numTypes - firstObjectType;         ///< 101
+constexpr int NUM_OBJECT_TYPES = numTypes - firstObjectType;         ///< 101
 
 static_assert(endProcessTypes == 62 && numTypes == 171);
 static_assert(bridgeType == 82 && islandType == 94 && priestType == 158 && fenceShieldType == 170);

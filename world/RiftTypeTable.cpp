@@ -22,7 +22,7 @@ constexpr const char* PROCESS_TYPE_NAMES[] = {CIRROVEX_PROCESS_TYPES(CIRROVEX_TY
 constexpr const char* OBJECT_TYPE_NAMES[] = {CIRROVEX_OBJECT_TYPES(CIRROVEX_OBJECT_TYPE_NAME)};
 #undef CIRROVEX_OBJECT_TYPE_NAME
 static_assert(std::size(PROCESS_TYPE_NAMES) == NUM_PROCESS_TYPES);
-static_assert(std::size(OBJECT_TYPE_NAMES) == numObjectTypes);
+static_assert(std::size(OBJECT_TYPE_NAMES) == NUM_OBJECT_TYPES);
 
 struct BuiltInName
 {
@@ -51,7 +51,7 @@ const char* getProcessTypeName(int index)
 
 const char* getObjectTypeName(int index)
 {
-    if (!MX_ASSERT(index >= 0 && index < numObjectTypes))
+    if (!MX_ASSERT(index >= 0 && index < NUM_OBJECT_TYPES))
         return "";
     return OBJECT_TYPE_NAMES[index];
 }
@@ -64,7 +64,7 @@ void resetTypeTable()
         table()[builtIn.typeNum].name = builtIn.name;
     for (int i = 0; i < NUM_PROCESS_TYPES; ++i)
         table()[firstProcessType + i].name = PROCESS_TYPE_NAMES[i];
-    for (int i = 0; i < numObjectTypes; ++i)
+    for (int i = 0; i < NUM_OBJECT_TYPES; ++i)
         table()[firstObjectType + i].name = OBJECT_TYPE_NAMES[i];
     maxCannonRange = 0.0f;
     maxArcherRange = 0.0f;

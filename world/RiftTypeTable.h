@@ -27,7 +27,7 @@ void computeRangeLimits();
 class DataTypeFileSource : public TypeFileSource
 {
 public:
-    int fileCount() const override { return numObjectTypes; }
+    int fileCount() const override { return NUM_OBJECT_TYPES; }
     const char* fileName(int index) const override { return getObjectTypeName(index); }
     bool load(int index, std::string& text) override;
 };

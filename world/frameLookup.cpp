@@ -14,7 +14,7 @@ constexpr char SIDES_LETTER[17] = "PNOILJFBMHKEGDCA";
 int rotateSidesClockwise(int sides) { return ((sides << 1) | (sides >> 3)) & 15; }
 int rotateSidesCounterClockwise(int sides) { return ((sides >> 1) | (sides << 3)) & 15; }
 
-constexpr int maxPickCandidates = 256;
+constexpr int MAX_PICK_CANDIDATES = 256;
 
 } // namespace
 
@@ -100,10 +100,10 @@ int RiftType::tryFindFrameWithFlags(int k0, int k1, int variant, int mask) const
 
 int RiftType::pickFrame(int k0, int k1, int mask) const
 {
-    int candidates[maxPickCandidates];
+    int candidates[MAX_PICK_CANDIDATES];
     int count = 0;
     auto collect = [&](auto&& matches) {
-        for (int i = 0; i < static_cast<int>(frameKeys.size()) && count < maxPickCandidates; ++i)
+        for (int i = 0; i < static_cast<int>(frameKeys.size()) && count < MAX_PICK_CANDIDATES; ++i)
             if (matches(frameKeys[i]))
                 candidates[count++] = i;
     };

@@ -19,8 +19,8 @@ inline bool isOrientationLetter(int letter) { return letter >= 'A' && letter <= 
 /// The side bit of octant direction d (0 up, clockwise); 0 outside 0..7.
 inline int directionSide(int direction)
 {
-    constexpr uint8_t sideOfDirection[8] = {1, 2, 2, 4, 4, 8, 8, 1};
-    return direction >= 0 && direction < 8 ? sideOfDirection[direction] : 0;
+    constexpr uint8_t SIDE_OF_DIRECTION[8] = {1, 2, 2, 4, 4, 8, 8, 1};
+    return direction >= 0 && direction < 8 ? SIDE_OF_DIRECTION[direction] : 0;
 }
 
 /// The image of a letter after `quarterTurns` clockwise quarter turns (any count,

@@ -21,10 +21,10 @@ namespace
 
 constexpr int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr int dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-constexpr int candidateOrder[8] = {0, 2, 4, 6, 1, 3, 5, 7};
+constexpr int CANDIDATE_ORDER[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 /// The two sides a diagonal needs (index = diagonal octant).
-constexpr int diagonalSideA[8] = {-1, 0, -1, 2, -1, 4, -1, 6};
-constexpr int diagonalSideB[8] = {-1, 2, -1, 4, -1, 6, -1, 0};
+constexpr int DIAGONAL_SIDE_A[8] = {-1, 0, -1, 2, -1, 4, -1, 6};
+constexpr int DIAGONAL_SIDE_B[8] = {-1, 2, -1, 4, -1, 6, -1, 0};
 constexpr int NO_CANDIDATE = 9999;
 
 constexpr uint8_t spotWALKABLE = 0x02 | 0x04;
@@ -281,14 +281,14 @@ int Path::walk(Path* path, int fromX, int fromY, int toX, int toY, int fourDirec
         const int csid = getGridSid(cx, cy);
         for (int k = 0; k < directions; ++k)
         {
-            const int d = candidateOrder[k];
+            const int d = CANDIDATE_ORDER[k];
             const int nx = cx + dx[d], ny = cy + dy[d];
             if (!onBoard(nx, ny))
                 continue;
             const int value = distanceMap[tileIndex(nx, ny)];
             if (value != e && value != f)
                 continue;
-            if ((d & 1) && !(accepted[diagonalSideA[d]] && accepted[diagonalSideB[d]]))
+            if ((d & 1) && !(accepted[DIAGONAL_SIDE_A[d]] && accepted[DIAGONAL_SIDE_B[d]]))
                 continue;
             const int nextSid = getGridSid(nx, ny);
             if (!MX_ASSERT(nextSid) || !areConnected(csid, nextSid, d))

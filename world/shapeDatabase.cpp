@@ -123,7 +123,7 @@ const uint8_t* ShapeDatabase::block(int n, size_t* available)
     size_t bytes = size_ - static_cast<size_t>(blocks_[n]);
     if (validated_[n] == 0)
     {
-        const char* name = n < numObjectTypes ? getObjectTypeName(n) : "";
+        const char* name = n < NUM_OBJECT_TYPES ? getObjectTypeName(n) : "";
         validated_[n] = validateShapeTable(table, bytes, true, name) ? 1 : -1;
     }
     if (validated_[n] < 0)

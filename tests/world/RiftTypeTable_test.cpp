@@ -293,7 +293,7 @@ protected:
         setSecondBasePath(nullptr);
 
         std::filesystem::path fixtures = std::filesystem::path(CIRROVEX_SOURCE_DIR) / "tests/world/fixtures";
-        for (int i = 0; i < numObjectTypes; ++i)
+        for (int i = 0; i < NUM_OBJECT_TYPES; ++i)
         {
             std::string name = getObjectTypeName(i);
             std::filesystem::path fixture = fixtures / (name + ".type");
@@ -306,8 +306,8 @@ protected:
             else
                 std::ofstream(target) << "typename " << name << "\nA 0 : : \"" << name << ".gif\" # 0 ;\n";
         }
-        std::vector<std::vector<TestFrame>> blocks(numObjectTypes);
-        for (int i = 0; i < numObjectTypes; ++i)
+        std::vector<std::vector<TestFrame>> blocks(NUM_OBJECT_TYPES);
+        for (int i = 0; i < NUM_OBJECT_TYPES; ++i)
             for (int frame = 0; frame < 8; ++frame)
                 blocks[i].push_back({int16_t(i + 1), int16_t(frame), float(i)});
         database = buildShapeDatabase(blocks, 100);

@@ -62,17 +62,17 @@ TEST_F(ShapeDatabaseTest, SearchStopsAtTheEndOfTheData)
     bytes[29] = '.'; // a marker cut short by the end
     masterShapeDatabase.adopt(bytes);
     int before = capture.reports();
-    EXPECT_EQ(masterShapeDatabase.findBlocks(numObjectTypes), 1);
+    EXPECT_EQ(masterShapeDatabase.findBlocks(NUM_OBJECT_TYPES), 1);
     EXPECT_EQ(capture.reports() - before, 1); // once, not once per missing block
     size_t available = 0;
     EXPECT_EQ(masterShapeDatabase.block(1, &available), nullptr);
-    EXPECT_EQ(masterShapeDatabase.block(numObjectTypes, &available), nullptr);
+    EXPECT_EQ(masterShapeDatabase.block(NUM_OBJECT_TYPES, &available), nullptr);
 }
 
 TEST_F(ShapeDatabaseTest, TypesReadFramesAndHeadersOfTheirOwnBlock)
 {
     masterShapeDatabase.adopt(buildShapeDatabase({{{1, 2, 1.0f}, {0, 5, 2.0f}}, {{3, 4, 3.0f}, {6, 7, 4.0f}, {8, 9, 5.0f}}}));
-    ASSERT_EQ(masterShapeDatabase.findBlocks(numObjectTypes), 2);
+    ASSERT_EQ(masterShapeDatabase.findBlocks(NUM_OBJECT_TYPES), 2);
 
     RiftType& first = bound(0, 2);
     RiftType& second = bound(1, 3);

@@ -29,7 +29,7 @@ public:
     static MemoryTypeSource fromDirectory(const std::filesystem::path& dir)
     {
         std::vector<std::pair<std::string, std::string>> files;
-        for (int i = 0; i < numObjectTypes; ++i)
+        for (int i = 0; i < NUM_OBJECT_TYPES; ++i)
         {
             std::string name = getObjectTypeName(i);
             std::ifstream in(dir / (name + ".type"), std::ios::binary);
@@ -67,7 +67,7 @@ inline std::vector<uint8_t> buildShapeDatabase(const std::vector<std::vector<Tes
     size_t heads = 0;
     for (const auto& frames : blocks)
         heads += SHAPE_DIRECTORY_START + SHAPE_DIRECTORY_ENTRY * frames.size();
-    constexpr size_t shapeBytes = SHAPE_HEADER_SIZE + 3; // one run of one pixel, end of row
+    constexpr size_t SHAPE_BYTES = SHAPE_HEADER_SIZE + 3; // one run of one pixel, end of row
     std::vector<uint8_t> out(heads + gapBytes);
     size_t head = 0;
     for (const auto& frames : blocks)
@@ -77,7 +77,7 @@ inline std::vector<uint8_t> buildShapeDatabase(const std::vector<std::vector<Tes
         for (size_t n = 0; n < frames.size(); ++n)
         {
             size_t frameAt = out.size();
-            out.resize(frameAt + FRAME_HEADER_SIZE + shapeBytes);
+            out.resize(frameAt + FRAME_HEADER_SIZE + SHAPE_BYTES);
             FrameHeader header;
             header.tileW = frames[n].tileW;
             header.w = header.h = 1;
