@@ -39,10 +39,41 @@ const uint8_t* skipShapeRow(const uint8_t* p);
 /// the pane: run(line, lo, hi, colour) for the visible part of each run and
 /// literal(line, lo, hi, src) for that of each literal, where line is the window row,
 /// lo..hi the visible columns and src[i] the colour of column i.
-template <class Run, class Literal>
+/// Clip false: the caller has made sure the whole box lies inside the pane, and no
+/// span is cut.
+template <bool Clip = true, class Run, class Literal>
 void forEachClippedSpan(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t by, int64_t rows, Run run,
                         Literal literal)
 {
+    if constexpr (!Clip)
+    {
+        for (int64_t r = 0; r < rows; ++r)
+        {
+            uint8_t* line = pane.at(0, by + r);
+            int64_t x = bx;
+            for (;;)
+            {
+                const uint8_t b = *p++;
+                if (b == SHAPE_END_OF_ROW)
+                    break;
+                if (b == SHAPE_SKIP)
+                {
+                    x += *p++;
+                    continue;
+                }
+                const int count = b >> 1;
+                if (b & 1)
+                {
+                    literal(line, x, x + count - 1, p - x);
+                    p += count;
+                }
+                else
+                    run(line, x, x + count - 1, *p++);
+                x += count;
+            }
+        }
+        return;
+    }
     for (int64_t r = 0; r < rows; ++r)
     {
         const int64_t y = by + r;

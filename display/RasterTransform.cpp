@@ -140,11 +140,11 @@ void fillQuad(const ClampedPane& pane, const Vertex* quad, const uint8_t* work, 
 /// clipped to the pane and each texel lands on its own pixel; a texel is what the work
 /// buffer would hold (translated when asked, 255 where the shape draws nothing), and a
 /// texel of 255 leaves its pixel alone.
-template <bool Translate, bool Remap>
+template <bool Translate, bool Remap, bool Clip>
 void unitDraw(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t by, int64_t rows,
               const uint8_t* translation, const uint8_t* remap)
 {
-    forEachClippedSpan(
+    forEachClippedSpan<Clip>(
         pane, p, bx, by, rows,
         [&](uint8_t* line, int64_t lo, int64_t hi, uint8_t colour) {
             const uint8_t texel = Translate ? translation[colour] : colour;
@@ -166,16 +166,25 @@ void unitDraw(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t by,
         });
 }
 
-void unitDraw(const ClampedPane& pane, const uint8_t* shape, int64_t bx, int64_t by, int64_t rows,
+template <bool Translate, bool Remap>
+void unitDraw(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t by, int64_t w, int64_t rows,
+              const uint8_t* translation, const uint8_t* remap)
+{
+    const bool inside = bx >= pane.left && bx + w - 1 <= pane.right && by >= pane.top && by + rows - 1 <= pane.bottom;
+    inside ? unitDraw<Translate, Remap, false>(pane, p, bx, by, rows, translation, remap)
+           : unitDraw<Translate, Remap, true>(pane, p, bx, by, rows, translation, remap);
+}
+
+void unitDraw(const ClampedPane& pane, const uint8_t* shape, int64_t bx, int64_t by, int64_t w, int64_t rows,
               const uint8_t* translation, const uint8_t* remap)
 {
     const uint8_t* p = shape + SHAPE_HEADER_SIZE;
     if (remap)
-        translation ? unitDraw<true, true>(pane, p, bx, by, rows, translation, remap)
-                    : unitDraw<false, true>(pane, p, bx, by, rows, translation, remap);
+        translation ? unitDraw<true, true>(pane, p, bx, by, w, rows, translation, remap)
+                    : unitDraw<false, true>(pane, p, bx, by, w, rows, translation, remap);
     else
-        translation ? unitDraw<true, false>(pane, p, bx, by, rows, translation, remap)
-                    : unitDraw<false, false>(pane, p, bx, by, rows, translation, remap);
+        translation ? unitDraw<true, false>(pane, p, bx, by, w, rows, translation, remap)
+                    : unitDraw<false, false>(pane, p, bx, by, w, rows, translation, remap);
 }
 
 int transformShape(const RasterPane* pane, const void* table, int n, int x, int y, uint8_t* work,
@@ -200,7 +209,7 @@ int transformShape(const RasterPane* pane, const void* table, int n, int x, int 
             return RASTER_OUTSIDE;
         if (ht == 1)
             return RASTER_EMPTY_SHAPE;
-        unitDraw(clamped, shape, bx, by, ht, translate ? rasterTranslation() : nullptr, remap);
+        unitDraw(clamped, shape, bx, by, w, ht, translate ? rasterTranslation() : nullptr, remap);
         return RASTER_DONE;
     }
 
