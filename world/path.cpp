@@ -182,11 +182,11 @@ bool directedFlood(int fx, int fy, int tx, int ty)
     bool emptyStart = false; // the breadth-first flood ends on it too, with no path
     for (size_t f = size_t(estimate(start)); !emptyStart && f < usedBuckets && (bound < 0 || int(f) <= bound); ++f)
     {
-        std::vector<uint16_t>& bucket = openBuckets[f];
-        while (!bucket.empty())
+        // By index, not by reference: opening a tile may grow openBuckets and move them.
+        while (!openBuckets[f].empty())
         {
-            const int p = bucket.back();
-            bucket.pop_back();
+            const int p = openBuckets[f].back();
+            openBuckets[f].pop_back();
             const int g = distanceMap[p] - 1;
             if (closedStamp[p] == searchStamp || g + estimate(p) != int(f))
                 continue; // taken already, or opened again nearer
