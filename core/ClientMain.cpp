@@ -32,6 +32,7 @@
 #include "net/Player.h"
 #include "net/chat.h"
 #include "net/httpServer.h"
+#include "net/badges.h"
 #include "net/lobbyLists.h"
 #include "net/muxletRegistry.h"
 #include "net/mxtrans.h"

@@ -55,6 +55,7 @@
 #include "core/xlat.h"
 #include "display/screenShot.h"
 #include "net/Player.h"
+#include "net/playerPackets.h"
 #include "net/muxletRegistry.h"
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"

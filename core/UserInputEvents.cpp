@@ -13,6 +13,7 @@
 #include "ai/ai.h"
 #include "core/InputEvent.h"
 #include "core/fortBoard.h"
+#include "net/ClientBoard.h"
 #include "core/lobby.h"
 #include "core/state.h"
 #include "display/Renderer.h"

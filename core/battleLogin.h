@@ -13,8 +13,12 @@ void startLoginWait();
 void stopLoginWait();
 /// Whether the login wait still runs.
 bool isLoginWaitRunning();
-/// The table of last-heard frames, all "never".
+/// The table of last-heard frames, all "never"; one connection's.
 void clearLastHeardFrames();
+void clearLastHeardFrame(int transceiverId);
+/// The game server is gone: every record of the host loses its login and readiness and
+/// is marked gone; the state file is written.
+void markHostGone();
 /// The battle's territory entry, all zero.
 void clearBattleTerritory();
 /// The battle's timers and values back to their starting values.
@@ -42,3 +46,15 @@ double battleCountingTime();
 /// The local core data's game counters (each saves the core data).
 void uncountGamePlayed();
 void countGameCompleted();
+
+/// The battle's 6-byte territory entry (the archipelago settings) into out.
+void getBattleTerritory(uint8_t* out);
+/// Seconds left until priests may be captured (0 when the timer does not run).
+double earlyCaptureSecondsLeft();
+/// The battle's start time (0 while it has not begun).
+double battleStartTime();
+/// Whether this peer has built the battle's archipelago.
+bool archipelagoBuilt();
+struct MxPacket;
+/// The archipelago packet (114) applied: the battle islands built from the territory.
+void createArchipelago(MxPacket* packet);

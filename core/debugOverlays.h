@@ -8,3 +8,5 @@ void drawSpotOverlay();
 void drawPositionOverlay();
 /// The command DrawWater: switches the squid position overlay.
 void toggleDrawWater();
+/// The seven debug flags (packet 50) to connection to.
+void sendDebugFlags(int to);

@@ -1,11 +1,10 @@
 /// @file The local fort's board: the chunk map cleared and marked, the fort's territory
-/// list built into islands, the island counts and the view centred on the fort.
+/// list built into islands and the island counts.
 #include "core/fortBoard.h"
 
 
 #include "core/fortIdentity.h"
 #include "core/trace.h"
-#include "display/Renderer.h"
 #include "net/Player.h"
 #include "world/graph.h"
 #include "world/islandList.h"
@@ -53,24 +52,4 @@ int countOwnedIslands(int playerId)
 bool islandZeroExists()
 {
     return islandList.exists(0);
-}
-
-void centerViewOn(float x, float y)
-{
-    if (theRenderer)
-        theRenderer->centreOn(x, y);
-}
-
-void centerViewOnMyPlayer()
-{
-    if (!theRenderer)
-        return;
-    for (int id = 0; id < islandList.getTotal(); ++id)
-        if (islandList.exists(id) && islandList.getOwner(id) == myPlayerId())
-        {
-            BoardRect r = islandList.getRect(id);
-            theRenderer->centreOn((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
-            return;
-        }
-    theRenderer->centreOn(128.0f, 128.0f);
 }

@@ -1,5 +1,5 @@
 /// @file The local fort's board: the chunk map cleared and marked, the fort's territory
-/// list built into islands, the island counts and the view centred on the fort.
+/// list built into islands and the island counts.
 #pragma once
 
 struct Terr;
@@ -14,7 +14,3 @@ void rebuildGraphs();
 /// Islands of the island list that the player owns.
 int countOwnedIslands(int playerId);
 bool islandZeroExists();
-/// Centres the view on the local player's first island (the board centre without one).
-void centerViewOnMyPlayer();
-/// Centres the board view on a board position (tiles); nothing without a renderer.
-void centerViewOn(float x, float y);

@@ -8,6 +8,7 @@
 #include "core/path.h"
 #include "net/Player.h"
 #include "net/chat.h"
+#include "net/playerIdent.h"
 #include "pieces/money.h"
 #include "world/template.h"
 #include "core/random.h"
@@ -85,7 +86,11 @@ void ensureRegisteredSubId()
         mySubId = id;
         return;
     }
-    mySubId = generateSubId();
+    id = generateSubId();
+    // The generator may give up; the next start tries again.
+    if (id <= 0)
+        return;
+    mySubId = id;
     char line[64];
     xlatSnprintf(line, sizeof line, "registeredSubId = \"%u\"", static_cast<unsigned>(mySubId));
     setKeyword(line);

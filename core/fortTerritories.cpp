@@ -5,6 +5,7 @@
 #include "core/fortIdentity.h"
 #include "core/mxassert.h"
 #include "core/fortBoard.h"
+#include "net/ClientBoard.h"
 #include "net/Player.h"
 #include "net/metaDisplay.h"
 #include "ui/fortSpec.h"

@@ -11,3 +11,11 @@ void launchRootServerChoice(int) {} // STAND-IN
 void enterLanSearchState(int) { noteStandInCall("enterLanSearchState"); } // STAND-IN
 void resetBattleJoinTracking() { noteStandInCall("resetBattleJoinTracking"); } // STAND-IN
 void runBattleJoinMonitor() { noteStandInCall("runBattleJoinMonitor"); } // STAND-IN
+
+const uint8_t* globalBattleOptionBytes() // STAND-IN: the options are not kept yet
+{
+    static const uint8_t none[BATTLE_OPTION_BYTES] = {};
+    return none;
+}
+void applyBattleOptions(const uint8_t*, int) { noteStandInCall("applyBattleOptions"); } // STAND-IN
+void clearUsedChars() { noteStandInCall("clearUsedChars"); } // STAND-IN

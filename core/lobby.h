@@ -31,3 +31,11 @@ void enterLanSearchState(int state);
 void resetBattleJoinTracking();
 /// The lobby monitor: brings the players of a challenge battle together on its master.
 void runBattleJoinMonitor();
+
+/// The battle options (16 bytes) that the game server sends at login.
+constexpr int BATTLE_OPTION_BYTES = 16;
+const uint8_t* globalBattleOptionBytes();
+/// Takes at most 16 bytes of options as the battle's.
+void applyBattleOptions(const uint8_t* data, int length);
+/// Empties the set of technology types granted by the lobby (packet 105).
+void clearUsedChars();

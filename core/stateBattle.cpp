@@ -21,6 +21,8 @@
 #include "core/state.h"
 #include "core/trace.h"
 #include "net/mxtrans.h"
+#include "net/Player.h"
+#include "net/playerPackets.h"
 #include "ui/fortSpec.h"
 
 #include <cstdio>
@@ -251,11 +253,21 @@ void enterBattleState(int state)
     }
 }
 
-// STAND-IN: the rest of the handler (the player records' flags, the state file, the
-// lobby's state change) comes with the player records and the battle login.
 void handleStreamTerminated(int transceiverId, MuxletStream*, MxPacket*)
 {
-    if (transceiverId == GAME_SERVER_ID && server)
-        return;
-    closeTransceiver(transceiverId);
+    if (!server && transceiverId == GAME_SERVER_ID)
+        markHostGone();
+    // The game server's own connection 9 is its loopback client: it stays.
+    if (!(transceiverId == GAME_SERVER_ID && server))
+        closeTransceiver(transceiverId);
+    if (server && transceiverId >= FIRST_REAL_PLAYER && transceiverId <= LAST_REAL_PLAYER)
+    {
+        Player& p = *getPlayer(transceiverId);
+        p.flags = (p.flags & ~(PF_LOGGED_IN | PF_READY)) | PF_GONE;
+        broadcastPlayerInfo(transceiverId);
+        clearLastHeardFrame(transceiverId);
+    }
+    if (transceiverId == ROOT_SERVER_ID && curState.state == S_META_ROOT_AWAITING_REPLY &&
+        nextState.state != S_META_ROOT_REPLY && nextState.state != S_VERSION_DIFF)
+        nextState.state = S_META_UNCONNECTED;
 }

@@ -8,6 +8,7 @@
 #include "core/BaseFile.h"
 #include "core/battleLogin.h"
 #include "core/fortBoard.h"
+#include "net/ClientBoard.h"
 #include "display/Renderer.h"
 #include "display/music.h"
 #include "display/soundAmbient.h"

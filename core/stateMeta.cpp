@@ -5,6 +5,7 @@
 #include "core/mxassert.h"
 #include "core/options.h"
 #include "core/fortBoard.h"
+#include "net/ClientBoard.h"
 #include "core/lobby.h"
 #include "display/Renderer.h"
 #include "display/movie.h"

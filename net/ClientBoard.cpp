@@ -1,5 +1,4 @@
-/// @file The client board's draw lists over the squid hash; the board mirror itself is
-/// still to come.
+/// @file The client board's draw lists over the squid hash and the centred view.
 #include "net/ClientBoard.h"
 
 #include "core/mxassert.h"
@@ -7,9 +6,15 @@
 #include "world/MainSquid.h"
 #include "world/RiftType.h"
 #include "world/SquidHash.h"
+#include "world/islandList.h"
 #include "world/squidTable.h"
+#include "core/state.h"
+#include "net/Player.h"
+#include "net/metaDisplay.h"
+#include "units/carrier.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -45,6 +50,9 @@ int buildDrawList(float left, float top, float right, float bottom, TileRow* row
     int count = 0, listCount = 0, cover = 1;
     for (int cy = cy0; cy <= cy1; ++cy)
     {
+        // A full list or a full row table ends the walk: nothing is written past them.
+        if (count >= room || listCount >= MAX_TILE_ROWS)
+            break;
         const int rowStart = count;
         for (int cx = cx0; cx <= cx1; ++cx)
         {
@@ -58,7 +66,7 @@ int buildDrawList(float left, float top, float right, float bottom, TileRow* row
                 break;
             records[count++] = squidRecord(*s, 0);
         }
-        if (count > rowStart && MX_ASSERT_TEXT(listCount < MAX_TILE_ROWS - 1, "listCount < MAX_TILE_ROWS"))
+        if (count > rowStart && MX_ASSERT_TEXT(listCount < MAX_TILE_ROWS, "listCount < MAX_TILE_ROWS"))
             rows[listCount++] = TileRow{records + rowStart, count - rowStart};
     }
     if (fullCover)
@@ -95,6 +103,70 @@ int buildLayerDrawList(float left, float top, float right, float bottom, DrawRec
     return count;
 }
 
-int centerViewOnSquid(int) { return 0; } // STAND-IN
-void centerViewOnText(const char*) {} // STAND-IN
-int stateRecordTypeBeingApplied() { return 0; } // STAND-IN
+void centerViewOn(float x, float y)
+{
+    if (!theRenderer)
+        return;
+    ++metaIslandsRequest;
+    theRenderer->centreOn(x, y);
+}
+
+int centerViewOnSquid(int sid)
+{
+    MainSquid* m = sid ? getMainSquid(sid) : nullptr;
+    if (!m || m->isFree() || m->isDead())
+        return 0;
+    const RiftType& t = *m->getRiftType();
+    centerViewOn(m->x - t.hotFootX, m->y - t.hotFootY);
+    if (m->getGenus() & gCARRIER)
+        startCargoDisplay(sid);
+    return 1;
+}
+
+void centerViewOnText(const char* text)
+{
+    int x = 0, y = 0;
+    if (!text)
+        return;
+    while (*text == ' ' || *text == '(')
+        ++text;
+    if (std::sscanf(text, "%d x %d", &x, &y) == 2 || std::sscanf(text, "%dx%d", &x, &y) == 2)
+        centerViewOn(static_cast<float>(x), static_cast<float>(y));
+}
+
+void centerViewOnMyPlayer()
+{
+    const int me = myPlayerId();
+    if (inBattleMode)
+    {
+        int priest = 0;
+        for (int sid = 1; sid < numSquids; ++sid)
+        {
+            MainSquid* m = getMainSquid(sid);
+            if (m && !m->isFree() && !m->isDead() && m->getOwner() == me && (m->getGenus() & gPRIEST))
+                priest = sid;
+        }
+        if (MainSquid* m = getMainSquid(priest))
+            centerViewOn(m->x, m->y);
+        else
+            centerViewOn(128.0f, 128.0f);
+        return;
+    }
+    if (inMetamapMode)
+    {
+        if (MainSquid* m = getMainSquid(getMyMetaSquid()))
+            centerViewOn(m->x, m->y);
+        else
+            centerViewOn((viewRect.right - viewRect.left) / 2.0f / 16.0f, (viewRect.bottom - viewRect.top) / 2.0f / 11.0f);
+        return;
+    }
+    // In the fort: the local player's first island.
+    for (int id = 0; id < islandList.getTotal(); ++id)
+        if (islandList.exists(id) && islandList.getOwner(id) == me)
+        {
+            BoardRect r = islandList.getRect(id);
+            centerViewOn((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+            return;
+        }
+    centerViewOn(128.0f, 128.0f);
+}

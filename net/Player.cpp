@@ -1,24 +1,62 @@
-/// @file Player records: the records, the local player and its core data; the rest of
-/// the player code (identities, alliances, rewards) is still to come.
+/// @file Player records: the table, the local player and its core data, the core record
+/// table, the counts over the records and the per-player sid lists.
 #include "net/Player.h"
 
-#include "core/random.h"
-#include "core/standInCalls.h"
+#include "core/format.h"
+#include "core/mxassert.h"
 #include "core/state.h"
-#include "world/RiftTypeNumbers.h"
+#include "core/xlat.h"
+#include "net/mxtrans.h"
+#include "world/MainSquid.h"
+#include "world/forms.h"
+#include "world/graph.h"
+#include "world/islandTile.h"
 #include "world/squidTable.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
+
 Player players[MAX_PLAYERS];
 int localPlayerId = INVALID_PLAYER_ID;
 int localTemplateIndex = 0;
+/// The local player's core data while no record is the local one (metamap mode, or
+/// after the local id was given up).
+CoreData lastKnownCoreData;
+
+/// A restored or lobby-announced player's core data by player id.
+struct CoreRecord
+{
+    int32_t subId = INVALID_SUBSCRIBER_ID;
+    uint8_t bytes[CORE_DATA_BYTES] = {};
+};
+CoreRecord coreRecords[MAX_PLAYERS];
+
+bool isRealPlayer(int id)
+{
+    return id >= FIRST_REAL_PLAYER && id <= LAST_REAL_PLAYER;
+}
+
+template <class F>
+int countAssigned(F&& accept)
+{
+    int n = 0;
+    for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
+        if (players[id].subId != INVALID_SUBSCRIBER_ID && accept(players[id].flags))
+            ++n;
+    return n;
+}
+
+void copyName(char (&dst)[32], const char* text)
+{
+    std::snprintf(dst, sizeof dst, "%s", text ? text : "");
+}
+
 } // namespace
 
 int coreDataKnown = 0;
-int (*standInPlayerSquidFinder)(int playerId, int typeNum, float x, float y) = nullptr;
 
 void CoreData::toBytes(uint8_t* out) const
 {
@@ -48,9 +86,57 @@ bool Player::isAlly(int playerId) const
     return playerId >= 0 && playerId < MAX_PLAYERS && (allyMask >> playerId) & 1;
 }
 
+int Player::getPlayerId() const
+{
+    const int id = static_cast<int>(this - players);
+    MX_ASSERT_TEXT(!inMetamapMode, "!inMetamapMode");
+    MX_ASSERT_TEXT(id >= 0 && id < MAX_PLAYERS, "getPlayer(playerId) == this");
+    return id;
+}
+
+void Player::setBrain(ComputerPlayer* b)
+{
+    MX_ASSERT_TEXT(!brain, "!brain");
+    brain = b;
+    flags |= PF_IS_AI;
+    if (subId == INVALID_SUBSCRIBER_ID)
+    {
+        subId = 10000 + getPlayerId();
+        address[0] = '\0';
+    }
+}
+
+BoardRect Player::getIslandRect() const
+{
+    MX_ASSERT_TEXT(flags & (PF_EVER_LOGGED_IN | PF_IS_AI), "flags & (PF_EVER_LOGGED_IN|PF_IS_AI)");
+    if (island == PLAYER_NO_ISLAND)
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    CellRect r = theChunkMap.getIslandBounds(island);
+    constexpr float grow = 4.0f;
+    return {r.x0 * 16.0f - grow, r.y0 * 16.0f - grow, r.x1 * 16.0f + grow, r.y1 * 16.0f + grow};
+}
+
 Player* getPlayer(int playerId)
 {
     return playerId >= 0 && playerId < MAX_PLAYERS ? &players[playerId] : nullptr;
+}
+
+void initPlayers()
+{
+    for (int id = 0; id < MAX_PLAYERS; ++id)
+    {
+        players[id] = Player{};
+        setAlliances(id, 0);
+    }
+}
+
+void resetPlayers()
+{
+    for (Player& p : players)
+    {
+        p.mySid = 0;
+        p.sidCount = 0;
+    }
 }
 
 int myPlayerId()
@@ -58,9 +144,106 @@ int myPlayerId()
     return localPlayerId;
 }
 
+int myTemplateIndex()
+{
+    return localTemplateIndex;
+}
+
+void setMyPlayerId(int playerId, int templateIndex)
+{
+    if (!MX_ASSERT_TEXT(playerId >= 0 && playerId < MAX_PLAYERS, "id >= 0 && id < MAX_PLAYERS"))
+        return;
+    if (playerId == INVALID_PLAYER_ID)
+    {
+        lastKnownCoreData = *myCoreData();
+        coreDataKnown = 0;
+    }
+    else
+    {
+        playerIdKnown = 1;
+    }
+    localPlayerId = playerId;
+    localTemplateIndex = templateIndex;
+}
+
 CoreData* myCoreData()
 {
+    if (inMetamapMode || localPlayerId == INVALID_PLAYER_ID)
+        return &lastKnownCoreData;
     return &players[localPlayerId].coreData;
+}
+
+void setPlayerCoreRecord(int playerId, int subId, const CoreData& coreData)
+{
+    if (!MX_ASSERT_TEXT(playerId >= 0 && playerId < MAX_PLAYERS, "index < MAX_PLAYERS"))
+        return;
+    coreRecords[playerId].subId = subId;
+    coreData.toBytes(coreRecords[playerId].bytes);
+}
+
+void applyCoreRecord(int playerId)
+{
+    if (inEditMode || !MX_ASSERT_TEXT(isRealPlayer(playerId), "FIRST_REAL_PLAYER <= id && id < MAX_PLAYERS"))
+        return;
+    Player& p = players[playerId];
+    // Only a record of this player's subscriber id replaces what the record holds: an
+    // empty entry would wipe a player's games, rank and technologies.
+    const CoreRecord& entry = coreRecords[playerId];
+    if (entry.subId == INVALID_SUBSCRIBER_ID || entry.subId != p.subId)
+        return;
+    const uint8_t keptDais = p.coreData.daisLevel;
+    p.coreData.fromBytes(entry.bytes);
+    if (reconnecting)
+        p.coreData.daisLevel = keptDais;
+    if (playerId == localPlayerId || localPlayerId == INVALID_PLAYER_ID)
+        coreDataKnown = 1;
+}
+
+const char* localDefaultName()
+{
+    return translateText("Player");
+}
+
+void setDefaultPlayerNames()
+{
+    copyName(players[1].name, translateText("Human Player"));
+}
+
+void setUpComputerOpponents()
+{
+    setDefaultPlayerNames();
+    for (int id = 2; id <= LAST_REAL_PLAYER; ++id)
+    {
+        Player& p = players[id];
+        createPlayerSquid(id);
+        p.subId = id;
+        char name[40];
+        xlatSnprintf(name, sizeof name, "Computer #%d", id - 1);
+        copyName(p.name, name);
+        p.flags = (p.flags & ~PF_GONE) | PF_LOGGED_IN | PF_EVER_LOGGED_IN;
+        learnTypes(id, "all");
+    }
+    killAllIslands();
+}
+
+const char* playerName(int playerId)
+{
+    return isRealPlayer(playerId) ? players[playerId].name : "";
+}
+
+int isLoggedIn(int playerId)
+{
+    return isRealPlayer(playerId) && (players[playerId].flags & PF_LOGGED_IN) ? 1 : 0;
+}
+
+Player* findPlayerBySubId(int subId)
+{
+    if (!MX_ASSERT_TEXT(subId != INVALID_SUBSCRIBER_ID, "subId != INVALID_SUBSCRIBER_ID"))
+        return nullptr;
+    for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
+        if (players[id].subId == subId)
+            return &players[id];
+    return nullptr;
 }
 
 int getMySid()
@@ -68,57 +251,126 @@ int getMySid()
     return playerIdKnown ? players[localPlayerId].mySid : 0;
 }
 
-int isLoggedIn(int playerId)
+int getPlayerSid(int playerId)
 {
-    return playerId >= 1 && playerId <= 8 && (players[playerId].flags & PF_LOGGED_IN) ? 1 : 0;
-}
-
-void initPlayers() {} // STAND-IN: the records are rebuilt, each allied with itself
-
-void resetPlayers() // STAND-IN: the sid lists are not kept yet
-{
-    noteStandInCall("resetPlayers");
-    for (Player& p : players)
-        p.mySid = 0;
-}
-
-void setMyPlayerId(int playerId, int templateIndex) // STAND-IN: no last known core data kept aside
-{
-    noteStandInCall("setMyPlayerId");
-    if (playerId < 0 || playerId >= MAX_PLAYERS)
-        return;
-    localPlayerId = playerId;
-    localTemplateIndex = templateIndex;
-    if (playerId != INVALID_PLAYER_ID)
-        playerIdKnown = 1;
-    else
-        coreDataKnown = 0;
-}
-
-void setPlayerCoreRecord(int, int, const CoreData&) { noteStandInCall("setPlayerCoreRecord"); } // STAND-IN
-void setDefaultPlayerNames() { noteStandInCall("setDefaultPlayerNames"); } // STAND-IN
-
-int createPlayerSquid(int playerId) // STAND-IN: the squid is made, not yet placed or watched
-{
-    noteStandInCall("createPlayerSquid");
+    MX_ASSERT_TEXT(playerIdKnown, "playerIdKnown");
     Player* p = getPlayer(playerId);
-    if (!p || playerId == INVALID_PLAYER_ID)
-        return 0;
-    Squid* s = createSquid(playerSquidType, 0);
-    p->mySid = s ? s->getSid() : 0;
-    return p->mySid;
+    return p ? p->mySid : 0;
 }
 
-int generateSubId() { return 65 + randomInt((1 << 27) - 65); } // STAND-IN: the generator of its own
-void addPlayerSquid(int, int) {}    // STAND-IN
-void removePlayerSquid(int, int) {} // STAND-IN
-
-int findPlayerSquidOnIsland(int playerId, int typeNum, float x, float y) // STAND-IN
+int countLoggedInPlayers()
 {
-    return standInPlayerSquidFinder ? standInPlayerSquidFinder(playerId, typeNum, x, y) : 0;
+    return countAssigned([](uint32_t f) { return (f & PF_EVER_LOGGED_IN) && (f & PF_LOGGED_IN); });
 }
 
-void nameFromPlayerId(char* dst, int) { std::snprintf(dst, 40, "%s", "SOMEONE"); } // STAND-IN
-void offerDraw() {}            // STAND-IN
-void applyMyPendingReward() {} // STAND-IN
-void clearTempleSids(int) { noteStandInCall("clearTempleSids"); } // STAND-IN: the record keeps no temple sids yet
+int countEverLoggedInPlayers()
+{
+    return countAssigned([](uint32_t f) { return (f & PF_EVER_LOGGED_IN) != 0; });
+}
+
+int countAssignedPlayers()
+{
+    return countAssigned([](uint32_t) { return true; });
+}
+
+int countReadyPlayers()
+{
+    return countAssigned(
+        [](uint32_t f) { return (f & PF_EVER_LOGGED_IN) && (f & PF_LOGGED_IN) && (f & PF_READY); });
+}
+
+int countDefeatedPlayers()
+{
+    return countAssigned([](uint32_t f) { return (f & PF_EVER_LOGGED_IN) && (f & PF_GONE); });
+}
+
+int countDepartedPlayers()
+{
+    return countAssigned([](uint32_t f) { return (f & PF_EVER_LOGGED_IN) && !(f & (PF_LOGGED_IN | PF_GONE)); });
+}
+
+int countAbsentPlayers()
+{
+    return countAssigned([](uint32_t f) { return !(f & PF_EVER_LOGGED_IN); });
+}
+
+bool allPlayersPresent()
+{
+    return countAssigned([](uint32_t f) { return !(f & (PF_LOGGED_IN | PF_IS_AI)); }) == 0;
+}
+
+bool allPlayersEverLoggedIn()
+{
+    return countAssigned([](uint32_t f) { return !(f & (PF_EVER_LOGGED_IN | PF_IS_AI)); }) == 0;
+}
+
+void addPlayerSquid(int playerId, int sid)
+{
+    Player* p = getPlayer(playerId);
+    if (p && p->sidCount < PLAYER_SID_CAPACITY)
+        p->sids[p->sidCount++] = sid;
+}
+
+void removePlayerSquid(int playerId, int sid)
+{
+    Player* p = getPlayer(playerId);
+    if (!p)
+        return;
+    int kept = 0;
+    for (int i = 0; i < p->sidCount; ++i)
+        if (p->sids[i] != sid)
+            p->sids[kept++] = p->sids[i];
+    p->sidCount = kept;
+}
+
+int findNearestSquid(int playerId, int typeNum, float x, float y)
+{
+    Player* p = getPlayer(playerId);
+    const int graph = getGraphNumAt(x, y);
+    if (!p || graph == NO_GRAPH)
+        return 0;
+    int best = 0;
+    float bestDistance = 9999.0f;
+    for (int i = 0; i < p->sidCount; ++i)
+    {
+        MainSquid* m = getMainSquid(p->sids[i]);
+        if (!m || m->isFree() || m->isDead() || getSidGraphNum(p->sids[i]) != graph)
+            continue;
+        // A squid of the type, or one that delivers it as a product.
+        if (m->getType() != typeNum && !m->findContainedType(CFF_PRODUCT, typeNum, 0))
+            continue;
+        const float d = BoardCoord{x, y}.distanceTo(m->getPos());
+        if (!best || d < bestDistance)
+        {
+            best = p->sids[i];
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+int findPlayerSquidOnIsland(int playerId, int typeNum, float x, float y)
+{
+    return findNearestSquid(playerId, typeNum, x, y);
+}
+
+bool playerHasContent(int playerId, int typeNum)
+{
+    Player* p = getPlayer(playerId);
+    for (int i = 0; p && i < p->sidCount; ++i)
+        if (getSquid(p->sids[i])->findContainedType(0, typeNum, 0))
+            return true;
+    MX_ASSERT_TEXT(false, "0");
+    return false;
+}
+
+void clearTempleSids(int playerId)
+{
+    Player* p = getPlayer(playerId);
+    if (!p)
+        return;
+    p->setFirstTempleSid(0);
+    p->setInProcessTempleSid(0);
+    p->setFirstAltarSid(0);
+    p->setInProcessAltarSid(0);
+}

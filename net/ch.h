@@ -2,6 +2,8 @@
 /// challenge player, the lobby's battles and the requests sent to the root server.
 #pragma once
 
+struct PlayerIdent;
+
 /// Creates the lobby state when there is none, else clears it.
 void resetChallengeState();
 /// The lobby's connection mark and whether it takes input.
@@ -21,3 +23,6 @@ void sendChalJoinBattle(int code);
 void sendChalSailPos(float x, float y);
 /// Sends a challenge battle's description text and option value to the root server.
 void sendChalBattleUpdate(int battle, const char* text, int value);
+/// Completes an identity from the lobby's challenge players that match its subscriber
+/// id or name; answers whether one matched.
+bool lookupChallengePlayer(PlayerIdent& ident);

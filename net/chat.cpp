@@ -17,3 +17,4 @@ void updateChatRankIcons() {} // STAND-IN
 void registerChatCommand(const char*, int (*)(const char*), int) {} // STAND-IN
 void ignoreSubId(int) {}   // STAND-IN
 void unignoreSubId(int) {} // STAND-IN
+bool isSubIdIgnored(int) { return false; } // STAND-IN

@@ -26,3 +26,5 @@ void registerChatCommand(const char* name, int (*handler)(const char* rest), int
 /// The chat's ignore list.
 void ignoreSubId(int subId);
 void unignoreSubId(int subId);
+/// Whether the subscriber id is on the ignore list.
+bool isSubIdIgnored(int subId);

@@ -1,10 +1,18 @@
-/// @file The lists the lobby keeps between runs: contacts, root servers, badges.
+/// @file The lists the lobby keeps between runs: contacts and root servers.
 #pragma once
+
+struct PlayerIdent;
 
 /// Loads the contact list file; once at start-up.
 void loadContactList();
 /// Clears flag bits of every contact.
 void clearContactFlags(int bits);
+/// Sets (on) or clears flag bits of the contact with that subscriber id; a contact
+/// that is not there yet is added under the name when bits are set.
+void setContactFlags(int subId, const char* name, int bits, bool on);
+/// Completes an identity from the first contact that matches its subscriber id or
+/// name; answers whether one matched.
+bool lookupContact(PlayerIdent& ident);
 
 /// Reads the root server list (one entry from the settings when the file is missing).
 int loadRootServers();
@@ -16,9 +24,3 @@ const char* getRootServer(int number, char* out, int size);
 /// Entry number of the challenge servers' addresses as text into out; 0 when the
 /// number is out of range.
 int getChallengeServer(int number, char* out, int size);
-
-/// Marks the 28 entries of the badge table unused; once at start-up.
-void clearBadgeTable();
-/// The count held for a badge key 0..254 (0 when none).
-int getBadgeCount(int key);
-void setBadgeCount(int key, int count);

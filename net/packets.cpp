@@ -4,8 +4,11 @@
 #include "net/packets.h"
 
 #include "core/RegularProcess.h"
+#include "net/ClientBoard.h"
 #include "net/muxletRegistry.h"
 #include "net/packetCatalogue.h"
+#include "net/playerPackets.h"
+#include "net/serverboard.h"
 #include "world/islandTile.h"
 #include "world/unit.h"
 
@@ -33,6 +36,30 @@ const HandlerEntry kHandlers[] = {
     {MxSharedRegularProcess::TYPE, handleSharedRegularProcessPacket},
     {MxDropIsland::TYPE, handleDropIslandPacket},
     {MxDetonate::TYPE, handleDetonatePacket},
+    // Players, alliances and draw offers.
+    {MxPlayerInfo::TYPE, handlePlayerInfo},
+    {MxAlliances::TYPE, handleAlliances},
+    {MxDrawOffer::TYPE, handleDrawOffer},
+    {MxAllianceRequest::TYPE, handleAllianceRequest},
+    {MxAllianceComplete::TYPE, handleAllianceComplete},
+    {MxAllianceBroken::TYPE, handleAllianceBroken},
+    // The game server's logins and start.
+    {MxLoginRequest::TYPE, handleLoginRequest},
+    {MxReconnect::TYPE, handleReconnect},
+    {MxReady::TYPE, handleReady},
+    {MxPacket82::TYPE, handleBattleStarted},
+    // The client's mirror of the board. Moving squids by packet 51 is not taken from
+    // anybody: this program never sends it.
+    {MxSquidUpdate::TYPE, handleSquidUpdate},
+    {MxCompressedUpdate::TYPE, handleCompressedUpdate},
+    {MxContentFormUpdate::TYPE, handleContentFormUpdate},
+    {MxDependFormUpdate::TYPE, handleDependFormUpdate},
+    {MxSquidDestroy::TYPE, handleSquidDestroy},
+    {MxKillInRects::TYPE, handleKillInRects},
+    {MxDestroyList::TYPE, handleDestroyList},
+    {MxCentreView::TYPE, handleCentreView},
+    {MxVerifyNext::TYPE, handleVerifyNext},
+    {MxVerifyFreeSid::TYPE, handleVerifyFreeSid},
 };
 
 } // namespace

@@ -3,3 +3,4 @@
 
 int activeDaisSid = 0; // STAND-IN: set by the dais menu
 bool isPriestSacrificing(int) { return false; } // STAND-IN
+void applySacrificeReward(int, int) {} // STAND-IN

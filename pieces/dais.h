@@ -5,3 +5,6 @@
 extern int activeDaisSid;
 /// The player's priest exists and a dais within 3 tiles of it misses bridges.
 bool isPriestSacrificing(int playerId);
+/// Gives the player the reward of a sacrifice (a type number, or 2 and 3 for the
+/// altar's levels) and refreshes the technologies it brings.
+void applySacrificeReward(int playerId, int reward);

@@ -6,6 +6,8 @@
 #include "core/path.h"
 #include "core/strutil.h"
 
+#include <cstdio>
+
 namespace
 {
 char currentFort[256];
@@ -79,3 +81,10 @@ const char* curFortSpecName() // STAND-IN: a fixed pattern in place of the "fort
 int getFortKind(const char*) { return 1; } // STAND-IN
 void setFortKind(int) {} // STAND-IN
 void updateWindowTitle() {} // STAND-IN
+
+const char* battleFortSpecName(int playerId) // STAND-IN: the name does not come from the fort names yet
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s_%d", curFortName(), playerId);
+    return buildPath(FS_DIR, "d", FS_NAME, name, FS_EXT, "fort", 0);
+}

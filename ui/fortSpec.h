@@ -25,3 +25,5 @@ int getFortKind(const char* name);
 void setFortKind(int kind);
 /// Sets the main window's title for the mode and the current fort.
 void updateWindowTitle();
+/// The file name under which another player's fort of this battle is kept.
+const char* battleFortSpecName(int playerId);

@@ -6,3 +6,4 @@ int standInGeyserBudget = 0;
 void updateGeysers() {} // STAND-IN
 void addGeyserBudget(int amount) { standInGeyserBudget += amount; } // STAND-IN
 void createInitialGeysers() {} // STAND-IN
+int getGeyserBudget() { return standInGeyserBudget; } // STAND-IN

@@ -9,3 +9,5 @@ void addGeyserBudget(int amount);
 extern int standInGeyserBudget;
 /// Creates the battle's initial geysers.
 void createInitialGeysers();
+/// The budget that pays for new geysers.
+int getGeyserBudget();

@@ -14,6 +14,7 @@
 #include "core/snart.h"
 #include "core/xlat.h"
 #include "net/Player.h"
+#include "net/playerIdent.h"
 #include "world/squidTable.h"
 
 namespace

@@ -1,6 +1,7 @@
 /// @file Behaviour shared by the form squids, the gump form, the class lookups and the
 /// registration of the form factories.
 #include "world/forms.h"
+#include "net/PlayerSquid.h"
 
 #include "core/mxassert.h"
 #include "ui/Gump.h"

@@ -124,11 +124,6 @@ public:
     }
 };
 
-/// The squid of a player (the player records own its meaning).
-class PlayerSquid : public FormSquid
-{
-};
-
 /// The form classes of a sid (null when the entry holds another class).
 DependForm* getDependForm(int sid);
 ProcessForm* getProcessForm(int sid);

@@ -12,7 +12,7 @@
 #include "core/standInCalls.h"
 #include "net/Player.h"
 #include "net/chat.h"
-#include "net/lobbyLists.h"
+#include "net/badges.h"
 #include "pieces/deck.h"
 #include "ui/fortSpec.h"
 #include "units/guide.h"

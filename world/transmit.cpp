@@ -3,6 +3,9 @@
 #include "world/transmit.h"
 
 #include "core/mxassert.h"
+#include "core/options.h"
+#include "core/state.h"
+#include "net/squidCoder.h"
 #include "net/Player.h"
 #include "net/mxtrans.h"
 #include "net/serverboard.h"
@@ -120,10 +123,16 @@ void Squid::transmit(int dest, int kind, int arg, int popFlags)
                                       : writeStatePacket(transmitBuffer, arg);
     if (length > 0 && MX_ASSERT_TEXT(length < TRANSMIT_BUFFER_SIZE, "transmitSize < TRANSMIT_BUFFER_SIZE"))
     {
+        MxPacket* record = MxPacket::at(transmitBuffer);
+        // With "cs" a full update of a world squid goes out in its compressed form.
+        uint8_t compressed[MAX_COMPRESSED_UPDATE];
+        if (csOption && record->type() == MX_SQUID_STATE && !isContained())
+            if (compressSquidUpdate(compressed, SquidUpdate::from(MxSquidUpdate(record))) > 0)
+                record = MxPacket::at(compressed);
         if (dest == -1)
-            broadcastToPlayers(MxPacket::at(transmitBuffer));
+            broadcastToPlayers(record);
         else if (isLoggedIn(dest))
-            sendToTransceiver(dest, MxPacket::at(transmitBuffer));
+            sendToTransceiver(dest, record);
     }
     transmitBufferInUse = false;
 }
@@ -152,4 +161,28 @@ void transmitBoardSquids(int player)
                 continue;
             sendWithContents(player, s, levelCode(s), 0);
         }
+}
+
+void sendVerify(int sid)
+{
+    Squid& s = *getSquid(sid);
+    if (!s.isValid() || !server)
+        return;
+    const bool freeWithType = s.isFree() && s.getType() != 0;
+    const bool worldSquid = !s.isFree() && !s.isForm();
+    if (!freeWithType && !worldSquid)
+        return;
+    uint8_t buffer[MxVerifyFreeSid::FIXED_SIZE];
+    MxVerifyNext next(buffer, MxVerifyNext::FIXED_SIZE);
+    next.sid(static_cast<uint16_t>(sid));
+    broadcastToPlayers(next.packet());
+    if (freeWithType)
+    {
+        MxVerifyFreeSid free(buffer, sizeof buffer);
+        free.sid(static_cast<uint16_t>(sid));
+        free.typeNum(static_cast<uint8_t>(s.getType()));
+        broadcastToPlayers(free.packet());
+        return;
+    }
+    s.transmit(-1, 0, 1, 0);
 }

@@ -55,3 +55,7 @@ int takeDestroyReason(int sid);
 void transmitBoardSquids(int player);
 /// One squid and its contents to a player (the level code: 4 astral, 2 abstract, 1).
 void transmitWithContents(int player, int sid);
+/// The game server's verification step for one sid: packet 75 to every player, then
+/// packet 74 for a free slot that keeps a type, or the squid's state for a world squid;
+/// nothing for a form or an unused slot.
+void sendVerify(int sid);

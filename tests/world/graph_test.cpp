@@ -25,11 +25,11 @@ protected:
         IslandBoardTest::SetUp();
         graphsInUse = 1;
         initGraphs();
-        standInPlayerSquidFinder = nullptr;
+        initPlayers();
     }
     void TearDown() override
     {
-        standInPlayerSquidFinder = nullptr;
+        initPlayers();
         graphsInUse = 1;
         IslandBoardTest::TearDown();
     }
@@ -247,7 +247,8 @@ TEST_F(GraphTest, ConnectedToPlayerFollowsOwnersAndAlliances)
 {
     layRows(10, 10, {"AA"});
     MainSquid* ground = getMainSquid(getGridSid(10, 10));
-    standInPlayerSquidFinder = [](int player, int, float, float) { return player == 3 ? 99 : 0; };
+    // Player 3's pieces of this ground are laid from the ground itself.
+    addPlayerSquid(3, ground->getSid());
     EXPECT_TRUE(isConnectedToPlayer(ground->getSid(), 3));
     EXPECT_FALSE(isConnectedToPlayer(ground->getSid(), 4)) << "no squid of player 4 there";
     ground->setOwner(5);

@@ -7,6 +7,9 @@
 #include "world/placement.h"
 #include "core/state.h"
 #include "net/Player.h"
+#include "world/forms.h"
+
+#include <tuple>
 #include "ui/piecegump.h"
 
 namespace
@@ -26,16 +29,14 @@ constexpr int tGeyser = geyserType;
 constexpr int tFarm = edgeFarmType; ///< not a piece
 constexpr int tGhostOnly = flareType; ///< not real
 
-/// The player's squid on the graph under a point: the first squid of that player on it.
-int playerSquidOnGraph(int player, int, float x, float y)
+/// Makes a squid one its owner's pieces are laid from: it stands in the owner's list
+/// and delivers every ground type of the board.
+MainSquid* deliverer(MainSquid* m)
 {
-    const int g = getGraphNumAt(x, y);
-    if (g == NO_GRAPH || g == 0)
-        return 0;
-    for (MainSquid* m : squidtest::squidsInWorld())
-        if (m->getOwner() == player && !m->isSurface() && getSidGraphNum(m->getSid()) == g)
-            return m->getSid();
-    return 0;
+    addPlayerSquid(m->getOwner(), m->getSid());
+    for (int t : {tIsle, tRimIsle, tBridge})
+        m->addContainedType(t, 0, CFF_PRODUCT, 0, 0);
+    return m;
 }
 
 class PlacementTest : public IslandBoardTest
@@ -46,7 +47,7 @@ protected:
         IslandBoardTest::SetUp();
         graphsInUse = 1;
         initGraphs();
-        standInPlayerSquidFinder = playerSquidOnGraph;
+        initPlayers();
         standInCanonBounds = nullptr;
         superAlly = 1;
         buildOnEnemyBridge = 0;
@@ -79,15 +80,18 @@ protected:
         islandAt(40, 40, 8, 8, 4, 0);
         islandAt(80, 80, 4, 4, 5, 1);
         islandAt(84, 80, 4, 4, 6, 1);
-        popNew(squidtest::tDude, 30.0f, 30.0f)->setOwner(1);
-        popNew(squidtest::tDude, 86.0f, 83.0f)->setOwner(1);
-        popNew(squidtest::tDude, 66.0f, 26.0f)->setOwner(2);
+        for (auto [x, y, owner] : {std::tuple{30.0f, 30.0f, 1}, {86.0f, 83.0f, 1}, {66.0f, 26.0f, 2}})
+        {
+            MainSquid* dude = popNew(squidtest::tDude, x, y);
+            dude->setOwner(owner);
+            deliverer(dude);
+        }
         reportsAtStart = assertReportCount;
     }
 
     void TearDown() override
     {
-        standInPlayerSquidFinder = nullptr;
+        initPlayers();
         standInCanonBounds = nullptr;
         server = 1;
         IslandBoardTest::TearDown();
@@ -158,7 +162,9 @@ TEST_F(PlacementTest, PiecesOverIslandsBridgesAndOwners)
     lay(tBridge, 63, 19, 'J')->setOwner(2);
     EXPECT_EQ(check(tBridge, 63, 18), 0) << "beyond the enemy's bridge";
     buildOnEnemyBridge = 1;
-    standInPlayerSquidFinder = [](int, int, float, float) { return 1; };
+    MainSquid* beyond = popNew(squidtest::tDude, 62.0f, 22.0f);
+    beyond->setOwner(1);
+    deliverer(beyond);
     EXPECT_EQ(check(tBridge, 63, 18), 1);
 }
 

@@ -9,7 +9,7 @@
 #include "world/SquidFinder.h"
 #include "world/template.h"
 #include "net/Player.h"
-#include "net/lobbyLists.h"
+#include "net/badges.h"
 #include "pieces/deck.h"
 #include "world/ChunkMap.h"
 #include "world/islandList.h"
@@ -90,8 +90,11 @@ TEST_F(TemplateTest, EveryChunkSurvivesTheFile)
     list[3].flags = TERR_IN_USE | TERR_HOME;
     list[3].tag[0] = 77;
     fort().writeTerrList(list);
-    setBadgeCount(7, 3);
-    setBadgeCount(254, 1);
+    getType(sunArcherType)->name = "sunArcher";
+    getType(rainFenceType)->name = "rainFence";
+    clearBadgeTable();
+    setBadgeCount(sunArcherType, 3);
+    setBadgeCount(rainFenceType, 255);
     myCoreData()->totalGames = 12;
     myCoreData()->techBits = 0x80000000u;
     coreDataTag = 0x1234;
@@ -109,8 +112,7 @@ TEST_F(TemplateTest, EveryChunkSurvivesTheFile)
     EXPECT_EQ(uint8_t(bytes[0]), TEMPLATE_VERSION);
     EXPECT_EQ(uint8_t(bytes[1]), 0) << "a new file is not locked";
 
-    setBadgeCount(7, 0);
-    setBadgeCount(254, 0);
+    clearBadgeTable();
     *myCoreData() = CoreData{};
     coreDataTag = 0;
     getDeck(1)->clear();
@@ -124,8 +126,8 @@ TEST_F(TemplateTest, EveryChunkSurvivesTheFile)
     fort().readTerrList(back);
     EXPECT_EQ(back[3], list[3]);
     fort().readBadges();
-    EXPECT_EQ(getBadgeCount(7), 3);
-    EXPECT_EQ(getBadgeCount(254), 1);
+    EXPECT_EQ(getBadgeCount(sunArcherType), 3);
+    EXPECT_EQ(getBadgeCount(rainFenceType), 255);
     fort().readCoreData();
     EXPECT_EQ(myCoreData()->totalGames, 12);
     EXPECT_EQ(myCoreData()->techBits, 0x80000000u);

@@ -1,5 +1,6 @@
 /// @file Squid transmission: the bytes of the state, content, destroy and depend
 /// records, which pops and destroys send them, the bounded writer, and the login send.
+#include "core/options.h"
 #include "squid_fixture.h"
 
 #include "core/Kernel.h"
@@ -101,6 +102,8 @@ protected:
         initKernel();
         links.open();
         sendingBoard = 0;
+        // The records as the squids write them; the compressed form has tests of its own.
+        csOption = 0;
     }
     void TearDown() override
     {
@@ -109,6 +112,7 @@ protected:
         for (int player = 1; player <= 8; ++player)
             getPlayer(player)->flags = 0;
         sendingBoard = 0;
+        csOption = 1;
         SquidTest::TearDown();
     }
 
