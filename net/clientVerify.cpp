@@ -96,7 +96,10 @@ void handleVerifyFreeSid(int transceiverId, MuxletStream*, MxPacket* packet)
     sidToVerify = sid;
     Squid& s = *getSquid(sid);
     check(sid, "isFree", 1, s.isFree() ? 1 : 0);
-    check(sid, "freeType", v.typeNum(), s.getType());
+    // A slot this peer never used holds no type: the one the server's slot kept is the
+    // type of a squid that came and went before this player joined.
+    if (s.getType() != 0)
+        check(sid, "freeType", v.typeNum(), s.getType());
     walkTo(sid);
     sidToVerify = 0;
 }

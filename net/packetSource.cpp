@@ -25,7 +25,7 @@ bool fromMyGameServer(int transceiverId, const char* packetName)
 {
     if (server)
     {
-        refusePacket(transceiverId, packetName, "the game server keeps its own board");
+        refusePacket(transceiverId, packetName, "the game server takes it from no connection 9");
         return false;
     }
     if (transceiverId != GAME_SERVER_ID)

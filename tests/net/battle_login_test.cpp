@@ -1,0 +1,233 @@
+/// @file Battles between processes: a game server and players over TCP on 127.0.0.1,
+/// each with a home and a data directory of its own, and the host's own player over
+/// the loopback. The login sequence in its order, the forts in login order at the
+/// predictable counts every peer builds them at, the board mirrored and verified sid by
+/// sid (compressed and plain), refusals, relogins and a player killed mid-transfer.
+#include "battle_peers.h"
+
+#include <algorithm>
+#include <csignal>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+using namespace battletest;
+
+namespace
+{
+
+class BattleLoginTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        port = nettest::freeTcpPort();
+    }
+
+    /// A host of players players; "READY" once it serves.
+    void startHost(Peer& host, int players, int cs)
+    {
+        ASSERT_TRUE(host.start("host", "host", {std::to_string(port), std::to_string(players), std::to_string(cs)}));
+        ASSERT_NE(host.waitFor("READY"), "");
+        // The host's own player logs in over the loopback first.
+        ASSERT_EQ(host.waitFor("REPLY"), "REPLY 1 1");
+    }
+
+    void startClient(Peer& client, const std::string& dir, int subId, int cs = 1)
+    {
+        ASSERT_TRUE(client.start("client", dir, {std::to_string(port), std::to_string(subId), std::to_string(cs)}));
+    }
+
+    /// Verification of every sid: the number of differences the client found.
+    int verify(Peer& host, Peer& client)
+    {
+        host.send("verify");
+        EXPECT_NE(host.waitFor("VERIFY-SENT"), "");
+        const std::string line = client.waitFor("VERIFIED");
+        const int found = line.empty() ? -1 : std::stoi(line.substr(9));
+        if (found != 0)
+            for (const std::string& l : client.linesStarting("VERIFY "))
+                std::cout << l << "\n";
+        return found;
+    }
+
+    /// The live squid count of a status line.
+    static int squidsOf(const std::string& status)
+    {
+        const size_t at = status.find(" squids ");
+        return at == std::string::npos ? -1 : std::stoi(status.substr(at + 8));
+    }
+    static std::string recordsOf(const std::string& status, int first, int last)
+    {
+        std::istringstream in(status);
+        std::string word, out;
+        in >> word;
+        for (int id = 1; id <= last && in >> word; ++id)
+            if (id >= first)
+                out += word + " ";
+        return out;
+    }
+
+    int port = 0;
+};
+
+class BattleMirrorTest : public BattleLoginTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(BattleMirrorTest, APlayerWhoLogsInGetsTheSequenceTheFortsInOrderAndTheWholeBoard)
+{
+    const int cs = GetParam();
+    Peer host, client;
+    startHost(host, 2, cs);
+    host.send("populate");
+    ASSERT_NE(host.waitFor("POPULATED"), "");
+    startClient(client, "client", 1002);
+    ASSERT_EQ(client.waitFor("REPLY"), "REPLY 1 2");
+
+    // The login's own packets in their order: begin, options, the records, the
+    // archipelago, the records again as the player is marked in, then the reply.
+    std::vector<int> types = packetTypes(client);
+    std::vector<int> head(types.begin(), types.end());
+    head.erase(std::remove(head.begin(), head.end(), MxPlayerInfo::TYPE), head.end());
+    ASSERT_GE(head.size(), 4u);
+    EXPECT_EQ(std::vector<int>(head.begin(), head.begin() + 4),
+              (std::vector<int>{MxLoginBegin::TYPE, MxBattleOptions::TYPE, MxCreateArchipelago::TYPE, MxLoginReply::TYPE}));
+    EXPECT_EQ(types[2], MxPlayerInfo::TYPE) << "every record follows the options";
+
+    // The host's fort first, at the count it was built at, then the player's own after
+    // the board; each built here at exactly that count.
+    EXPECT_EQ(client.waitFor("FORT"), "FORT 1 1 ok");
+    const std::string own = client.waitFor("FORT");
+    EXPECT_EQ(own.substr(0, 7), "FORT 2 ");
+    EXPECT_NE(own.find(" ok"), std::string::npos) << own;
+    ASSERT_NE(client.waitFor("PKT 110"), "");
+
+    const int boardType = cs ? MxCompressedUpdate::TYPE : MxSquidUpdate::TYPE;
+    types = packetTypes(client);
+    const auto firstFort = std::find(types.begin(), types.end(), MxFortData::TYPE);
+    const auto ownFort = std::find(firstFort + 1, types.end(), MxFortData::TYPE);
+    EXPECT_GE(std::count(firstFort, ownFort, boardType), 40) << "the board comes between the two forts";
+    EXPECT_GE(std::count(firstFort, ownFort, MxContentFormUpdate::TYPE), 1);
+    EXPECT_GE(std::count(firstFort, ownFort, MxDependFormUpdate::TYPE), 2);
+
+    EXPECT_EQ(verify(host, client), 0);
+    // Destroys reach the mirror too; the freed slots keep their types on both sides.
+    host.send("destroy 6");
+    ASSERT_NE(host.waitFor("DESTROYED"), "");
+    EXPECT_EQ(verify(host, client), 0);
+
+    host.send("status");
+    client.send("status");
+    const std::string hs = host.waitFor("STATUS"), cl = client.waitFor("STATUS");
+    EXPECT_EQ(squidsOf(hs), squidsOf(cl));
+    EXPECT_EQ(recordsOf(hs, 1, 2), recordsOf(cl, 1, 2)) << "the records mirror the host's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Coding, BattleMirrorTest, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param ? "Compressed" : "Plain"; });
+
+TEST_F(BattleLoginTest, UnknownIdsAndTakenSlotsAreRefusedAndAReloginGetsEveryFortAgain)
+{
+    Peer host, first, stranger, twin;
+    startHost(host, 3, 1);
+    host.send("populate");
+    ASSERT_NE(host.waitFor("POPULATED"), "");
+
+    startClient(stranger, "stranger", 4242);
+    EXPECT_EQ(stranger.waitFor("REPLY"), "REPLY 0 0");
+    stranger.drain(300);
+    EXPECT_EQ(packetTypes(stranger), std::vector<int>{MxLoginReply::TYPE}) << "nothing but the refusal";
+
+    startClient(first, "first", 1002);
+    ASSERT_EQ(first.waitFor("REPLY"), "REPLY 1 2");
+    ASSERT_NE(first.waitFor("PKT 110"), "");
+    first.drain(300);
+    const size_t seen = first.lines.size();
+
+    startClient(twin, "twin", 1002);
+    EXPECT_EQ(twin.waitFor("REPLY"), "REPLY 0 0");
+    EXPECT_NE(twin.waitFor("CLOSED"), "") << "the second login's connection is closed";
+    first.drain(300);
+    EXPECT_EQ(first.lines.size(), seen) << "the logged-in player hears nothing of it";
+    EXPECT_EQ(verify(host, first), 0);
+
+    // The first player leaves and comes back with a new process: every fort again, its
+    // own included, in login order; the host takes no fort and builds no island twice.
+    first.stop();
+    host.send("status");
+    EXPECT_NE(host.waitFor("STATUS"), "");
+    Peer again;
+    startClient(again, "again", 1002);
+    ASSERT_EQ(again.waitFor("REPLY"), "REPLY 1 2");
+    EXPECT_EQ(again.waitFor("FORT"), "FORT 1 1 ok");
+    const std::string own = again.waitFor("FORT");
+    EXPECT_EQ(own.substr(0, 7), "FORT 2 ");
+    EXPECT_NE(own.find(" ok"), std::string::npos) << own;
+    EXPECT_EQ(verify(host, again), 0);
+    host.drain(200);
+    EXPECT_EQ(host.linesStarting("2: getting Fort Data").size(), 1u);
+    EXPECT_EQ(host.linesStarting("2: makeBattleIsland").size(), 1u);
+}
+
+TEST_F(BattleLoginTest, APlayerKilledMidTransferLeavesTheHostServingTheOthers)
+{
+    Peer host, first, victim;
+    startHost(host, 3, 1);
+    for (int i = 0; i < 4; ++i)
+    {
+        host.send("populate");
+        ASSERT_NE(host.waitFor("POPULATED"), "");
+    }
+    startClient(first, "first", 1002);
+    ASSERT_EQ(first.waitFor("REPLY"), "REPLY 1 2");
+
+    startClient(victim, "victim", 1003);
+    ASSERT_NE(victim.waitFor("PKT 40"), "");
+    victim.killNow();
+
+    // The host sees the player gone and goes on serving the one who stayed.
+    std::string status;
+    for (int i = 0; i < 50; ++i)
+    {
+        host.send("status");
+        status = host.waitFor("STATUS");
+        if (recordsOf(status, 3, 3).rfind(std::to_string(PF_EVER_LOGGED_IN | PF_GONE), 0) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(recordsOf(status, 3, 3).substr(0, 4), std::to_string(PF_EVER_LOGGED_IN | PF_GONE) + "/");
+    EXPECT_TRUE(host.alive());
+    host.send("destroy 10");
+    ASSERT_NE(host.waitFor("DESTROYED"), "");
+    EXPECT_EQ(verify(host, first), 0);
+
+    // And the same player logs in again.
+    Peer back;
+    startClient(back, "back", 1003);
+    ASSERT_EQ(back.waitFor("REPLY"), "REPLY 1 3");
+    EXPECT_EQ(verify(host, back), 0);
+}
+
+TEST_F(BattleLoginTest, TheHostsOwnPlayerLogsInOverTheLoopbackWithoutABoard)
+{
+    Peer host;
+    startHost(host, 1, 1);
+    host.drain(300);
+    const std::vector<int> types = packetTypes(host);
+    // What the host's own client takes: its login, its fort, the debug flags, the ready
+    // flags; the login request is the server's own half.
+    EXPECT_EQ(types.front(), MxLoginRequest::TYPE);
+    EXPECT_EQ(std::count(types.begin(), types.end(), MxFortData::TYPE), 1);
+    EXPECT_EQ(std::count(types.begin(), types.end(), MxSquidUpdate::TYPE), 0);
+    EXPECT_EQ(std::count(types.begin(), types.end(), MxCompressedUpdate::TYPE), 0) << "no board to itself";
+    EXPECT_NE(std::find(types.begin(), types.end(), MxReady::TYPE), types.end());
+    EXPECT_EQ(host.linesStarting("FORT"), std::vector<std::string>{"FORT 1 1 server"});
+    EXPECT_EQ(host.linesStarting("1: makeBattleIsland").size(), 1u);
+    host.send("status");
+    EXPECT_EQ(recordsOf(host.waitFor("STATUS"), 1, 1).substr(0, 2),
+              std::to_string(PF_LOGGED_IN | PF_EVER_LOGGED_IN | PF_HOST | PF_READY).substr(0, 2));
+}
+
+} // namespace
