@@ -152,7 +152,7 @@ void learnType(int playerId, int typeNum)
 void forgetAllTypes(int playerId)
 {
     if (PlayerSquid* s = playerSquidOf(playerId))
-        Squid::destroyContents(s->getSid(), 0);
+        Squid::destroyContents(s->getSid(), 0xFFFF);
 }
 
 void learnTypes(int playerId, const char* list)
