@@ -55,9 +55,20 @@ bool matchRecord(PlayerIdent& id)
     return false;
 }
 
-void copyNameOrSomeone(char* dst, PlayerIdent& id)
+/// The identity completed from one key.
+PlayerIdent resolvedFrom(int playerId, int subId, const char* name, uint32_t ip)
 {
+    PlayerIdent id;
+    id.playerId = playerId;
+    id.subId = subId;
+    setName(id, name);
+    id.ip = ip;
     id.resolve();
+    return id;
+}
+
+void copyNameOrSomeone(char* dst, const PlayerIdent& id)
+{
     std::snprintf(dst, 40, "%s", id.name[0] ? id.name : kSomeone);
 }
 
@@ -92,79 +103,52 @@ int PlayerIdent::resolve()
 
 void nameFromSubId(char* dst, int subId)
 {
-    PlayerIdent id;
-    id.subId = subId;
-    copyNameOrSomeone(dst, id);
+    copyNameOrSomeone(dst, resolvedFrom(0, subId, nullptr, 0));
 }
 
 void nameFromPlayerId(char* dst, int playerId)
 {
-    PlayerIdent id;
-    id.playerId = playerId;
-    copyNameOrSomeone(dst, id);
+    copyNameOrSomeone(dst, resolvedFrom(playerId, 0, nullptr, 0));
 }
 
 void nameFromIp(char* dst, uint32_t ip)
 {
-    PlayerIdent id;
-    id.ip = ip;
-    copyNameOrSomeone(dst, id);
+    copyNameOrSomeone(dst, resolvedFrom(0, 0, nullptr, ip));
 }
 
 uint32_t ipFromPlayerId(int playerId)
 {
-    PlayerIdent id;
-    id.playerId = playerId;
-    id.resolve();
-    return id.ip;
+    return resolvedFrom(playerId, 0, nullptr, 0).ip;
 }
 
 uint32_t ipFromSubId(int subId)
 {
-    PlayerIdent id;
-    id.subId = subId;
-    id.resolve();
-    return id.ip;
+    return resolvedFrom(0, subId, nullptr, 0).ip;
 }
 
 uint32_t ipFromName(const char* name)
 {
-    PlayerIdent id;
-    setName(id, name);
-    id.resolve();
-    return id.ip;
+    return resolvedFrom(0, 0, name, 0).ip;
 }
 
 int subIdFromPlayerId(int playerId)
 {
-    PlayerIdent id;
-    id.playerId = playerId;
-    id.resolve();
-    return id.subId;
+    return resolvedFrom(playerId, 0, nullptr, 0).subId;
 }
 
 int subIdFromName(const char* name)
 {
-    PlayerIdent id;
-    setName(id, name);
-    id.resolve();
-    return id.subId;
+    return resolvedFrom(0, 0, name, 0).subId;
 }
 
 int playerIdFromSubId(int subId)
 {
-    PlayerIdent id;
-    id.subId = subId;
-    id.resolve();
-    return id.playerId;
+    return resolvedFrom(0, subId, nullptr, 0).playerId;
 }
 
 int playerIdFromName(const char* name)
 {
-    PlayerIdent id;
-    setName(id, name);
-    id.resolve();
-    return id.playerId;
+    return resolvedFrom(0, 0, name, 0).playerId;
 }
 
 int generateSubId()
