@@ -15,6 +15,7 @@
 #include "core/Kernel.h"
 #include "core/state.h"
 #include "display/ColorSort.h"
+#include "display/effects.h"
 #include "display/Renderer.h"
 #include "display/movie.h"
 #include "display/music.h"
@@ -230,6 +231,7 @@ int startUpAndRun(std::string commandLine)
     trace(29, "init types\n");
     initTypes();
     registerWorldSquidClasses();
+    registerEffectFactories();
     pumpMessages();
 
     trace(29, "init transceiver\n");

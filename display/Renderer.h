@@ -168,6 +168,10 @@ struct ScreenPos
     ScreenPos& fromBoard(float bx, float by, int* outX = nullptr, int* outY = nullptr);
 };
 
+/// Whether a screen rectangle (right >= left, bottom >= top) overlaps viewRect shrunk by
+/// margin pixels on every side, strictly; false when the shrunk view is empty.
+bool rectMeetsView(int left, int top, int right, int bottom, int margin);
+
 // Invalidation, in screen pixels.
 
 void invalidateRect(int x, int y, int width, int height, int flags);

@@ -115,7 +115,10 @@ int collectRecords(Renderer& r, const DirtyRect& d, float bx0, float by0, float 
     fullCover = 0;
     if (d.flags & DR_OPAQUE)
         return n;
-    n += taken(collectVisibleSystems(bx0, by0, bx1, by1, list + n, DRAW_LIST_SIZE - n), DRAW_LIST_SIZE - n);
+    // The rectangle reaches one tile beyond each screen point, which suits squids whose
+    // pictures stand up and left of their positions; a system's box is exact pixels.
+    n += taken(collectVisibleSystems(bx0 - 1, by0 - 1, bx1 - 1, by1 - 1, list + n, DRAW_LIST_SIZE - n),
+               DRAW_LIST_SIZE - n);
     const int rowCount = std::clamp(
         buildDrawList(bx0, by0, bx1, by1, r.rows, r.rowRecords.data(), TILE_ROW_RECORDS, &fullCover), 0,
         MAX_TILE_ROWS);

@@ -261,3 +261,12 @@ uint32_t rendererBuildingGenusMask()
 }
 
 void markBoardChanged() {} // STAND-IN: no mark is kept yet
+
+bool rectMeetsView(int left, int top, int right, int bottom, int margin)
+{
+    const int64_t l = int64_t(viewRect.left) + margin, r = int64_t(viewRect.right) - margin;
+    const int64_t t = int64_t(viewRect.top) + margin, b = int64_t(viewRect.bottom) - margin;
+    if (r <= l || b <= t || right < left || bottom < top)
+        return false;
+    return left < r && right > l && top < b && bottom > t;
+}

@@ -1,13 +1,11 @@
-/// @file Effects: none are drawn yet.
+/// @file Effects not built yet: shrapnel and explosions, burning, the smoke emitter.
 #include "display/effects.h"
 
 int (*standInStartBurning)(int sid) = nullptr;
 
-void createLightningBolt(int, int, int, int, int, double) {} // STAND-IN
 void crumbleSquid(int) {} // STAND-IN
 void shatterSquid(int) {} // STAND-IN
 void shatterSquidOutward(int) {} // STAND-IN
 void kaboomAt(float, float) {} // STAND-IN
 int startBurning(int sid) { return standInStartBurning ? standInStartBurning(sid) : 0; } // STAND-IN
 void startParticleEmitterAt(int, int, int) {} // STAND-IN
-void updateWind() {} // STAND-IN

@@ -1,9 +1,20 @@
 /// @file The effects other code starts: lightning, shrapnel and explosions, burning,
-/// the smoke emitter, and the wind that drifts them.
+/// the smoke emitter, the evil ray's source, and the wind that drifts them.
 #pragma once
 
-/// A bolt between two screen points attached to a squid.
+/// A bolt from squid attachSid to squid targetSid with a sound (null for none) played
+/// at the first; nothing when the target is free or dead.
+void createLightning(int attachSid, int targetSid, const char* sound);
+/// createLightning with the short zap.
+void zapSquid(int attachSid, int targetSid);
+/// A bolt between two screen points, attached to a squid; its particles live life
+/// tenths of a second (0: the default). Nothing without a live squid to attach to.
 void createLightningBolt(int attachSid, int x0, int y0, int x1, int y1, double life);
+/// The squid the next evil ray drops its balls from (0: the ray's own squid).
+void setEvilRaySource(int sid);
+int getEvilRaySource();
+/// Registers the factories of the effect process types with the type table.
+void registerEffectFactories();
 /// The falling pieces of a squid that breaks away.
 void crumbleSquid(int sid);
 /// The pieces of a squid that breaks apart, and of one that bursts outward.
@@ -17,5 +28,7 @@ int startBurning(int sid);
 extern int (*standInStartBurning)(int sid);
 /// A smoke emitter at a squid.
 void startParticleEmitterAt(int attachSid, int offsetX, int offsetY);
-/// Once per game frame: the wind's drift.
+/// The horizontal wind in board pixels per step, which burning flames add to their speed.
+extern float windX;
+/// Once per game frame: the wind decays by a tenth and now and then takes a gust.
 void updateWind();

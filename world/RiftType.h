@@ -18,8 +18,9 @@ struct BoardRect;
 /// Builds the class of type `typeNum` in place in the squid table entry `slot` of sid
 /// `sid`, without clearing the entry's other fields, and answers the squid.
 using SquidFactory = Squid* (*)(void* slot, int typeNum, int sid);
-/// Allocates and constructs the process object of a process type.
-using ProcessFactory = BaseProcess* (*)(int typeNum);
+/// Starts the process of a process type for squid `sid`; `arg` is the caller's extra
+/// word (0 for effects). Answers the process, or null when none was started.
+using ProcessFactory = BaseProcess* (*)(int sid, int arg);
 
 /// Type flags (`RiftType::typeFlags`).
 constexpr uint32_t TYPE_FLAG_DEFAULT_HOTSPOT = 0x1;
