@@ -58,7 +58,7 @@ int ParticleColors::pick(float value, float max) const
         return 0;
     if (!(max > 0))
         return colors_.back();
-    const float place = (value < max ? value : max) * float(totalColors()) / max;
+    const float place = (value > max ? max : value) * float(totalColors()) / max;
     if (!(place >= 1.0f))
         return colors_.front();
     if (place >= float(totalColors()))

@@ -41,6 +41,24 @@ TrailProcess::TrailProcess(int sid, TrailKind trailKind)
     pool.allocate(POOL_SIZE);
 }
 
+PixelBox TrailProcess::reach(const PixelPoint& at, float age)
+{
+    PixelBox box{at.x, at.y, at.x, at.y};
+    for (int i = 0; i < pool.maxParticles; ++i)
+    {
+        ParticleRecord& p = pool.particles[size_t(i)];
+        if (!isAlive(p))
+            continue;
+        // A point that dies now was drawn until now: its place is repainted too.
+        p.life -= age;
+        box.left = std::min(box.left, p.x - REACH_BEFORE);
+        box.top = std::min(box.top, p.y - REACH_BEFORE);
+        box.right = std::max(box.right, p.x + REACH_AFTER);
+        box.bottom = std::max(box.bottom, p.y + REACH_AFTER);
+    }
+    return box;
+}
+
 const ParticleColors& TrailProcess::colors() const
 {
     return kind == TrailKind::Streak ? streakColors() : fieryTailColors();
@@ -58,11 +76,12 @@ void TrailProcess::tick()
     if (!started)
     {
         timer.reset();
-        setBounds(at.x, at.y, at.x, at.y);
         started = 1;
         lastPosition = at;
         for (int i = 0; i < FIRST_POINTS; ++i)
             dropPoint(at.x, at.y);
+        // The first points are drawn in this frame already.
+        setBounds(reach(at, 0));
         return;
     }
     // A trail never ends itself: it goes with its squid. At low frame rates it is
@@ -73,19 +92,7 @@ void TrailProcess::tick()
         caughtUp = timer.updateClamped(0.5f);
         for (int i = 0; i < POINTS_PER_PASS; ++i)
             dropPoint(at.x + float(offset), at.y + float(offset));
-        PixelBox box{at.x, at.y, at.x, at.y};
-        for (int i = 0; i < pool.maxParticles; ++i)
-        {
-            ParticleRecord& p = pool.particles[size_t(i)];
-            if (!isAlive(p))
-                continue;
-            p.life -= timer.delta;
-            box.left = std::min(box.left, p.x - REACH_BEFORE);
-            box.top = std::min(box.top, p.y - REACH_BEFORE);
-            box.right = std::max(box.right, p.x + REACH_AFTER);
-            box.bottom = std::max(box.bottom, p.y + REACH_AFTER);
-        }
-        setBounds(box);
+        setBounds(reach(at, timer.delta));
         lastPosition = at;
     } while (!caughtUp);
 }

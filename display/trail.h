@@ -35,4 +35,6 @@ public:
 
 private:
     void dropPoint(float x, float y);
+    /// Ages the live points by age and answers the box their lines may cover.
+    PixelBox reach(const PixelPoint& at, float age);
 };
