@@ -28,7 +28,7 @@ int startBurning(int sid);
 extern int (*standInStartBurning)(int sid);
 /// A smoke emitter at a squid.
 void startParticleEmitterAt(int attachSid, int offsetX, int offsetY);
-/// The horizontal wind in board pixels per step, which burning flames add to their speed.
+/// The horizontal wind: what a burning flame adds to its horizontal speed at each step.
 extern float windX;
 /// Once per game frame: the wind decays by a tenth and now and then takes a gust.
 void updateWind();

@@ -41,7 +41,9 @@ class ParticleSystem : public BaseProcess
 public:
     /// Registers the system under the lowest free id. With attachToSid not 0 it becomes
     /// a process of processType on that squid (a client form) and takes the squid's
-    /// depth; with 0 the caller makes it a process with initProcess.
+    /// depth; with 0 the caller makes it a process with initProcess. Registration runs
+    /// start() inside this constructor, before any subclass exists: effects set
+    /// themselves up on their first tick instead.
     ParticleSystem(int attachToSid, int processType);
     ~ParticleSystem() override;
 

@@ -9,6 +9,7 @@
 #include "display/ColorSort.h"
 #include "display/effectColors.h"
 #include "display/effects.h"
+#include "display/particlePool.h"
 #include "renderer_fixture.h"
 
 #include <filesystem>
@@ -63,6 +64,15 @@ protected:
         ++frameCount;
         updateWind();
         runProcesses();
+    }
+
+    /// The records of a pool that live.
+    static int liveCount(const ParticlePool& pool)
+    {
+        int n = 0;
+        for (int i = 0; i < pool.maxParticles; ++i)
+            n += isAlive(*pool.at(i));
+        return n;
     }
 
     /// A world squid of the fixture's small unit type at a board point.

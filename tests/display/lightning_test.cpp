@@ -22,13 +22,6 @@ protected:
         ProcessForm* f = getProcessForm(findChildOfType(sid, lightningSystemProcessType, 0, false));
         return f ? dynamic_cast<LightningProcess*>(f->getProcess()) : nullptr;
     }
-    static int liveParticles(const LightningProcess& b)
-    {
-        int n = 0;
-        for (int i = 0; i < b.pool.totalParticles; ++i)
-            n += isAlive(b.pool.particles[size_t(i)]);
-        return n;
-    }
 };
 
 TEST_F(LightningTest, BoltsAreMadeOnlyBetweenLiveSquids)
@@ -194,7 +187,7 @@ TEST_F(LightningTest, TheStartStaysTheRestTremblesAndEverythingFadesOnTheGameClo
     int frames = 0;
     while (countProcesses() > 0 && frames < 200)
     {
-        EXPECT_GT(liveParticles(*bolt), 0);
+        EXPECT_GT(liveCount(bolt->pool), 0);
         gameFrame(0.05);
         ++frames;
     }

@@ -26,14 +26,6 @@ protected:
     {
         return getType(processType)->processFactory(sid, arg);
     }
-    /// The ray's balls that live, and all it handed out.
-    static int liveBalls(const EvilRayProcess& ray)
-    {
-        int n = 0;
-        for (int i = 0; i < ray.pool.totalParticles; ++i)
-            n += isAlive(ray.pool.particles[size_t(i)]);
-        return n;
-    }
 };
 
 TEST_F(TrailRayTest, TheTypeTableStartsEachEffectOnTheSquidItIsGiven)
@@ -115,10 +107,7 @@ TEST_F(TrailRayTest, TrailsDropTenPointsAtTheSquidThenTwoPerPassAtTheirOffset)
         for (int i = 0; i < 300; ++i)
             gameFrame(0.02);
         EXPECT_EQ(trail->pool.totalParticles, TrailProcess::POOL_SIZE);
-        int live = 0;
-        for (int i = 0; i < trail->pool.maxParticles; ++i)
-            live += isAlive(*trail->pool.at(i));
-        EXPECT_NEAR(live, 2 * k.life / 0.2, 3) << "two points per pass of 0.02 s, each living its life";
+        EXPECT_NEAR(liveCount(trail->pool), 2 * k.life / 0.2, 3) << "two points per pass of 0.02 s, each living its life";
         const PixelBox box = trail->getBounds();
         EXPECT_LE(box.right - box.left, 2 * 3 + 21 + std::abs(k.offset));
         EXPECT_EQ(countProcesses(), 1);
@@ -152,7 +141,7 @@ TEST_F(TrailRayTest, WithoutASourceTheRayDropsBallsFromItsOwnSquidEveryOneAndAHa
         ++frames;
     }
     EXPECT_NEAR(frames * 0.05 + 0.1, 3.0, 0.06) << "a ball every 1.5 s";
-    EXPECT_EQ(liveBalls(*ray), 1) << "a ball lives 1.3 s, less than the time to the next";
+    EXPECT_EQ(liveCount(ray->pool), 1) << "a ball lives 1.3 s, less than the time to the next";
     EXPECT_EQ(assertReportCount, reports);
 }
 
@@ -164,14 +153,14 @@ TEST_F(TrailRayTest, TheRayEmitsFiftyBallsInAllAndEndsAfterItsStopWhenTheLastHas
     for (int i = 0; i < 2000; ++i)
         gameFrame(0.05);
     EXPECT_EQ(ray->pool.totalParticles, EvilRayProcess::POOL_SIZE) << "the pool is never reused";
-    EXPECT_EQ(liveBalls(*ray), 0);
+    EXPECT_EQ(liveCount(ray->pool), 0);
     EXPECT_EQ(countProcesses(), 1) << "a ray runs until it is stopped";
 
     MainSquid* other = unitAt(14, 10);
     auto* second = dynamic_cast<EvilRayProcess*>(start(evilRaySystemProcessType, other->getSid()));
     gameFrame(0.05);
     gameFrame(0.05);
-    ASSERT_EQ(liveBalls(*second), 1);
+    ASSERT_EQ(liveCount(second->pool), 1);
     second->notify(EvilRayProcess::NOTIFY_STOP, 0, 0);
     const int reports = assertReportCount;
     second->notify(EvilRayProcess::NOTIFY_STOP, 0, 0);
