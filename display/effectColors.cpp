@@ -17,7 +17,7 @@ SharedColors& shared()
     return lists;
 }
 
-const ParticleColors& built(std::unique_ptr<ParticleColors>& slot, const RampSpec& a, const RampSpec& b = {})
+const ParticleColors& built(std::unique_ptr<ParticleColors>& slot, const RampEnds& a, const RampEnds& b = {})
 {
     if (!slot)
     {

@@ -103,9 +103,9 @@ void EvilRayProcess::tick()
         box.top = std::min(box.top, float(truncPixel(b.y) - FULL_RADIUS));
         box.right = std::max(box.right, float(truncPixel(b.x) + FULL_RADIUS));
         box.bottom = std::max(box.bottom, float(truncPixel(b.y) + FULL_RADIUS));
-        if (!isAlive(b))
-            if (Sound* impact = typeSound(self, impactSound))
-                playSoundRecordAt(self.x, self.y, impact, 0, 0);
+        Sound* impact = typeSound(self, impactSound);
+        if (!isAlive(b) && impact)
+            playSoundRecordAt(self.x, self.y, impact, 0, 0);
     }
     if (!anyAlive && stopping)
     {

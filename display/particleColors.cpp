@@ -12,7 +12,7 @@ namespace
 /// Every effect ramp is wide enough for this many candidates per point.
 constexpr double RAMP_CYLINDER_FACTOR = 2.4;
 
-std::unique_ptr<ColorRamp> rampOf(const RampSpec& s)
+std::unique_ptr<ColorRamp> rampOf(const RampEnds& s)
 {
     if (s.points <= 0)
         return nullptr;
@@ -66,7 +66,7 @@ int ParticleColors::pick(float value, float max) const
     return colors_[size_t(place)];
 }
 
-void buildColorsFromRamps(ParticleColors& colors, const RampSpec& a, const RampSpec& b, const RampSpec& c)
+void buildColorsFromRamps(ParticleColors& colors, const RampEnds& a, const RampEnds& b, const RampEnds& c)
 {
     const std::unique_ptr<ColorRamp> ra = rampOf(a), rb = rampOf(b), rc = rampOf(c);
     colors.build(ra.get(), rb.get(), rc.get());

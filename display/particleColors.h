@@ -29,12 +29,12 @@ private:
 };
 
 /// A ramp of the start-up palette between two colours given as channel values / 255.
-struct RampSpec
+struct RampEnds
 {
     int red1, green1, blue1;
     int red2, green2, blue2;
     int points;
 };
-/// The colours of up to three ramps (factor 2.4) in a list; later specs with points 0
-/// are left out.
-void buildColorsFromRamps(ParticleColors& colors, const RampSpec& a, const RampSpec& b = {}, const RampSpec& c = {});
+/// The colours of up to three ramps (factor 2.4) in a list; ramps of 0 points are left
+/// out.
+void buildColorsFromRamps(ParticleColors& colors, const RampEnds& a, const RampEnds& b = {}, const RampEnds& c = {});

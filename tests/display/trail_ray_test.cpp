@@ -170,10 +170,10 @@ TEST_F(TrailRayTest, TheRayEmitsFiftyBallsInAllAndEndsAfterItsStopWhenTheLastHas
     int frames = 0;
     while (countProcesses() == 2 && frames < 100)
     {
+        EXPECT_EQ(second->pool.totalParticles, 1) << "no ball after the stop";
         gameFrame(0.05);
         ++frames;
     }
-    EXPECT_EQ(second->pool.totalParticles, 1) << "no ball after the stop";
     EXPECT_NEAR(frames, 26, 1) << "the ball lives out its 1.25 s left, then a pass finds none";
     EXPECT_EQ(countProcesses(), 1);
 }
