@@ -47,6 +47,14 @@ extern uint8_t redTable[256];
 extern uint8_t brightTable[256];
 extern uint8_t darkTable[256];
 
+// The tables the interface draws pictures through, by what they do to a picture: the
+// colour one and a half times as bright, at 60 %, every colour black (a drop shadow),
+// and the red made 2.1 times as strong.
+inline const uint8_t* const BRIGHTENING_TABLE = ghostTable;
+inline const uint8_t* const DARKENING_TABLE = shadowTable;
+inline const uint8_t* const DROP_SHADOW_TABLE = blackTable;
+inline const uint8_t* const HIGHLIGHT_TABLE = redBoostTable;
+
 /// The colour data file: the nine tables in the order above, no header.
 inline constexpr const char* COLOR_DATA_FILE = "!color.dat";
 inline constexpr int COLOR_DATA_SIZE = 9 * 256;

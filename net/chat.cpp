@@ -18,3 +18,4 @@ void registerChatCommand(const char*, int (*)(const char*), int) {} // STAND-IN
 void ignoreSubId(int) {}   // STAND-IN
 void unignoreSubId(int) {} // STAND-IN
 bool isSubIdIgnored(int) { return false; } // STAND-IN
+int validateChatRecipients(const char*) { return 0; } // STAND-IN: no chat system, so no name resolves

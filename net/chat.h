@@ -28,3 +28,6 @@ void ignoreSubId(int subId);
 void unignoreSubId(int subId);
 /// Whether the subscriber id is on the ignore list.
 bool isSubIdIgnored(int subId);
+/// 1 when every word of the names is a player or a channel of the chat, else 0 (0 also
+/// without a chat system).
+int validateChatRecipients(const char* names);

@@ -15,13 +15,13 @@ std::string localClipboard; ///< UTF-8, used while SDL's video is not initialise
 std::string platformGetClipboardText()
 {
     if (!SDL_WasInit(SDL_INIT_VIDEO))
-        return utf8ToCp1251(localClipboard.c_str());
+        return utf8ToCp1251Known(localClipboard.c_str());
     if (!SDL_HasClipboardText())
         return {};
     char* text = SDL_GetClipboardText();
     if (!text)
         return {};
-    std::string result = utf8ToCp1251(text);
+    std::string result = utf8ToCp1251Known(text);
     SDL_free(text);
     return result;
 }

@@ -4,7 +4,8 @@
 
 #include <string>
 
-/// The clipboard's text, "" when it holds none.
+/// The clipboard's text, "" when it holds none; characters that Windows-1251 lacks
+/// are left out.
 std::string platformGetClipboardText();
 /// Puts text on the clipboard; false when the system refused it.
 bool platformSetClipboardText(const char* text);

@@ -218,7 +218,12 @@ std::string cp1251ToUtf8(const char* text)
     return out;
 }
 
-std::string utf8ToCp1251(const char* text)
+namespace
+{
+
+/// UTF-8 to Windows-1251; a character without a code there, or a broken sequence,
+/// becomes `missing`, or is left out when `missing` is 0.
+std::string fromUtf8(const char* text, char missing)
 {
     std::string out;
     if (!text)
@@ -250,7 +255,8 @@ std::string utf8ToCp1251(const char* text)
         }
         else
         {
-            out += '?';
+            if (missing)
+                out += missing;
             ++p;
             continue;
         }
@@ -268,7 +274,8 @@ std::string utf8ToCp1251(const char* text)
         }
         if (!ok)
         {
-            out += '?';
+            if (missing)
+                out += missing;
             continue;
         }
         if (cp < 0x80)
@@ -276,16 +283,29 @@ std::string utf8ToCp1251(const char* text)
             out += static_cast<char>(cp);
             continue;
         }
-        char found = '?';
+        char found = missing;
         for (int k = 0; k < 128; ++k)
             if (kCp1251High[k] == cp)
             {
                 found = static_cast<char>(0x80 + k);
                 break;
             }
-        out += found;
+        if (found)
+            out += found;
     }
     return out;
+}
+
+} // namespace
+
+std::string utf8ToCp1251(const char* text)
+{
+    return fromUtf8(text, '?');
+}
+
+std::string utf8ToCp1251Known(const char* text)
+{
+    return fromUtf8(text, 0);
 }
 
 std::string platformLastErrorText()

@@ -60,6 +60,8 @@ std::string platformUserDataDirectory(const char* application);
 /// Windows-1251 to UTF-8 and back; characters that have no counterpart become '?'.
 std::string cp1251ToUtf8(const char* text);
 std::string utf8ToCp1251(const char* text);
+/// UTF-8 to Windows-1251 leaving out every character that has no code there.
+std::string utf8ToCp1251Known(const char* text);
 
 /// The text of the last system error (strerror(errno)).
 std::string platformLastErrorText();

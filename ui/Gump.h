@@ -162,6 +162,8 @@ public:
 
     // Geometry.
 
+    /// Sets width and height; the displayed size follows at the gump's scale.
+    void setSize(float w, float h);
     /// The gump's screen position (cached in screenX, screenY unless anchored).
     void screenPos(int& sx, int& sy);
     GumpRect screenRect();

@@ -41,6 +41,14 @@ void anchoredPos(const Gump& g, int& sx, int& sy)
 
 } // namespace
 
+void Gump::setSize(float w, float h)
+{
+    width = w;
+    height = h;
+    displayWidth = scale * w;
+    displayHeight = scale * h;
+}
+
 void Gump::screenPos(int& sx, int& sy)
 {
     if (flags & GF_ANCHORED)

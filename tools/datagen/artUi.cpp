@@ -160,9 +160,11 @@ Picture paintFortGump(const TypeSpec&, const FrameSpec& f)
             break;
         }
         case 6:
+            c.setAnchor(4, 4); // the check box draws its ticks by their centre
             c.line(0, 4, 3, 7, materialRamp(Material::Shadow).at(0.0), 2), c.line(3, 7, 8, 0, materialRamp(Material::Shadow).at(0.0), 2);
             break;
         default:
+            c.setAnchor(4, 4);
             c.fillEllipse(4, 4, 3, 3, materialRamp(Material::Shadow).at(0.0));
             break;
         }
