@@ -189,7 +189,12 @@ void ButtonGump::setFlash(bool on)
     if (on)
         buttonFlags |= BMF_FLASHING;
     else
+    {
         buttonFlags &= ~BMF_FLASHING;
+        // A button stopped in its lit phase would stay lit.
+        if (lit)
+            setLit(0);
+    }
     // A held button stays in the idling table for its auto-repeat.
     if (on || !(flags & GF_TRACK_POINTER))
         setIdling(on);
