@@ -1,0 +1,144 @@
+/// @file The widgets in the data set's interface stock and fort palette, drawn into the
+/// 8-bit buffer and written as "testrun/ui/widgets.ppm" of the build for a person to look at; the stock's
+/// pictures are checked for what the widgets rely on: textures that tile at their size
+/// less one, corners placed by their centre and ticks that fit a small box.
+#include "ui_harness.h"
+
+#include "core/BaseFile.h"
+#include "core/archive.h"
+#include "display/VFXDraw.h"
+#include "core/config.h"
+#include "display/ColorSort.h"
+#include "display/ShapeTable.h"
+#include "display/fonts.h"
+#include "display/palette.h"
+#include "display/playerColors.h"
+#include "tests/display/picture_tools.h"
+#include "ui/ButtonGump.h"
+#include "ui/EditBuffer.h"
+#include "ui/EditGump.h"
+#include "ui/MessageBoxGump.h"
+#include "ui/ScrollGump.h"
+#include "world/RiftType.h"
+#include "world/RiftTypeTable.h"
+#include "world/shapeDatabase.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace uitest;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+const fs::path buildDir = CIRROVEX_BINARY_DIR;
+
+class Gallery : public UiHarness
+{
+protected:
+    void SetUp() override
+    {
+        UiHarness::SetUp();
+        ASSERT_TRUE(fs::exists(buildDir / "d" / "_shapes.shp")) << "build the data target first";
+        mkdir("d", 0755);
+        setBasePath(buildDir.c_str());
+        setSecondBasePath(nullptr);
+        initTypes();
+        loadPalette("d/fort.col");
+        initColorSort();
+        buildColorTables();
+        initFonts(nullptr);
+        defaultPanelType = fortGumpType;
+        defaultPanelFrame = 0;
+    }
+    void TearDown() override
+    {
+        defaultPanelType = 0;
+        masterShapeDatabase.close();
+        freeArchiveLists();
+        setBasePath("");
+        UiHarness::TearDown();
+    }
+    static const RiftType& stock() { return *getType(fortGumpType); }
+};
+
+TEST_F(Gallery, TheStockHoldsWhatTheWidgetsDraw)
+{
+    const RiftType& t = stock();
+    ASSERT_NE(t.shapes, nullptr);
+    for (int frame : {0, 1})
+    {
+        const FrameHeader f = readFrameHeader(t.shapes, frame);
+        ASSERT_GT(f.w, 1);
+        ASSERT_GT(f.h, 1);
+        EXPECT_EQ(f.hx, 0);
+        EXPECT_EQ(f.hy, 0);
+        // Copies overlap by one pixel: the last column and row repeat the first.
+        lockDrawSurface();
+        fillRect(0, 0, 64, 64, 7);
+        drawShape(t.shapes, frame, 0, 0);
+        unlockDrawSurface();
+        int differing = 0;
+        for (int y = 0; y < f.h; ++y)
+            differing += pixel(0, y) != pixel(f.w - 1, y);
+        for (int x = 0; x < f.w; ++x)
+            differing += pixel(x, 0) != pixel(x, f.h - 1);
+        EXPECT_EQ(differing, 0) << "texture " << frame;
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const FrameHeader f = readFrameHeader(t.shapes, t.firstFrameOf['I' - 'A'] + i);
+        EXPECT_LE(std::abs(f.hx - f.w / 2) + std::abs(f.hy - f.h / 2), 1) << "corner " << i;
+    }
+    for (int tick : {6, 7})
+    {
+        const FrameHeader f = readFrameHeader(t.shapes, t.firstFrameOf['L' - 'A'] + tick);
+        EXPECT_LE(f.w, 12);
+        EXPECT_LE(std::abs(f.hx - f.w / 2) + std::abs(f.hy - f.h / 2), 2) << "tick " << tick << " by its centre";
+    }
+}
+
+TEST_F(Gallery, WidgetsAsAPlayerSeesThem)
+{
+    auto* box = new MessageBoxGump;
+    box->setSize(300, 160);
+    box->setTitle(0, "Новое Имя Игры?");
+    auto* field = new EditGump(240, 18, "Небесный форт", 0, TF_FILL | TF_EDGES | colorBlack, colorYellow);
+    field->place(30, 45, box);
+    field->buffer->setSelection(8, 13);
+    auto* check = new CheckBoxGump(14, 14);
+    check->setState(1);
+    check->place(30, 75, box);
+    auto* off = new CheckBoxGump(14, 14);
+    off->place(50, 75, box);
+    auto* bar = new ScrollBarGump(10, 90, colorTan, colorBlack);
+    bar->place(280, 40, box);
+    auto* flat = new ScrollBarGump(120, 10, colorTan, colorBlack);
+    flat->place(80, 78, box);
+    box->addButtons(110);
+    box->place(170, 160, rootGump);
+    auto* pressed = new TextButtonGump(80, 18, "Нажата", 0, nullptr);
+    pressed->place(20, 20, rootGump);
+    pressed->setPressed(1);
+    auto* disabled = new TextButtonGump(80, 18, "Нет", 0, nullptr);
+    disabled->place(110, 20, rootGump);
+    disabled->setEnabled(false);
+    fullFrame();
+
+    RgbPicture shot{SCREEN_WIDTH, SCREEN_HEIGHT, std::vector<uint8_t>(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * 3)};
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+        {
+            const LogPaletteEntry& e = logicalPalette[pixel(x, y)];
+            uint8_t* p = &shot.rgb[(size_t(y) * SCREEN_WIDTH + x) * 3];
+            p[0] = e.red, p[1] = e.green, p[2] = e.blue;
+        }
+    // Kept beside the test runs, where the temporary working directory does not take it along.
+    writePpm((buildDir / "testrun" / "ui" / "widgets.ppm").string(), shot);
+    // The box is drawn: its face differs from the background, its corners stick out.
+    EXPECT_NE(pixel(200, 200), BACKGROUND);
+    EXPECT_NE(pixel(169, 159), BACKGROUND);
+}
+
+} // namespace
