@@ -9,22 +9,15 @@
 namespace
 {
 
-/// The event code without the release, modifier and outside bits.
-constexpr int32_t WITHOUT_MODIFIERS = 0x03FFFFFF;
 
 bool isPress(const InputEvent& e, int32_t button)
 {
-    return (e.code & WITHOUT_MODIFIERS) == button && !(e.code & IE_RELEASE);
+    return (e.code & EVENT_WITHOUT_MODIFIERS) == button && !(e.code & IE_RELEASE);
 }
 
 bool isRelease(const InputEvent& e, int32_t button)
 {
-    return (e.code & WITHOUT_MODIFIERS) == button && (e.code & IE_RELEASE);
-}
-
-bool leftButtonDown()
-{
-    return !(makeKeyEvent(IE_LEFT_BUTTON).code & IE_RELEASE);
+    return (e.code & EVENT_WITHOUT_MODIFIERS) == button && (e.code & IE_RELEASE);
 }
 
 } // namespace
@@ -52,7 +45,7 @@ int ButtonGump::handleEvent(const InputEvent& event, int px, int py)
 {
     if (buttonFlags & BMF_DISABLED)
         return 0;
-    if ((event.code & WITHOUT_MODIFIERS) == cmdSetButtonState && event.x == uniqueHandle)
+    if ((event.code & EVENT_WITHOUT_MODIFIERS) == cmdSetButtonState && event.x == uniqueHandle)
     {
         setState(event.y);
         invalidate();
@@ -127,7 +120,7 @@ void ButtonGump::trackPointer(const InputEvent&, int px, int py)
 {
     if (!MX_ASSERT_TEXT(!(buttonFlags & BMF_INSTANT), "!(buttonFlags & BMF_INSTANT)"))
         return;
-    if (!leftButtonDown())
+    if (!leftButtonHeld())
     {
         flags &= ~GF_TRACK_POINTER;
         return;

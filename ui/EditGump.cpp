@@ -15,18 +15,11 @@
 namespace
 {
 
-constexpr int32_t WITHOUT_MODIFIERS = 0x03FFFFFF;
 constexpr int32_t KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_NEWLINE = 10;
 constexpr int32_t KEY_END = 0x230000, KEY_HOME = 0x240000, KEY_LEFT = 0x250000, KEY_RIGHT = 0x270000;
 constexpr int32_t KEY_INSERT = 0x2D0000, KEY_DELETE = 0x2E0000;
 /// The bars' sides: a vertical bar's width and a horizontal bar's height.
 constexpr float BAR_SIDE = 10, BAR_LENGTH = 100;
-
-void unplace(Gump* g)
-{
-    if (!(g->flags & GF_VOID))
-        g->makeVoid();
-}
 
 } // namespace
 
@@ -155,8 +148,8 @@ void EditGump::setShowScrollBars(bool show)
 void EditGump::place(float px, float py, Gump* newParent, int placeFlags)
 {
     Gump::place(px, py, newParent, placeFlags);
-    unplace(verticalBar);
-    unplace(horizontalBar);
+    voidIfPlaced(verticalBar);
+    voidIfPlaced(horizontalBar);
     verticalBar->setSize(verticalBar->width, height);
     horizontalBar->setSize(width, horizontalBar->height);
     if (showScrollBars)
@@ -171,7 +164,7 @@ void EditGump::place(float px, float py, Gump* newParent, int placeFlags)
 
 bool EditGump::isKeyEvent(const InputEvent& event)
 {
-    const int32_t key = event.code & WITHOUT_MODIFIERS;
+    const int32_t key = event.code & EVENT_WITHOUT_MODIFIERS;
     return !(event.code & (COMMAND_BIT | IE_RELEASE)) && key != IE_LEFT_BUTTON && key != IE_RIGHT_BUTTON;
 }
 
@@ -190,7 +183,7 @@ void EditGump::deleteAround(int before, int after)
 
 int EditGump::handleKey(const InputEvent& event, int px, int py)
 {
-    const int32_t key = event.code & WITHOUT_MODIFIERS;
+    const int32_t key = event.code & EVENT_WITHOUT_MODIFIERS;
     const bool shift = (event.code & IE_SHIFT) != 0, ctrl = (event.code & IE_CTRL) != 0;
     InputEvent passed = event;
     int result = 1;
@@ -276,7 +269,7 @@ int EditGump::handleKey(const InputEvent& event, int px, int py)
 
 int EditGump::handleEvent(const InputEvent& event, int px, int py)
 {
-    if ((event.code & WITHOUT_MODIFIERS) == cmdSGValChanged)
+    if ((event.code & EVENT_WITHOUT_MODIFIERS) == cmdSGValChanged)
     {
         if (event.x == verticalBar->uniqueHandle)
             scrollTo(verticalBar->value, leftColumn);
@@ -321,7 +314,7 @@ int CompletionEditGump::handleEvent(const InputEvent& event, int px, int py)
     constexpr int32_t KEY_TAB = 9, KEY_SHIFT = 0x100000;
     if (!isKeyEvent(event) || readOnly)
         return EditGump::handleEvent(event, px, py);
-    const int32_t key = event.code & WITHOUT_MODIFIERS;
+    const int32_t key = event.code & EVENT_WITHOUT_MODIFIERS;
     if (key == KEY_TAB)
     {
         if (!buffer->selectionEmpty() || !completion)

@@ -50,6 +50,10 @@ inline constexpr int GFA_BOTTOM = 0x20;
 inline constexpr int GFA_SLAVE_CENTER_MAP_X = 0x40; ///< centred on the map view's centre
 inline constexpr int GFA_SLAVE_CENTER_MAP_Y = 0x80;
 
+/// An event code without the release, modifier and outside bits: what gumps compare
+/// with key, button and command codes.
+inline constexpr int32_t EVENT_WITHOUT_MODIFIERS = 0x03FFFFFF;
+
 /// place() flags.
 inline constexpr int PLACE_NO_CLAMP = 0x1; ///< no anchoring and no screen clamping
 inline constexpr int PLACE_ALIGNED = 0x2;  ///< the position comes from the alignment flags
@@ -263,6 +267,19 @@ private:
     Gump* nextGump = nullptr; ///< every live gump, for the parents that go before their void children
     Gump* prevGump = nullptr;
 };
+
+/// Makes a gump void when it is placed, so that it can be placed again.
+inline void voidIfPlaced(Gump* g)
+{
+    if (!(g->flags & GF_VOID))
+        g->makeVoid();
+}
+
+/// Whether the left button is held now (the key state, not the queued events).
+inline bool leftButtonHeld()
+{
+    return !(makeKeyEvent(IE_LEFT_BUTTON).code & IE_RELEASE);
+}
 
 // --- The table and the frame ----------------------------------------------------------------------
 

@@ -14,13 +14,6 @@ constexpr float BOX_W = 200, BOX_H = 100;
 constexpr float TITLE_Y = 10, TITLE_H = 20, TITLE_WIDTH_SHARE = 0.8f;
 constexpr int TITLE_FONT = 3;
 constexpr float BUTTON_W = 70, BUTTON_H = 18, BUTTON_GAP = 10, BELOW_TITLE = 15;
-constexpr int32_t WITHOUT_MODIFIERS = 0x03FFFFFF;
-
-void unplace(Gump* g)
-{
-    if (!(g->flags & GF_VOID))
-        g->makeVoid();
-}
 
 } // namespace
 
@@ -57,7 +50,7 @@ void MessageBoxGump::layoutButtons(float by)
         by = title ? title->y + title->height + BELOW_TITLE : BELOW_TITLE;
     for (TextButtonGump* b : {acceptButton, cancelButton})
     {
-        unplace(b);
+        voidIfPlaced(b);
         b->fitToLabel();
     }
     const float total = acceptButton->width + cancelButton->width + BUTTON_GAP;
@@ -77,7 +70,7 @@ bool MessageBoxGump::isDescendant(int handle) const
 
 int MessageBoxGump::handleEvent(const InputEvent& event, int px, int py)
 {
-    const int32_t code = event.code & WITHOUT_MODIFIERS;
+    const int32_t code = event.code & EVENT_WITHOUT_MODIFIERS;
     const bool fromAccept = code == cmdButtonPress && acceptButton && event.x == acceptButton->uniqueHandle;
     // "EGReturn" counts only from the box's own fields, not one posted from elsewhere.
     if (fromAccept || (code == cmdEGReturn && isDescendant(event.x)))

@@ -17,8 +17,6 @@
 namespace
 {
 
-/// The event code without the release, modifier and outside bits.
-constexpr int32_t WITHOUT_MODIFIERS = 0x03FFFFFF;
 constexpr int32_t ESCAPE = 0x1B;
 /// Where the drop shadow lies from the picture, at unit scale and scaled.
 constexpr int SHADOW_DX = 5, SHADOW_DY = 4, SCALED_SHADOW_DY = 5;
@@ -136,7 +134,7 @@ void BackgroundGump::paint()
 
 int BackgroundGump::handleEvent(const InputEvent& event, int px, int py)
 {
-    const int32_t plain = event.code & WITHOUT_MODIFIERS;
+    const int32_t plain = event.code & EVENT_WITHOUT_MODIFIERS;
     const bool press = !(event.code & IE_RELEASE) && !(event.code & COMMAND_BIT);
     if (command && press && (plain == ESCAPE || plain == IE_LEFT_BUTTON || plain == IE_RIGHT_BUTTON))
     {

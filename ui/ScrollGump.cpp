@@ -10,7 +10,6 @@
 namespace
 {
 
-constexpr int32_t WITHOUT_MODIFIERS = 0x03FFFFFF;
 /// The side a bar built with a zero width or height takes.
 constexpr float DEFAULT_BAR_SIDE = 40;
 /// The trough: textured, four edges, brightened and sunken.
@@ -18,23 +17,12 @@ constexpr uint32_t TRACK_FLAGS = TF_SUNKEN_PANEL | TF_BRIGHTEN;
 /// The triangle's inset from the arrow's rectangle.
 constexpr int ARROW_INSET = 2;
 
-void unplace(Gump* g)
-{
-    if (!(g->flags & GF_VOID))
-        g->makeVoid();
-}
-
 TextContext arrowContext(int colour)
 {
     TextContext c;
     c.color = colour;
     c.shadowDx = c.shadowDy = 1;
     return c;
-}
-
-bool leftButtonDown()
-{
-    return !(makeKeyEvent(IE_LEFT_BUTTON).code & IE_RELEASE);
 }
 
 } // namespace
@@ -91,7 +79,7 @@ void ScrollTrackGump::paint()
 
 int ScrollTrackGump::handleEvent(const InputEvent& event, int, int py)
 {
-    if ((event.code & WITHOUT_MODIFIERS) != IE_LEFT_BUTTON)
+    if ((event.code & EVENT_WITHOUT_MODIFIERS) != IE_LEFT_BUTTON)
         return 0;
     if (event.code & IE_RELEASE)
     {
@@ -117,7 +105,7 @@ int ScrollTrackGump::handleEvent(const InputEvent& event, int, int py)
 
 void ScrollTrackGump::trackPointer(const InputEvent&, int, int py)
 {
-    if (!leftButtonDown())
+    if (!leftButtonHeld())
     {
         flags &= ~GF_TRACK_POINTER;
         return;
@@ -197,7 +185,7 @@ void ScrollBarGump::layout()
 {
     const int s = thickness();
     for (Gump* g : {static_cast<Gump*>(arrow1), static_cast<Gump*>(arrow2), static_cast<Gump*>(track)})
-        unplace(g);
+        voidIfPlaced(g);
     arrow1->setSize(float(s), float(s));
     arrow2->setSize(float(s), float(s));
     int length;
@@ -238,7 +226,7 @@ void ScrollBarGump::request(int code, int ownMove)
 
 int ScrollBarGump::handleEvent(const InputEvent& event, int, int)
 {
-    const int32_t code = event.code & WITHOUT_MODIFIERS;
+    const int32_t code = event.code & EVENT_WITHOUT_MODIFIERS;
     if (code == cmdButtonPress || code == cmdButtonRepeat)
     {
         if (event.x == arrow1->uniqueHandle)

@@ -29,13 +29,6 @@ void copyLabel(char* out, const char* text)
     out[BUTTON_LABEL_LENGTH] = '\0';
 }
 
-/// Makes a placed gump void, so that it can be placed again.
-void unplace(Gump* g)
-{
-    if (!(g->flags & GF_VOID))
-        g->makeVoid();
-}
-
 } // namespace
 
 // --- PictureButtonGump ------------------------------------------------------------------------
@@ -57,7 +50,7 @@ void PictureButtonGump::showFrame()
 void PictureButtonGump::place(float px, float py, Gump* newParent, int placeFlags)
 {
     Gump::place(px, py, newParent, placeFlags);
-    unplace(picture);
+    voidIfPlaced(picture);
     picture->place((width - picture->width) / 2, (height - picture->height) / 2, this, 0);
 }
 
@@ -139,7 +132,7 @@ void TextButtonGump::fitToLabel()
 
 void TextButtonGump::place(float px, float py, Gump* newParent, int placeFlags)
 {
-    unplace(face);
+    voidIfPlaced(face);
     face->setSize(width - 2, height - 2);
     face->place(1, 1, this, 0);
     Gump::place(px, py, newParent, placeFlags);
@@ -218,7 +211,7 @@ void RadioGroupGump::addButton(float bx, float by, ButtonGump* button)
 {
     if (!MX_ASSERT(button))
         return;
-    unplace(button);
+    voidIfPlaced(button);
     button->place(bx, by, this, 0);
     button->buttonFlags |= BMF_INSTANT;
 }
@@ -237,7 +230,7 @@ void RadioGroupGump::setSelected(int handle, int value)
 
 int RadioGroupGump::handleEvent(const InputEvent& event, int px, int py)
 {
-    if ((event.code & 0x03FFFFFF) != cmdButtonPress || !findChild(event.x))
+    if ((event.code & EVENT_WITHOUT_MODIFIERS) != cmdButtonPress || !findChild(event.x))
         return Gump::handleEvent(event, px, py);
     for (Gump* c = child; c; c = c->next)
     {

@@ -16,8 +16,6 @@ using namespace gumpstate;
 namespace
 {
 
-/// The event code without the release, modifier and outside bits.
-constexpr int32_t EVENT_WITHOUT_MODIFIERS = 0x03FFFFFF;
 /// "<help name>Help": the longest help name, the word and the terminator.
 constexpr int HELP_VALUE_SIZE = GUMP_TEXT_SIZE + 4;
 

@@ -43,14 +43,6 @@ protected:
         b->place(10, 10, owner);
         return b;
     }
-    /// A click of the left button at a screen point, as one frame each way.
-    static void click(int px, int py)
-    {
-        press(px, py);
-        frame(0);
-        release(px, py);
-        frame(0);
-    }
 
     ProbeGump* owner = nullptr;
     static constexpr int IN_X = 120, IN_Y = 120, OUT_X = 200, OUT_Y = 180; // over the button, away from it

@@ -50,13 +50,10 @@ protected:
         return box;
     }
     bool closed() const { return findGump(handle) == nullptr; }
-    void clickOn(Gump* g)
+    static void clickOn(Gump* g)
     {
         const GumpRect r = g->screenRect();
-        press(r.left + 3, r.top + 3);
-        frame(0);
-        release(r.left + 3, r.top + 3);
-        frame(0);
+        click(r.left + 3, r.top + 3);
     }
 
     EditGump* field = nullptr;

@@ -36,13 +36,6 @@ protected:
                                                            : std::string("other"));
         return out;
     }
-    static void click(int px, int py)
-    {
-        press(px, py);
-        frame(0);
-        release(px, py);
-        frame(0);
-    }
 
     ProbeGump* owner = nullptr;
 };

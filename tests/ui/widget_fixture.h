@@ -102,6 +102,15 @@ protected:
         UiHarness::TearDown();
     }
 
+    /// A click of the left button at a screen point, a frame each way.
+    static void click(int px, int py)
+    {
+        press(px, py);
+        frame(0);
+        release(px, py);
+        frame(0);
+    }
+
     /// The screen area as rows of letters ('.' the background).
     static std::vector<std::string> picture(int left, int top, int w, int h)
     {
