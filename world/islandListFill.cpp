@@ -80,10 +80,11 @@ void IslandFill::startIds(int x, int y, int islandId)
         x, y, [&](MainSquid& isle) { return isle.getIslandId() == islandId; },
         [&](MainSquid& isle, int tx, int ty) {
             isle.setIslandId(islandId);
-            // Tiles as cells: the right and bottom edges are exclusive.
+            // The rectangle spans the tiles' own coordinates, last tile included, so
+            // that an island reaching tile 255 still has a valid rectangle.
             rect.x0 = std::min(rect.x0, static_cast<float>(tx));
             rect.y0 = std::min(rect.y0, static_cast<float>(ty));
-            rect.x1 = std::max(rect.x1, static_cast<float>(tx + 1));
-            rect.y1 = std::max(rect.y1, static_cast<float>(ty + 1));
+            rect.x1 = std::max(rect.x1, static_cast<float>(tx));
+            rect.y1 = std::max(rect.y1, static_cast<float>(ty));
         });
 }

@@ -248,7 +248,7 @@ TEST_F(IslandListTest, TileLookups)
     inFortMode = 0;
 }
 
-/// Island id per tile and the islands' rectangles, recounted breadth-first: every isle
+/// Island id per tile and the islands' rectangles (first and last tile), recounted breadth-first: every isle
 /// still holding id 0 in scan order starts island `total` (127 past the cap), which
 /// enters each isle that its letters reach and that does not hold that id yet.
 struct Recount
@@ -282,8 +282,8 @@ Recount recountIslands(int cap)
             if (x < 0 || y < 0 || x > 255 || y > 255 || at == r.idOfTile.end() || at->second == id)
                 return;
             at->second = id;
-            rect = BoardRect(std::min<float>(rect.x0, x), std::min<float>(rect.y0, y), std::max<float>(rect.x1, x + 1),
-                             std::max<float>(rect.y1, y + 1));
+            rect = BoardRect(std::min<float>(rect.x0, x), std::min<float>(rect.y0, y), std::max<float>(rect.x1, x),
+                             std::max<float>(rect.y1, y));
             queue.push_back(y * 256 + x);
         };
         enter(tile % 256, tile / 256);
@@ -388,8 +388,8 @@ TEST_F(IslandListTest, FillsReachLargeIslandsWithoutRecursion)
     BoardRect r = islandList.getRect(1);
     EXPECT_EQ(r.x0, 10.0f);
     EXPECT_EQ(r.y0, 10.0f);
-    EXPECT_EQ(r.x1, 130.0f);
-    EXPECT_EQ(r.y1, 110.0f);
+    EXPECT_EQ(r.x1, 129.0f) << "the last tile's own coordinate";
+    EXPECT_EQ(r.y1, 109.0f);
 
     IslandFill fill;
     fill.start(70, 60, 5);
@@ -399,6 +399,24 @@ TEST_F(IslandListTest, FillsReachLargeIslandsWithoutRecursion)
             owned += islandList.getIsleOwnerAtCell(10 + i, 10 + j) == 5;
     EXPECT_EQ(owned, width * rows);
     EXPECT_EQ(reports(), 0);
+}
+
+TEST_F(IslandListTest, AnIslandOnTheLastTilesHasAValidRectangle)
+{
+    // Rows and columns 252..255: the rectangle names the last tile itself.
+    layRows(252, 252, {"AAAA", "AAAA", "AAAA", "AAAA"});
+    islandList.addIsland(0, -1);
+    ASSERT_EQ(islandList.buildFromIsles(), 1);
+    const BoardRect r = islandList.getRect(1);
+    EXPECT_EQ(r.x0, 252.0f);
+    EXPECT_EQ(r.y0, 252.0f);
+    EXPECT_EQ(r.x1, 255.0f);
+    EXPECT_EQ(r.y1, 255.0f);
+    EXPECT_TRUE(r.isValid());
+    islandList.setOwner(1, 3);
+    EXPECT_EQ(islandList.getOwner(1), 3);
+    EXPECT_EQ(reports(), 0) << "no failed bcr.isValid()";
+    getPlayer(3)->island = ISLAND_NONE;
 }
 
 TEST_F(IslandListTest, SetOwnerGivesResidencesTheirTileOwnerAndThePlayerAnIsland)
