@@ -106,8 +106,10 @@ void handleDropIslandPacket(int transceiverId, MuxletStream* stream, MxPacket* p
     }
     const float x = static_cast<float>(record.x()) / 65536.0f;
     const float y = static_cast<float>(record.y()) / 65536.0f;
-    // The server's decision: its squids may go on this client.
-    dropIsland(x, y, record.dropFlags() | pfSERVER_POP, owner);
+    // The record's own flags: the markers, stalactite and banner go with the server's
+    // flag dropIsland gives them, the tile (a client squid on every peer) as any local
+    // squid, and a squid of the server's own stays for the server's destroy record.
+    dropIsland(x, y, record.dropFlags(), owner);
 }
 
 void killAllIslands()

@@ -243,12 +243,17 @@ TEST_F(BridgeTest, AnIslandDropRecordDropsTheIslandOnAClientOnlyFromTheGameServe
     registerIslandTileClasses();
     defineType(tIsle, gISLAND_THREE_BY_THREE, 0, 3, 3);
     defineType(noIslandType, gISLAND, TYPE_FLAG_SURFACE, 1, 1);
+    // The tile has a client sid on every peer; a tile with a server sid is the server's
+    // own squid, which a client leaves to the server's destroy record.
     struct Case
     {
         int from;
         float x;
-        bool dropped;
-    } cases[] = {{3, 30.0f, false}, {GAME_SERVER_ID, 50.0f, true}};
+        int tileAlloc;
+        bool dropped, tileDropped;
+    } cases[] = {{3, 30.0f, allocCLIENT, false, false},
+                 {GAME_SERVER_ID, 50.0f, allocCLIENT, true, true},
+                 {GAME_SERVER_ID, 70.0f, allocSERVER, true, false}};
     for (const Case& c : cases)
     {
         std::vector<int> markers;
@@ -260,7 +265,7 @@ TEST_F(BridgeTest, AnIslandDropRecordDropsTheIslandOnAClientOnlyFromTheGameServe
                 m->popTo(c.x - static_cast<float>(i), 30.0f - static_cast<float>(j), pfDONT_TRANSMIT);
                 markers.push_back(m->getSid());
             }
-        MainSquid* tile = make(tIsle);
+        MainSquid* tile = make(tIsle, c.tileAlloc);
         tile->setOwner(2);
         tile->popTo(c.x, 30.0f, pfDONT_TRANSMIT);
         const int sid = tile->getSid();
@@ -273,10 +278,10 @@ TEST_F(BridgeTest, AnIslandDropRecordDropsTheIslandOnAClientOnlyFromTheGameServe
         handleDropIslandPacket(c.from, nullptr, MxPacket::at(record));
         server = 1;
         boss = 1;
-        EXPECT_EQ(getSquid(sid)->isFree(), c.dropped) << c.from;
-        EXPECT_EQ(getSquid(stalag)->isFree(), c.dropped) << c.from;
+        EXPECT_EQ(getSquid(sid)->isFree(), c.tileDropped) << c.x;
+        EXPECT_EQ(getSquid(stalag)->isFree(), c.dropped) << c.x;
         for (int m : markers)
-            EXPECT_EQ(getSquid(m)->isFree(), c.dropped) << c.from;
+            EXPECT_EQ(getSquid(m)->isFree(), c.dropped) << c.x;
     }
     EXPECT_EQ(reports(), 0);
     setSquidFactory(tIsle, nullptr);
