@@ -64,7 +64,8 @@ CanonDecoder decoderFor(const RiftType& type, int canon, float x, float y, int r
 }
 
 /// The map around the canon for the local player: tiles without ground, and island
-/// pieces of owners who are not friends.
+/// pieces of another owner who is no friend. An island piece without an owner belongs
+/// to no other player: it stays unmarked, as the test itself lets pieces join it.
 void fillBlockMap(const RiftType& type, int canon, float x, float y, int rotation, int player)
 {
     std::memset(placementBlockMap, 0, sizeof placementBlockMap);

@@ -238,6 +238,39 @@ TEST_F(PlacementTest, BlockedTileMapAndLegalSpots)
     EXPECT_EQ(reports(), 0);
 }
 
+TEST_F(PlacementTest, TheBlockedTileMapMarksTheSkyAndIslandsOfOwnersWhoAreNoFriends)
+{
+    // Element (a, 1) is the tile (x + 1 - a, 22) of a walker tested at (x, 22): a = 2 the
+    // tile to the left (sky), a = 1 the tile itself, a = 0 the one to the right.
+    struct Case
+    {
+        const char* what;
+        float x;
+        int superAllyOn, allied, editMode;
+        uint8_t left, itself, right;
+    } cases[] = {
+        {"the player's own island", 21, 1, 0, 0, 0, 0, 0},
+        {"an unowned island: no owner is no other owner", 40, 1, 0, 0, 1, 0, 0},
+        {"an enemy's island", 60, 1, 0, 0, 1, 1, 1},
+        {"an ally's island with superAlly", 60, 1, 1, 0, 1, 0, 0},
+        {"an ally's island without superAlly", 60, 0, 1, 0, 1, 1, 1},
+        {"an enemy's island in the fort editor", 60, 1, 0, 1, 1, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        superAlly = c.superAllyOn;
+        getPlayer(2)->allyMask = c.allied ? 1u << 1 : 0u;
+        inEditMode = c.editMode;
+        check(tWalker, c.x, 22);
+        EXPECT_EQ(placementBlockMap[2][1], c.left) << c.what;
+        EXPECT_EQ(placementBlockMap[1][1], c.itself) << c.what;
+        EXPECT_EQ(placementBlockMap[0][1], c.right) << c.what;
+    }
+    getPlayer(2)->allyMask = 0;
+    inEditMode = 0;
+    superAlly = 1;
+}
+
 TEST_F(PlacementTest, PiecesOnBridgesMustBeSquare)
 {
     EXPECT_EQ(check(tBomb, 35, 25), 1);
