@@ -1,8 +1,12 @@
 /// @file The screen primitives: copies of memory pictures, fills, stipples, pixels and
-/// outlines, all in screen pixels within the clip rectangle.
+/// outlines, all in screen pixels within the clip rectangle, and the outline of a board
+/// rectangle as a debugging aid.
+#include "display/Renderer.h"
 #include "display/ScreenState.h"
 #include "display/Surface.h"
 #include "display/VFXDraw.h"
+#include "display/palette.h"
+#include "world/BoardCoord.h"
 
 #include <algorithm>
 #include <cstring>
@@ -113,4 +117,13 @@ void drawScreenLine(int x0, int y0, int x1, int y1, int colour)
     lockDrawSurface();
     drawLine(x0, y0, x1, y1, colour);
     unlockDrawSurface();
+}
+
+void BoardRect::toScreenRect() const
+{
+    ScreenPos a, b;
+    a.fromBoard(x0, y0);
+    b.fromBoard(x1, y1);
+    drawScreenRectOutline(a.x, a.y, b.x, b.y, colorWhite);
+    presentScreen();
 }

@@ -181,6 +181,13 @@ BoardCoord lineIntersection(const BoardCoord& a, const BoardCoord& b, const Boar
 BoardRect BoardRect::fromPoints(const BoardCoord& a, const BoardCoord& b)
 {
     BoardRect r(a.x, a.y, a.x, a.y);
+    BoardCoord p = b;
+    p.clampToBoard();
+    // The first corner takes the minimum with b when it is a valid point, else b; the
+    // second corner grows as extendTo makes it.
+    const bool firstValid = r.first().isValid();
+    r.x0 = firstValid ? std::min(r.x0, p.x) : p.x;
+    r.y0 = firstValid ? std::min(r.y0, p.y) : p.y;
     r.extendTo(b);
     return r;
 }
@@ -193,14 +200,11 @@ bool BoardRect::isValid() const
 BoardRect& BoardRect::extendTo(BoardCoord p)
 {
     p.clampToBoard();
-    // A corner that is a valid point grows towards p; any other becomes p.
-    auto grow = [&p](float& cx, float& cy, float (*pick)(float, float)) {
-        bool valid = BoardCoord(cx, cy).isValid();
-        cx = valid ? pick(cx, p.x) : p.x;
-        cy = valid ? pick(cy, p.y) : p.y;
-    };
-    grow(x0, y0, [](float a, float b) { return std::min(a, b); });
-    grow(x1, y1, [](float a, float b) { return std::max(a, b); });
+    // Only the second corner moves: it grows to include p when it is a valid point,
+    // else it becomes p. The first corner stays where it is.
+    const bool secondValid = second().isValid();
+    x1 = secondValid ? std::max(x1, p.x) : p.x;
+    y1 = secondValid ? std::max(y1, p.y) : p.y;
     return *this;
 }
 

@@ -86,7 +86,8 @@ struct BoardRect
     bool isValid() const;
     bool isMarkedInvalid() const { return x0 == -10000.0f && y0 == -10000.0f && x1 == -10000.0f && y1 == -10000.0f; }
 
-    /// Grows to include p (clamped to 1..255); an invalid corner becomes p.
+    /// The second corner grows to include p (clamped to 1..255), or becomes p when it
+    /// is not a valid point; the first corner stays.
     BoardRect& extendTo(BoardCoord p);
     /// Intersects with (a, b)-(c, d); an empty result is the invalid rectangle.
     BoardRect& intersect(float a, float b, float c, float d);
@@ -110,6 +111,9 @@ struct BoardRect
     BoardCoord edgeWalk(const BoardCoord& point, int flags) const;
     /// 1 when the segment a-b meets either diagonal inside the rectangle.
     int intersectSegment(const BoardCoord& a, const BoardCoord& b) const;
+    /// A debugging aid: the outline of the rectangle drawn on the screen at once, from
+    /// its corners' screen points, and the whole screen presented.
+    void toScreenRect() const;
 };
 
 /// Degrees of atan2(-(b.y - a.y), b.x - a.x), not normalised; 0 for equal points.

@@ -296,4 +296,24 @@ TEST(DrawListOrder, ManyEqualKeysSortLikeAStableSort)
         ASSERT_EQ(list[i].item, expected[i].item) << "place " << i;
 }
 
+TEST_F(RendererViewTest, ARectangleOutlineIsDrawnFromItsCornersAndPresentedAtOnce)
+{
+    colorWhite = 250;
+    std::memset(dibSurf->pixels(), 3, size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
+    const int presents = window->presentCount();
+    // (10, 10)-(14, 12) in tiles is (160, 110)-(224, 132) in pixels at scroll 0, 0.
+    BoardRect(10, 10, 14, 12).toScreenRect();
+    EXPECT_GT(window->presentCount(), presents);
+    const uint8_t* p = dibSurf->pixels();
+    auto at = [p](int x, int y) { return p[size_t(y) * SCREEN_WIDTH + x]; };
+    struct Case
+    {
+        int x, y;
+        uint8_t colour;
+    } cases[] = {{160, 110, 250}, {223, 110, 250}, {160, 131, 250}, {223, 131, 250}, {190, 110, 250},
+                 {224, 110, 3},   {160, 132, 3},   {190, 120, 3},   {159, 110, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(at(c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
 } // namespace

@@ -147,6 +147,23 @@ TEST(BoardGeometry, RectangleOperations)
     BoardRect grown = BoardRect::fromPoints({20, 20}, {5, 300});
     EXPECT_EQ(grown.first(), BoardCoord(5, 20));
     EXPECT_EQ(grown.second(), BoardCoord(20, 255));
+    struct Extend
+    {
+        BoardRect from;
+        BoardCoord p, first, second;
+    } extends[] = {
+        {{10, 10, 14, 12}, {5, 300}, {10, 10}, {14, 255}}, // only the second corner moves
+        {{10, 10, 14, 12}, {20, 11}, {10, 10}, {20, 12}},
+        {{10, 10, 14, 12}, {12, 11}, {10, 10}, {14, 12}},  // inside: nothing changes
+        {BoardRect(), {30, 0}, {-10000, -10000}, {30, 1}}, // an invalid corner becomes p
+    };
+    for (const Extend& e : extends)
+    {
+        BoardRect x = e.from;
+        x.extendTo(e.p);
+        EXPECT_EQ(x.first(), e.first) << e.p.x << "," << e.p.y;
+        EXPECT_EQ(x.second(), e.second) << e.p.x << "," << e.p.y;
+    }
 
     BoardRect cut = r;
     cut.intersect(12, 0, 100, 11);
