@@ -197,3 +197,19 @@ void Squid::drawShape(int x, int y, const void* shapes, int frame)
     else
         ::drawShape(shapes, frame, x, y);
 }
+
+void MainSquid::drawTypeFrame(int screenX, int screenY, const RiftType* type, int frame)
+{
+    if (!type || !type->shapes || frame < 0 || frame >= type->numFrames)
+        return;
+    // The type's hot foot moves the picture at every zoom, as it moves the squids' own
+    // pictures, so that a frame drawn here stands where a squid of the type would.
+    const int32_t zoom = publishedView.zoom;
+    const float scale = publishedView.zoomf;
+    const int x = screenX - static_cast<int>(static_cast<float>(type->hotFootX) * scale);
+    const int y = screenY - static_cast<int>(static_cast<float>(type->hotFootY) * scale);
+    if (zoom == ZOOM_ONE)
+        ::drawShape(type->shapes, frame, x, y);
+    else
+        ::drawShapeScaled(type->shapes, frame, x, y, 0, zoom, zoom);
+}

@@ -75,6 +75,7 @@ public:
     virtual void popAtHotSpot(int sid, const FrameHeader* frameHeader, int popFlags);
     /// Takes damage; answers 0 when the squid was destroyed, 1 otherwise.
     virtual int takeDamage(int amount, int attackerPlayer, int attackerSid);
+    /// Nonzero makes takeDamage ignore the hit (`ignoresAttacker` of the game's pieces).
     virtual int ignoresDamageFrom(int attackerSid) { return 0; }
     /// Whether the squid gives mana to a piece with that footprint rectangle, centre,
     /// squared half diagonal and genus.
@@ -83,7 +84,12 @@ public:
     {
         return 0;
     }
+    /// Drawn right after the squid's frame at its screen point (`drawOverlay` of the
+    /// game's pieces); the base draws nothing.
     virtual void drawExtra(int screenX, int screenY) {}
+    /// Frame `frame` of the type's shapes with its hot spot at a screen point, scaled by
+    /// the view's zoom; nothing for a type without shapes or a frame it does not have.
+    static void drawTypeFrame(int screenX, int screenY, const RiftType* type, int frame);
     virtual void buildMenu();
     virtual int onClick(const InputEvent& event);
     /// Whether the squid's picture covers the screen point (pixel-exact, or its box for

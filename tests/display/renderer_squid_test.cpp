@@ -200,4 +200,46 @@ TEST_F(RendererSquidTest, HitTestIsPixelExactOrTheBoxForOpaqueTypes)
     EXPECT_EQ(reports(), 0);
 }
 
+TEST_F(RendererSquidTest, ATypeFrameIsDrawnAtItsHotFootAndScaledByTheZoom)
+{
+    RiftType* type = getType(priestType);
+    type->hotFootX = 2;
+    type->hotFootY = 3;
+    setClipRect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    auto drawn = [](auto draw) {
+        std::memset(dibSurf->pixels(), 3, size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
+        lockDrawSurface();
+        draw();
+        unlockDrawSurface();
+        return pixels();
+    };
+    const std::vector<uint8_t> blank(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT, 3);
+    struct Case
+    {
+        int zoom;
+        int dx, dy; ///< the hot foot times the zoom
+    } cases[] = {{0x10000, 2, 3}, {0x20000, 4, 6}, {0x18000, 3, 4}};
+    for (const Case& c : cases)
+    {
+        r->setZoom(c.zoom);
+        const auto got = drawn([&] { MainSquid::drawTypeFrame(200, 150, type, 1); });
+        const auto want = drawn([&] {
+            if (c.zoom == 0x10000)
+                drawShape(type->shapes, 1, 200 - c.dx, 150 - c.dy);
+            else
+                drawShapeScaled(type->shapes, 1, 200 - c.dx, 150 - c.dy, 0, c.zoom, c.zoom);
+        });
+        EXPECT_NE(got, blank) << c.zoom;
+        EXPECT_EQ(firstDifference(got, want), "") << c.zoom;
+        const auto unmoved = drawn([&] { drawShapeScaled(type->shapes, 1, 200, 150, 0, c.zoom, c.zoom); });
+        EXPECT_NE(got, unmoved) << c.zoom;
+    }
+    r->setZoom(0x10000);
+    EXPECT_EQ(drawn([&] { MainSquid::drawTypeFrame(200, 150, type, 2); }), blank) << "beyond numFrames";
+    EXPECT_EQ(drawn([&] { MainSquid::drawTypeFrame(200, 150, type, -1); }), blank);
+    EXPECT_EQ(drawn([&] { MainSquid::drawTypeFrame(200, 150, getType(bombExplodeSmallType), 0); }), blank)
+        << "a type without shapes";
+    type->hotFootX = type->hotFootY = 0;
+}
+
 } // namespace
