@@ -144,17 +144,18 @@ void initSidGrid()
 
 void validateSidGrid()
 {
-    // A per-frame debug check: findings are traced, never raised as a dialog.
-    trace(19, "validateSidGrid\n");
+    // A debugging check, run every frame while "validateGrid" is set: the report of
+    // "0" says that it ran; each head squid that should not be on the grid adds its own.
+    MX_ASSERT_TEXT(false, "0");
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
         {
-            int sid = getGridSid(x, y);
+            const int sid = getGridSid(x, y);
             if (!sid)
                 continue;
-            Squid& s = *getSquid(sid);
-            if (s.isFree() || s.isAbstract() || s.isDead())
-                trace(19, "sid grid (%d,%d): %d %s%s%s\n", x, y, sid, s.isFree() ? "free " : "",
-                      s.isAbstract() ? "abstract " : "", s.isDead() ? "dead" : "");
+            const Squid& s = *getSquid(sid);
+            MX_ASSERT_TEXT(!s.isFree(), "!s.isFree()");
+            MX_ASSERT_TEXT(!s.isAbstract(), "!s.isAbstract()");
+            MX_ASSERT_TEXT(!s.isDead(), "!s.isDead()");
         }
 }

@@ -176,6 +176,43 @@ TEST_F(SquidWorld, TwoIslandPiecesOnOneTile)
     EXPECT_TRUE(indexesMatchRecount(false));
 }
 
+TEST_F(SquidWorld, TheSidGridCheckRaisesItsMarkAndEveryHeadThatShouldNotBeThere)
+{
+    MainSquid* sound = popNew(tIsle, 20.5f, 20.5f);
+    MainSquid* ghost = popNew(tIsle, 22.5f, 20.5f);
+    MainSquid* dying = popNew(tBridge, 24.5f, 20.5f);
+    struct Case
+    {
+        const char* what;
+        MainSquid* squid;
+        uint8_t listFlags, stateFlags;
+        int reports; ///< the mark "0" and one per failed check
+    } cases[] = {
+        {"every head sound", nullptr, 0, 0, 1},
+        {"an abstract head", ghost, 0, sfABSTRACT, 2},
+        {"a dead head", dying, lfDEAD, 0, 2},
+        {"a free, dead head", sound, lfFREE | lfDEAD, 0, 3},
+    };
+    for (const Case& c : cases)
+    {
+        MainSquid* m = c.squid;
+        const uint8_t list = m ? m->listFlags : 0, state = m ? m->stateFlags : 0;
+        if (m)
+        {
+            m->listFlags |= c.listFlags;
+            m->stateFlags |= c.stateFlags;
+        }
+        const int before = assertReportCount;
+        validateSidGrid();
+        EXPECT_EQ(assertReportCount - before, c.reports) << c.what;
+        if (m)
+        {
+            m->listFlags = list;
+            m->stateFlags = state;
+        }
+    }
+}
+
 TEST_F(SquidWorld, OffBoardPopsGoToTenTen)
 {
     struct Case
