@@ -79,6 +79,8 @@ void setupFullScreen(int flags)
         primarySurf = new Surface(DT_PRIMARY, SCREEN_WIDTH, SCREEN_HEIGHT);
         secSurf = new Surface(DT_OFFSCREEN, SCREEN_WIDTH, SCREEN_HEIGHT);
     }
+    // The new primary shows the start-up picture until the first frame replaces it.
+    drawSplash(primarySurf->pixels(), primarySurf->pitch, SCREEN_WIDTH, SCREEN_HEIGHT);
     if ((flags & SM_PARALLAX) && !(flags & SM_BACK_BUFFER_DIB))
     {
         mapSurf = new Surface(DT_OFFSCREEN, SCREEN_WIDTH, SCREEN_HEIGHT);

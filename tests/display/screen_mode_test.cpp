@@ -1,10 +1,15 @@
 /// @file Screen modes: refused combinations with their messages, the surfaces and
 /// configuration keys of each mode, the fall-back without full screen, and switches
 /// between the window and full screen that keep showing the picture.
+#include "core/BaseFile.h"
+#include "core/ClientMain.h"
 #include "core/UserInput.h"
 #include "display/Screen.h"
 #include "display/pointer.h"
+#include "gif_builder.h"
 #include "screen_fixture.h"
+
+#include <filesystem>
 
 namespace
 {
@@ -88,6 +93,42 @@ TEST_F(ScreenModes, EachModeBuildsItsSurfacesAndWritesItsKeys)
     const int presents = window->presentCount();
     EXPECT_EQ(setScreenMode(SM_BACK_BUFFER_DIB), 1) << "the current mode";
     EXPECT_EQ(window->presentCount(), presents) << "requesting the current mode changes nothing";
+}
+
+TEST_F(ScreenModes, FullScreenOpensOnTheStartUpPicture)
+{
+    const std::string base = getBasePath(), second = getSecondBasePath();
+    setBasePath("");
+    setSecondBasePath("");
+    std::filesystem::create_directories("d/pictures");
+    GifBuilder gif;
+    gif.width = 6;
+    gif.height = 4;
+    gif.globalColours = 256;
+    std::vector<uint8_t> picture(24);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = uint8_t(100 + i);
+    const std::vector<uint8_t> file = gif.literal(picture);
+    std::ofstream("d/pictures/splash.gif", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), long(file.size()));
+    loadSplash();
+    std::vector<uint8_t> splash(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
+    drawSplash(splash.data(), SCREEN_WIDTH, SCREEN_WIDTH, SCREEN_HEIGHT);
+    ASSERT_EQ(splash[size_t(240) * SCREEN_WIDTH + 320], 100 + 2 * 6 + 3) << "the picture sits in the middle";
+
+    openScreen(true);
+    for (int flags : {SM_DIRECT_DRAW | SM_CLOUDS, SM_DIRECT_DRAW | SM_FLIPPING | SM_BACK_BUFFER_DIB})
+    {
+        ASSERT_EQ(setScreenMode(SM_BACK_BUFFER_DIB), 1);
+        ASSERT_EQ(setScreenMode(flags), 1);
+        ASSERT_NE(primarySurf, nullptr);
+        const uint8_t* shown = primarySurf->pixels();
+        EXPECT_TRUE(std::equal(splash.begin(), splash.end(), shown)) << flags;
+    }
+    freeSplash();
+    std::filesystem::remove("d/pictures/splash.gif");
+    setBasePath(base.c_str());
+    setSecondBasePath(second.c_str());
 }
 
 TEST_F(ScreenModes, FullScreenWithoutADisplayBecomesTheWindowFallback)
