@@ -104,6 +104,14 @@ void setPalette(int start, int count, const uint8_t* colours, int apply)
 {
     if (count == 0)
     {
+        // Without apply a count of 0 loads nothing but the fixed black and white ends;
+        // with apply it stands for all 256 entries.
+        if (!apply)
+        {
+            logicalPalette[0] = LogPaletteEntry{0, 0, 0, 0};
+            logicalPalette[255] = LogPaletteEntry{255, 255, 255, 0};
+            return;
+        }
         start = 0;
         count = PALETTE_ENTRIES;
     }

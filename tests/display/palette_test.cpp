@@ -119,7 +119,7 @@ TEST_F(Palettes, NearestColoursKeepTheLowerIndexOnTies)
     EXPECT_EQ(moodBackgroundColors[4], colorPaleGrey);
 }
 
-TEST_F(Palettes, CountZeroAppliesAllEntriesAndWithoutApplyNothingShows)
+TEST_F(Palettes, CountZeroAppliesAllEntriesAndWithoutApplyLoadsNone)
 {
     openScreen(true);
     ASSERT_EQ(setScreenMode(SM_BACK_BUFFER_DIB), 1);
@@ -137,6 +137,15 @@ TEST_F(Palettes, CountZeroAppliesAllEntriesAndWithoutApplyNothingShows)
     EXPECT_EQ(logicalPalette[200].red, 3) << "the logical palette takes it";
     EXPECT_EQ(entries(), now) << "the current palette does not";
     EXPECT_EQ(window->presentCount(), presents);
+
+    uint8_t zeros[1024] = {};
+    logicalPalette[0].red = logicalPalette[255].red = 9;
+    setPalette(0, 0, zeros, 0);
+    EXPECT_EQ(logicalPalette[200].red, 3) << "count 0 without apply loads no entry";
+    EXPECT_EQ(logicalPalette[100].red, quads[4 * 100 + 2]);
+    EXPECT_EQ(logicalPalette[0].red, 0) << "only the fixed ends";
+    EXPECT_EQ(logicalPalette[255].red, 255);
+    EXPECT_EQ(entries(), now);
 }
 
 TEST_F(Palettes, ABlackOutClearsTheScreenBeforeTheNewColours)
