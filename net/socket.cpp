@@ -197,7 +197,7 @@ int Socket::accept(int poll)
     if (accepted >= 0)
         platformCloseSocket(accepted);
     accepted = h;
-    return 1;
+    return h;
 }
 
 int Socket::read(void* buffer, int size, int mode)

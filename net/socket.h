@@ -38,7 +38,9 @@ public:
     /// it failed (the socket is then closed). Datagram and closed sockets answer 0.
     int isWritable();
 
-    /// Takes one waiting connection into `accepted`: 1 taken, 0 none, -1 failure.
+    /// Takes one waiting connection into `accepted` and answers its system handle
+    /// (above 0); a loopback listener, whose sockets have no system handle, answers 1.
+    /// 0 when none is waiting, -1 on failure.
     int accept(int poll);
 
     /// Reads up to size bytes: the count, 0 when nothing is waiting (polled), -1 with

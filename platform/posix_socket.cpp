@@ -159,6 +159,13 @@ int platformAccept(int handle)
     do
         h = accept4(handle, nullptr, nullptr, SOCK_CLOEXEC);
     while (h < 0 && errno == EINTR);
+    if (h == 0)
+    {
+        // Handle 0 (a closed standard input) would read as "none waiting": move it.
+        const int moved = fcntl(h, F_DUPFD_CLOEXEC, 1);
+        close(h);
+        h = moved;
+    }
     return h < 0 ? -1 : h;
 }
 

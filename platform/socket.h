@@ -43,7 +43,7 @@ int platformPollSocket(int handle, bool read, bool write, int timeoutMs = 0);
 /// The pending error of the socket (SO_ERROR): 0 none, -1 when it cannot be read.
 int platformSocketPendingError(int handle);
 
-/// The new handle of an accepted connection, or -1.
+/// The new handle of an accepted connection (never 0), or -1.
 int platformAccept(int handle);
 
 /// Bytes received (> 0), 0 when the peer closed in order, PLATFORM_WOULD_BLOCK or

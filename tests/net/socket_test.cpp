@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -46,12 +48,39 @@ struct TcpPair
         int port = listener.localAddress().port();
         ASSERT_GT(port, 0);
         ASSERT_EQ(client.openSocket(SocketAddress(text("tcp,127.0.0.1:%d,cnb", port).c_str())), 1);
-        ASSERT_EQ(within2s([&] { return listener.accept(1); }), 1);
+        const int handle = within2s([&] { return listener.accept(1); });
+        ASSERT_GT(handle, 0) << "the new connection's handle";
+        ASSERT_EQ(handle, listener.accepted);
         server.adopt(listener);
         ASSERT_TRUE(server.isOpen());
+        ASSERT_EQ(server.handle, handle);
         ASSERT_EQ(within2s([&] { return client.isWritable(); }), 1);
     }
 };
+
+TEST(SocketTest, AcceptAnswersEachNewConnectionsOwnHandleNeverZero)
+{
+    Socket listener, first, second;
+    ASSERT_EQ(listener.openSocket(SocketAddress("tcp,127.0.0.1:0,s")), 1);
+    const std::string address = text("tcp,127.0.0.1:%d,cnb", listener.localAddress().port());
+    ASSERT_EQ(first.openSocket(SocketAddress(address.c_str())), 1);
+    const int a = within2s([&] { return listener.accept(1); });
+    Socket firstServer;
+    firstServer.adopt(listener);
+    // With standard input closed the system hands out handle 0 next; it must not read
+    // as "nothing waiting".
+    ASSERT_EQ(second.openSocket(SocketAddress(address.c_str())), 1);
+    const int savedInput = dup(0);
+    close(0);
+    const int b = within2s([&] { return listener.accept(1); });
+    dup2(savedInput, 0);
+    close(savedInput);
+    EXPECT_GT(a, 0);
+    EXPECT_GT(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(listener.accepted, b);
+    EXPECT_EQ(firstServer.handle, a);
+}
 
 TEST(SocketTest, TcpConnectExchangeAndPartialReads)
 {
