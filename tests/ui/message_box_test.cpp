@@ -12,7 +12,8 @@ using namespace uitest;
 namespace
 {
 
-/// A box whose answers are counted and refused until allowed.
+/// A box whose answers are counted (in counters that outlive it) and refused until
+/// allowed.
 class AskingBox : public MessageBoxGump
 {
 public:
@@ -26,8 +27,8 @@ public:
         ++cancels;
         return mayClose;
     }
-    int accepts = 0, cancels = 0;
-    bool mayClose = true;
+    static inline int accepts = 0, cancels = 0;
+    static inline bool mayClose = true;
 };
 
 class MessageBoxes : public WidgetFixture
@@ -97,8 +98,9 @@ TEST_F(MessageBoxes, AnswersCloseTheBoxWhenTheyAllowIt)
     };
     for (const Case& c : cases)
     {
+        AskingBox::accepts = AskingBox::cancels = 0;
+        AskingBox::mayClose = c.mayClose;
         AskingBox* box = open(c.field);
-        box->mayClose = c.mayClose;
         if (c.how == 'a')
             clickOn(box->acceptButton);
         else if (c.how == 'c')
@@ -113,8 +115,8 @@ TEST_F(MessageBoxes, AnswersCloseTheBoxWhenTheyAllowIt)
             postCommand(cmdEGReturn, rootGump->uniqueHandle, 0);
             frame(0);
         }
-        EXPECT_EQ(box->accepts, c.accepts) << c.what;
-        EXPECT_EQ(box->cancels, c.cancels) << c.what;
+        EXPECT_EQ(AskingBox::accepts, c.accepts) << c.what;
+        EXPECT_EQ(AskingBox::cancels, c.cancels) << c.what;
         EXPECT_EQ(closed(), c.closes) << c.what;
         if (!closed())
             box->kill();
