@@ -32,9 +32,21 @@ using namespace soundstate;
 namespace
 {
 
-alignas(Sound) unsigned char soundList[SOUND_LIST_SIZE];
+/// Bytes a record of the name counts against SOUND_LIST_SIZE: the list holds as many
+/// records as one of 28 bytes plus the name and its NUL each allows, whatever size the
+/// record has in memory (its pointers are wider here).
+constexpr size_t COUNTED_RECORD_BYTES = 28;
+/// The fewest bytes a record can count (a one-letter name), and what its stored form
+/// may take beyond its counted bytes; the storage is sized for a full list of them.
+constexpr size_t SMALLEST_COUNTED_RECORD = COUNTED_RECORD_BYTES + 2;
+constexpr size_t STORED_EXTRA_AT_MOST = sizeof(Sound) + alignof(Sound) - COUNTED_RECORD_BYTES;
+constexpr size_t SOUND_STORAGE_SIZE =
+    SOUND_LIST_SIZE + STORED_EXTRA_AT_MOST * (SOUND_LIST_SIZE / SMALLEST_COUNTED_RECORD + 1);
+
+alignas(Sound) unsigned char soundList[SOUND_STORAGE_SIZE];
 bool listMade = false;
 unsigned char* firstFreeSound = soundList;
+size_t countedBytes = 0;
 Sound* placeholder = nullptr;
 
 size_t recordSize(int nameLength)
@@ -42,18 +54,25 @@ size_t recordSize(int nameLength)
     return (sizeof(Sound) + size_t(nameLength) + 1 + alignof(Sound) - 1) & ~(alignof(Sound) - 1);
 }
 
+size_t countedSize(int nameLength)
+{
+    return COUNTED_RECORD_BYTES + size_t(nameLength) + 1;
+}
+
 /// A new record at the end of the list, or null when it does not fit entirely.
 Sound* makeRecord(const char* name)
 {
     const int length = static_cast<int>(std::strlen(name));
     const size_t size = recordSize(length);
-    if (size > size_t(soundList + SOUND_LIST_SIZE - firstFreeSound))
+    if (countedBytes + countedSize(length) > size_t(SOUND_LIST_SIZE) ||
+        size > size_t(soundList + SOUND_STORAGE_SIZE - firstFreeSound))
         return nullptr;
     Sound* s = new (firstFreeSound) Sound();
     s->nameLength = length;
     s->owner = s;
     std::memcpy(firstFreeSound + sizeof(Sound), name, size_t(length) + 1);
     firstFreeSound += size;
+    countedBytes += countedSize(length);
     return s;
 }
 
@@ -61,6 +80,7 @@ void makeList()
 {
     std::memset(soundList, 0, sizeof soundList);
     firstFreeSound = soundList;
+    countedBytes = 0;
     listMade = true;
     placeholder = makeRecord(PLACEHOLDER_SOUND_NAME);
 }
@@ -260,7 +280,7 @@ Sound* placeholderSound()
 
 int soundListUsed()
 {
-    return static_cast<int>(firstFreeSound - soundList);
+    return static_cast<int>(countedBytes);
 }
 
 void resetSoundList()

@@ -40,7 +40,7 @@ public:
     static Sound* play(Sound* sound, int loop, int volume, int pan, int force, int maxVoices);
 };
 
-/// Bytes of the packed sound list.
+/// Bytes of the packed sound list, counted as 28 bytes per record plus its name and NUL.
 constexpr int SOUND_LIST_SIZE = 32768;
 /// The silent record answered when the list is full.
 constexpr const char* PLACEHOLDER_SOUND_NAME = "nonexistant.wav";
@@ -104,7 +104,7 @@ void positionToVolumePan(int screenX, int screenY, int& volume, int& pan);
 
 /// The record that plays silently when the list is full (null before the first start).
 Sound* placeholderSound();
-/// Bytes of the sound list in use.
+/// Bytes of the sound list in use, as the list counts them.
 int soundListUsed();
 /// Tests only, with sound shut down and no record held anywhere: empties the list.
 void resetSoundList();

@@ -271,4 +271,29 @@ TEST_F(SoundEffects, AFullListAnswersTheSilentPlaceholder)
     start();
 }
 
+TEST_F(SoundEffects, TheListHoldsAsManyRecordsAsTwentyEightBytesAndTheNameEachAllow)
+{
+    for (int length : {9, 12, 40})
+    {
+        shutdownSound();
+        resetSoundList();
+        start();
+        // The placeholder "nonexistant.wav" takes 28 + 15 + 1 bytes.
+        const int expected = (SOUND_LIST_SIZE - 44) / (28 + length + 1);
+        int made = 0;
+        for (;; ++made)
+        {
+            std::string name = std::to_string(made) + ".wav";
+            name.insert(0, size_t(length) - name.size(), 'x');
+            if (findSound(name.c_str()) == placeholderSound())
+                break;
+        }
+        EXPECT_EQ(made, expected) << "names of " << length;
+        EXPECT_EQ(soundListUsed(), 44 + expected * (28 + length + 1)) << "names of " << length;
+    }
+    shutdownSound();
+    resetSoundList();
+    start();
+}
+
 } // namespace
