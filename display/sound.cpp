@@ -3,6 +3,7 @@
 #include "display/sound.h"
 
 #include "core/BaseFile.h"
+#include "core/ConfigInterface.h"
 #include "core/FileSpec.h"
 #include "core/mxassert.h"
 #include "core/options.h"
@@ -217,6 +218,14 @@ bool initSound(int quality)
     if (!audioOpen(quality))
     {
         trace(19, "No sound device: %s\n", audioLastError());
+        // Without any audio driver sound just stays off; a driver whose device cannot
+        // be had switches the option "sound" off, so that it is not tried again.
+        if (!audioLastOpenHadNoDriver())
+        {
+            audioClose();
+            soundOption = 0;
+            setConfigInt("sound", 0);
+        }
         return false;
     }
     soundOn = true;

@@ -19,6 +19,9 @@ AudioFormat audioOutputFormat();
 /// The name of the audio driver in use ("" while closed or offline).
 std::string audioDriverName();
 std::string audioLastError();
+/// Whether the last failed audioOpen found no audio driver to start at all (as against
+/// a driver whose device would not open).
+bool audioLastOpenHadNoDriver();
 
 /// While set, audioOpen makes the mixer without any device; its output is then taken
 /// only by audioRenderOffline (tests and tools measure it there).

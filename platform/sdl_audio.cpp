@@ -20,6 +20,7 @@ std::atomic<AudioMixer*> callbackMixer{nullptr};
 bool offlineMode = false;
 bool offlineOpen = false;
 std::string lastError;
+bool lastOpenHadNoDriver = false;
 
 constexpr int SAMPLE_RATE = 22050;
 constexpr int CALLBACK_FRAMES = 512;
@@ -82,9 +83,11 @@ bool audioOpen(int quality)
         offlineOpen = true;
         return true;
     }
+    lastOpenHadNoDriver = false;
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
         lastError = SDL_GetError();
+        lastOpenHadNoDriver = true;
         return false;
     }
     AudioFormat format;
@@ -134,6 +137,12 @@ std::string audioDriverName()
     std::lock_guard<std::recursive_mutex> guard(stateMutex);
     const char* name = device ? SDL_GetCurrentAudioDriver() : nullptr;
     return name ? name : "";
+}
+
+bool audioLastOpenHadNoDriver()
+{
+    std::lock_guard<std::recursive_mutex> guard(stateMutex);
+    return lastOpenHadNoDriver;
 }
 
 std::string audioLastError()

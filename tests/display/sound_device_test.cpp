@@ -1,6 +1,8 @@
 /// @file The real audio device through SDL's disk driver, which records the mixed
 /// output: levels of a sox tone by volume and pan in each channel, two voices adding,
 /// a loop that keeps sounding, music streamed without gaps, and no device at all.
+#include "core/ConfigInterface.h"
+#include "core/config.h"
 #include "display/soundWave.h"
 #include "sound_support.h"
 
@@ -166,6 +168,35 @@ TEST(SoundWithoutDevice, NoDeviceLeavesTheGameSilent)
     EXPECT_EQ(countPlayingSounds(), 0);
     shutdownSound();
     soundOption = 0;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+TEST(SoundWithoutDevice, ADeviceThatCannotBeHadSwitchesTheSoundOptionOff)
+{
+    // The disk driver exists, but its output file cannot be made: the device fails.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/nonexistent-directory/out.raw", 1);
+    theConfiguration.clear();
+    theConfiguration.append("sound = 1");
+    soundOption = 1;
+    EXPECT_FALSE(initSound(3));
+    EXPECT_FALSE(isSoundOn());
+    EXPECT_EQ(soundOption, 0);
+    EXPECT_EQ(getConfigInt("sound"), 0) << "the option itself is off";
+    EXPECT_EQ(playSound("anything.wav"), nullptr);
+
+    // Without any driver sound stays off and the option is left as it was.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    theConfiguration.clear();
+    theConfiguration.append("sound = 1");
+    soundOption = 1;
+    EXPECT_FALSE(initSound(3));
+    EXPECT_EQ(soundOption, 1);
+    EXPECT_EQ(getConfigInt("sound"), 1);
+    shutdownSound();
+    soundOption = 0;
+    theConfiguration.clear();
+    unsetenv("SDL_DISKAUDIOFILE");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
