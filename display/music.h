@@ -3,13 +3,21 @@
 /// of the battle and the game's situation.
 #pragma once
 
+#include <cstdint>
+
+class BaseFile;
+
 /// Bytes of the streaming ring.
 constexpr int MUSIC_BUFFER_SIZE = 176000;
 
 /// Starts the refill thread once (nothing while sound is off).
 void startMusicThread();
-/// Stops the track, wakes the thread, waits for it to end.
+/// Stops the track, wakes the thread and waits for it to end, three times up to
+/// musicStopWaitMs each; a thread that is still busy then (a read that hangs) is left
+/// to end by itself, and whatever it read is dropped.
 void stopMusicThread();
+/// Milliseconds of each of the three waits of stopMusicThread (5000).
+extern int musicStopWaitMs;
 bool isMusicThreadRunning();
 
 /// The name is found under "MusicDir", else under "SoundDir".
@@ -24,8 +32,13 @@ void stopMusic();
 bool isMusicPlaying();
 /// Seconds of the open track (0 when none).
 double getMusicLength();
-/// One refill of the ring up to the play position (the thread's work).
+/// One refill of the ring up to the play position (the thread's work). The track's
+/// file is read without the music's lock.
 void fillBuffer();
+/// Tests only: reads track data in place of the track file's own read (null: the
+/// file's), as a read that hangs or fails would.
+using MusicReadHook = int64_t (*)(BaseFile& file, void* out, int64_t bytes);
+void setMusicReadHook(MusicReadHook hook);
 
 /// Asks for a track by the game's situation, honouring the victory and defeat holds.
 void requestMusic(const char* name);

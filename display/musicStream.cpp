@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -21,6 +22,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+int musicStopWaitMs = 5000;
 
 namespace
 {
@@ -34,7 +37,10 @@ struct MusicSlot
     int buffer = 0;
     int bufferSize = 0;
     int flags = 0;
-    WaveFile wave; ///< the open track: file, format, dataLength, dataOffset
+    WaveFile wave; ///< the open track's format, dataLength and dataOffset
+    /// The open track's file. A refill reads it without the slot's lock and keeps it
+    /// alive meanwhile, so that a read that hangs never holds up the main thread.
+    std::shared_ptr<BaseFile> file;
     int writePos = 0;
     double lengthSeconds = 0.0;
     int dataRead = 0;
@@ -44,49 +50,77 @@ struct MusicSlot
     bool draining = false;
     int64_t drainLeft = 0;
     int drainFrom = 0;
+    /// Lets one refill of the open track run at a time. Each reset makes a new one, so
+    /// that a refill still reading an earlier track holds up none of this one, and
+    /// finds, when its read ends, that the slot moved on.
+    std::shared_ptr<std::mutex> fillGate = std::make_shared<std::mutex>();
     std::recursive_mutex lock;
 
     void reset()
     {
         buffer = bufferSize = flags = writePos = dataRead = pauseCount = 0;
         wave = WaveFile{};
+        file.reset();
         lengthSeconds = 0.0;
         draining = false;
         drainLeft = drainFrom = 0;
+        fillGate = std::make_shared<std::mutex>();
     }
 };
 
 MusicSlot slots[2];
-std::vector<unsigned char> readBuffer;
+/// Each thread's own buffer for the data of one refill.
+thread_local std::vector<unsigned char> readBuffer;
+
+/// What one refill thread waits on; shared with the thread, so that a thread left to
+/// end by itself keeps its own.
+struct ThreadControl
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopRequested = false;
+    bool fillRequested = false;
+    bool ended = false;
+};
 
 std::thread musicThread;
-std::mutex wakeMutex;
-std::condition_variable wake;
-bool stopRequested = false;
-bool fillRequested = false;
+std::shared_ptr<ThreadControl> control;
+std::atomic<MusicReadHook> readHook{nullptr};
 /// Read by the thread too.
 std::atomic<bool> musicStarted{false};
 
-void musicThreadMain()
+void musicThreadMain(std::shared_ptr<ThreadControl> c)
 {
-    std::unique_lock<std::mutex> guard(wakeMutex);
-    while (!stopRequested)
+    std::unique_lock<std::mutex> guard(c->mutex);
+    while (!c->stopRequested)
     {
         guard.unlock();
         fillBuffer();
         guard.lock();
-        wake.wait_for(guard, std::chrono::milliseconds(500), [] { return stopRequested || fillRequested; });
-        fillRequested = false;
+        c->wake.wait_for(guard, std::chrono::milliseconds(500), [&] { return c->stopRequested || c->fillRequested; });
+        c->fillRequested = false;
     }
+    c->ended = true;
+    c->wake.notify_all();
 }
 
 void requestFill()
 {
+    const std::shared_ptr<ThreadControl> c = control;
+    if (!c)
+        return;
     {
-        std::lock_guard<std::mutex> guard(wakeMutex);
-        fillRequested = true;
+        std::lock_guard<std::mutex> guard(c->mutex);
+        c->fillRequested = true;
     }
-    wake.notify_all();
+    c->wake.notify_all();
+}
+
+/// Waits up to ms for the thread to end; answers whether it did.
+bool waitForThreadEnd(ThreadControl& c, int ms)
+{
+    std::unique_lock<std::mutex> guard(c.mutex);
+    return c.wake.wait_for(guard, std::chrono::milliseconds(ms), [&] { return c.ended; });
 }
 
 std::string joinName(const std::string& dir, const char* name)
@@ -117,30 +151,47 @@ void failStream(const char* message)
     stopMusic();
 }
 
+/// Where a refill reads its track: taken from the slot under its lock, read without it.
+struct TrackCursor
+{
+    std::shared_ptr<BaseFile> file;
+    int dataRead = 0;
+    int dataLength = 0;
+    int dataOffset = 0;
+    bool looping = false;
+    unsigned char silence = 0;
+};
+
+int64_t readTrackFile(BaseFile& file, void* out, int64_t n)
+{
+    const MusicReadHook hook = readHook.load();
+    return hook ? hook(file, out, n) : file.read(out, n);
+}
+
 /// Reads up to n bytes of the track into out for the ring: data, then (looping) the
 /// data again from its start, else silence. Answers the bytes of track data given;
 /// -1 when the file failed.
-int readTrack(MusicSlot& slot, unsigned char* out, int n)
+int readTrack(TrackCursor& t, unsigned char* out, int n)
 {
     int given = 0;
     while (given < n)
     {
-        if (slot.dataRead >= slot.wave.dataLength)
+        if (t.dataRead >= t.dataLength)
         {
-            if (!(slot.flags & SLOT_LOOPING))
+            if (!t.looping)
             {
-                std::memset(out + given, slot.wave.format.bitsPerSample == 8 ? 0x80 : 0, size_t(n - given));
+                std::memset(out + given, t.silence, size_t(n - given));
                 break;
             }
-            if (slot.wave.file->seek(slot.wave.dataOffset, 0) != 0)
+            if (t.file->seek(t.dataOffset, 0) != 0)
                 return -1;
-            slot.dataRead = 0;
+            t.dataRead = 0;
         }
-        const int want = std::min(n - given, slot.wave.dataLength - slot.dataRead);
-        const int64_t got = slot.wave.file->read(out + given, want);
+        const int want = std::min(n - given, t.dataLength - t.dataRead);
+        const int64_t got = readTrackFile(*t.file, out + given, want);
         if (got <= 0)
             return -1;
-        slot.dataRead += static_cast<int>(got);
+        t.dataRead += static_cast<int>(got);
         given += static_cast<int>(got);
     }
     return given;
@@ -173,17 +224,17 @@ void startMusicThread()
         trace(9, "Attempting to initialize music with no sound.\n");
         return;
     }
-    stopRequested = false;
-    fillRequested = false;
+    control = std::make_shared<ThreadControl>();
     musicStarted = true;
     try
     {
-        musicThread = std::thread(musicThreadMain);
+        musicThread = std::thread(musicThreadMain, control);
     }
     catch (const std::system_error&)
     {
         trace(9, "Failed to create music update thread.\n");
         musicStarted = false;
+        control.reset();
     }
 }
 
@@ -191,15 +242,31 @@ void stopMusicThread()
 {
     if (!musicStarted)
         return;
+    // The refill reads its file without the slot's lock, so this never waits for a read.
     stopMusic();
+    const std::shared_ptr<ThreadControl> c = control;
     {
-        std::lock_guard<std::mutex> guard(wakeMutex);
-        stopRequested = true;
+        std::lock_guard<std::mutex> guard(c->mutex);
+        c->stopRequested = true;
     }
-    wake.notify_all();
-    // The thread never blocks for long: it ends within one refill.
-    if (musicThread.joinable())
+    c->wake.notify_all();
+    bool ended = waitForThreadEnd(*c, musicStopWaitMs);
+    for (int attempt = 0; attempt < 2 && !ended; ++attempt)
+    {
+        trace(9, "The music update has not died. Attempting to terminate it.\n");
+        ended = waitForThreadEnd(*c, musicStopWaitMs);
+    }
+    if (ended)
         musicThread.join();
+    else
+    {
+        // A thread cannot be ended safely from outside while it may hold the file or
+        // the mixer: it is left to end by itself. Its late refill finds the slot reset
+        // and drops what it read; it then sees its own stop request.
+        trace(9, "The music update thread will not die!!\n");
+        musicThread.detach();
+    }
+    control.reset();
     musicStarted = false;
 }
 
@@ -236,6 +303,7 @@ bool startMusic(const char* name, int loop)
         return isMusicPlaying();
     }
     slot.lengthSeconds = slot.wave.format.secondsOf(slot.wave.dataLength);
+    slot.file = std::shared_ptr<BaseFile>(std::move(slot.wave.file));
 
     {
         AudioAccess access;
@@ -303,47 +371,75 @@ void soundstate::applyMusicVolume(int volume)
 void fillBuffer()
 {
     MusicSlot& slot = slots[0];
-    std::lock_guard<std::recursive_mutex> guard(slot.lock);
-    if (!musicStarted || !(slot.flags & SLOT_PLAYING) || slot.buffer <= 0)
-        return;
+    std::shared_ptr<std::mutex> gate;
+    {
+        std::lock_guard<std::recursive_mutex> guard(slot.lock);
+        if (!musicStarted || !(slot.flags & SLOT_PLAYING) || slot.buffer <= 0)
+            return;
+        gate = slot.fillGate;
+    }
+    std::lock_guard<std::mutex> oneAtATime(*gate);
 
+    TrackCursor cursor;
+    int freeBytes = 0, playPos = 0;
     bool playing = false;
-    int playPos = 0;
     {
-        AudioAccess access;
-        AudioMixer* mixer = access.mixer();
-        if (!mixer || !mixer->isBuffer(slot.buffer))
-            return failStream("Failed to get music buffer status.\n");
-        if (!mixer->setVolume(slot.buffer, std::clamp(getMusicVolume(), AUDIO_VOLUME_MIN, AUDIO_VOLUME_MAX)))
-            trace(9, "Failed to set music buffer volume in fillBuffer().\n");
-        playing = mixer->isPlaying(slot.buffer);
-        playPos = playing ? mixer->position(slot.buffer) : 0;
-    }
-    if (slot.draining)
-        drain(slot, playPos, playing);
-    if (!(slot.flags & SLOT_PLAYING))
-        return;
+        std::lock_guard<std::recursive_mutex> guard(slot.lock);
+        if (slot.fillGate != gate || !(slot.flags & SLOT_PLAYING) || slot.buffer <= 0)
+            return;
+        {
+            AudioAccess access;
+            AudioMixer* mixer = access.mixer();
+            if (!mixer || !mixer->isBuffer(slot.buffer))
+                return failStream("Failed to get music buffer status.\n");
+            if (!mixer->setVolume(slot.buffer, std::clamp(getMusicVolume(), AUDIO_VOLUME_MIN, AUDIO_VOLUME_MAX)))
+                trace(9, "Failed to set music buffer volume in fillBuffer().\n");
+            playing = mixer->isPlaying(slot.buffer);
+            playPos = playing ? mixer->position(slot.buffer) : 0;
+        }
+        if (slot.draining)
+            drain(slot, playPos, playing);
+        if (!(slot.flags & SLOT_PLAYING))
+            return;
 
-    int freeBytes = slot.bufferSize;
-    if (playing)
-    {
-        freeBytes = playPos - slot.writePos;
-        if (freeBytes < 0)
-            freeBytes += slot.bufferSize;
+        freeBytes = slot.bufferSize;
+        if (playing)
+        {
+            freeBytes = playPos - slot.writePos;
+            if (freeBytes < 0)
+                freeBytes += slot.bufferSize;
+        }
+        else
+            slot.writePos = 0;
+        if (freeBytes == 0)
+            return;
+        const unsigned char silence = slot.wave.format.bitsPerSample == 8 ? 0x80 : 0;
+        if (slot.draining)
+        {
+            // What is left of a finished track plays out over silence.
+            readBuffer.assign(size_t(freeBytes), silence);
+            AudioAccess access;
+            AudioMixer* mixer = access.mixer();
+            if (!mixer || !mixer->write(slot.buffer, slot.writePos, readBuffer.data(), freeBytes))
+                return failStream("Failed to lock music buffer.\n");
+            slot.writePos = (slot.writePos + freeBytes) % slot.bufferSize;
+            return;
+        }
+        cursor = TrackCursor{slot.file, slot.dataRead, slot.wave.dataLength, slot.wave.dataOffset,
+                             (slot.flags & SLOT_LOOPING) != 0, silence};
     }
-    else
-        slot.writePos = 0;
-    if (freeBytes == 0)
-        return;
 
-    // The data is read before the device is locked, so the callback never waits for
-    // the file; the span stays free meanwhile, since playing only widens it.
-    readBuffer.resize(size_t(slot.bufferSize));
-    const int given = slot.draining ? 0 : readTrack(slot, readBuffer.data(), freeBytes);
+    // The read runs without the slot's lock: the span stays free meanwhile, since
+    // playing only widens it, and a stop or a new track gives the slot a new gate.
+    readBuffer.resize(size_t(freeBytes));
+    const int given = readTrack(cursor, readBuffer.data(), freeBytes);
+
+    std::lock_guard<std::recursive_mutex> guard(slot.lock);
+    if (slot.fillGate != gate)
+        return;
     if (given < 0)
         return failStream("Failed to rewind music file.\n");
-    if (slot.draining)
-        std::memset(readBuffer.data(), slot.wave.format.bitsPerSample == 8 ? 0x80 : 0, size_t(freeBytes));
+    slot.dataRead = cursor.dataRead;
     {
         AudioAccess access;
         AudioMixer* mixer = access.mixer();
@@ -352,7 +448,7 @@ void fillBuffer()
         if (!playing && (!mixer->setPosition(slot.buffer, 0) || !mixer->play(slot.buffer, true)))
             return failStream("Failed to play music buffer.\n");
     }
-    if (!slot.draining && given < freeBytes)
+    if (given < freeBytes)
     {
         // The end of a track that does not loop: what is buffered plays out first.
         slot.draining = true;
@@ -360,4 +456,9 @@ void fillBuffer()
         slot.drainFrom = playing ? playPos : 0;
     }
     slot.writePos = (slot.writePos + freeBytes) % slot.bufferSize;
+}
+
+void setMusicReadHook(MusicReadHook hook)
+{
+    readHook = hook;
 }

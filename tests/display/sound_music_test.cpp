@@ -8,10 +8,14 @@
 #include "display/Renderer.h"
 #include "display/palette.h"
 #include "sound_support.h"
+#include "support/trace_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 using namespace soundtest;
 
@@ -155,6 +159,63 @@ TEST_F(Music, TheRefillThreadRunsWithSoundAndStreamsOnItsOwn)
     EXPECT_FALSE(isMusicPlaying());
     startMusicThread();
     EXPECT_FALSE(isMusicThreadRunning()) << "no music without sound";
+}
+
+std::atomic<bool> releaseRead{false};
+std::atomic<int> hungReads{0};
+
+/// A read that hangs until the test lets it go, as a read from a dead disk would.
+int64_t hangingRead(BaseFile& file, void* out, int64_t n)
+{
+    ++hungReads;
+    while (!releaseRead)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return file.read(out, n);
+}
+
+TEST_F(Music, AStopGivesUpOnARefillThatHangsInItsReadAndDropsWhatItRead)
+{
+    const int savedWait = musicStopWaitMs;
+    // Whatever happens, the hanging read ends with the test.
+    struct Release
+    {
+        int wait;
+        ~Release()
+        {
+            releaseRead = true;
+            setMusicReadHook(nullptr);
+            musicStopWaitMs = wait;
+        }
+    } release{savedWait};
+    musicStopWaitMs = 50;
+    releaseRead = false;
+    hungReads = 0;
+    setMusicReadHook(hangingRead);
+    track("stuck.mus", 30000);
+    ASSERT_TRUE(startMusic("stuck.mus", 1)); // the thread's first refill hangs in its read
+    for (int i = 0; i < 2000 && hungReads == 0; ++i)
+        sleepMs(1);
+    ASSERT_GT(hungReads.load(), 0);
+    EXPECT_TRUE(isMusicPlaying()) << "a hanging read holds no lock: the main thread still asks";
+    {
+        TraceCapture capture;
+        shutdownSound();
+        EXPECT_EQ(capture.linesStartingWith("The music update has not died.").size(), 2u);
+        EXPECT_EQ(capture.linesStartingWith("The music update thread will not die!!").size(), 1u);
+    }
+    EXPECT_FALSE(isMusicThreadRunning());
+    EXPECT_FALSE(isMusicPlaying());
+
+    // Sound again with another track; the old read ends late and its data is dropped.
+    setMusicReadHook(nullptr);
+    start();
+    const auto data = track("next.mus", 30000);
+    ASSERT_TRUE(startMusic("next.mus", 1));
+    releaseRead = true;
+    sleepMs(50);
+    const auto out = listen(60000);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], data[i % data.size()]) << "sample " << i;
 }
 
 // --- The choice of track ---------------------------------------------------------------------
