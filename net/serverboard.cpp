@@ -202,6 +202,13 @@ int checkPlayerLogin(int transceiverId, int slot)
         s->flush();
     }
     closeTransceiver(transceiverId);
+    // A player's own connection that is closed so leaves its record as if it ended.
+    if (isBattlePlayerId(transceiverId))
+    {
+        Player& gone = *getPlayer(transceiverId);
+        gone.flags = (gone.flags & ~(PF_LOGGED_IN | PF_READY)) | PF_GONE;
+        broadcastPlayerInfo(transceiverId);
+    }
     return 0;
 }
 

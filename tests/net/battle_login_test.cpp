@@ -2,7 +2,8 @@
 /// each with a home and a data directory of its own, and the host's own player over
 /// the loopback. The login sequence in its order, the forts in login order at the
 /// predictable counts every peer builds them at, the board mirrored and verified sid by
-/// sid (compressed and plain), refusals, relogins and a player killed mid-transfer.
+/// sid (compressed and plain), refusals, relogins, a player killed mid-transfer, and a
+/// hostile player whose packets change nothing the others see.
 #include "battle_peers.h"
 
 #include <algorithm>
@@ -228,6 +229,52 @@ TEST_F(BattleLoginTest, TheHostsOwnPlayerLogsInOverTheLoopbackWithoutABoard)
     host.send("status");
     EXPECT_EQ(recordsOf(host.waitFor("STATUS"), 1, 1).substr(0, 2),
               std::to_string(PF_LOGGED_IN | PF_EVER_LOGGED_IN | PF_HOST | PF_READY).substr(0, 2));
+}
+
+TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
+{
+    if (std::system("python3 -c 'import struct' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is not installed";
+    Peer host, first, imageMaker;
+    startHost(host, 3, 1);
+    host.send("populate");
+    ASSERT_NE(host.waitFor("POPULATED"), "");
+    startClient(first, "first", 1002);
+    ASSERT_EQ(first.waitFor("REPLY"), "REPLY 1 2");
+    ASSERT_NE(first.waitFor("PKT 110"), "");
+    // The player's ready answer reaches the host before the records are compared.
+    host.drain(500);
+    host.send("status");
+    first.send("status");
+    const std::string hostBefore = host.waitFor("STATUS"), firstBefore = first.waitFor("STATUS");
+
+    // The hostile player logs in with a real fort as player 3.
+    const std::string image = fs::absolute("hostile.fort").string();
+    ASSERT_TRUE(imageMaker.start("image", "image", {std::to_string(port), "1003", "1", image}));
+    for (int i = 0; i < 500 && !fs::exists(image); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    imageMaker.stop();
+    ASSERT_TRUE(fs::exists(image));
+    nettest::writeCatalogue("battle_catalogue.txt");
+    const std::string script = std::string(CIRROVEX_SOURCE_DIR) + "/tests/net/hostile_peer.py";
+    const std::string command = "python3 " + script + " " + std::to_string(port) +
+                                " battle_catalogue.txt battle 1003 " + image + " > hostile.out 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "the hostile peer logged in and said everything";
+
+    EXPECT_TRUE(host.alive());
+    host.send("status");
+    first.send("status");
+    const std::string hostAfter = host.waitFor("STATUS"), firstAfter = first.waitFor("STATUS");
+    EXPECT_EQ(recordsOf(hostAfter, 1, 2), recordsOf(hostBefore, 1, 2)) << "the host's records of the others";
+    EXPECT_EQ(recordsOf(firstAfter, 1, 2), recordsOf(firstBefore, 1, 2)) << "what the other player sees";
+    EXPECT_EQ(squidsOf(firstAfter), squidsOf(hostAfter)) << "the board, the hostile player's island added";
+    const uint32_t hostileFlags = static_cast<uint32_t>(std::stoul(recordsOf(hostAfter, 3, 3)));
+    EXPECT_EQ(hostileFlags & (PF_LOGGED_IN | PF_GONE), PF_GONE) << "the reconnect in another's name ended it";
+    EXPECT_EQ(verify(host, first), 0);
+    host.drain(200);
+    EXPECT_FALSE(host.linesStarting("MxAlliances from 3 refused: another player's mask").empty());
+    EXPECT_FALSE(host.linesStarting("MxAllianceComplete from 3 refused").empty());
+    EXPECT_FALSE(host.linesStarting("MxDrawOffer from 3 refused").empty());
 }
 
 } // namespace

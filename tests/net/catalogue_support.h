@@ -3,6 +3,9 @@
 /// peers in connection slots of the transceiver table.
 #pragma once
 
+#include <fstream>
+#include <string>
+
 #include "net_test_support.h"
 
 #include "core/mxassert.h"
@@ -74,6 +77,23 @@ inline void closeCatalogueRecorders()
         getPlayer(id)->flags = 0;
     server = boss = 0;
     tearDownRegistry();
+}
+
+/// The catalogue as the hostile peer reads it: one line a type, "type fixed senders
+/// tails", tails "kind:countOffset:countWidth:signed:size" joined by commas, or "-".
+inline void writeCatalogue(const char* path)
+{
+    std::ofstream out(path);
+    for (const PacketSpec* const* s = allPacketSpecs(); *s; ++s)
+    {
+        out << (*s)->type << ' ' << (*s)->fixedSize << ' ' << int((*s)->senders) << ' ';
+        std::string tails;
+        for (const TailSpec* t = (*s)->tails; t->kind != TailSpec::END; ++t)
+            tails += (tails.empty() ? "" : ",") + std::to_string(t->kind) + ":" + std::to_string(t->countOffset) +
+                     ":" + std::to_string(t->countWidth) + ":" + std::to_string(t->countSigned ? 1 : 0) + ":" +
+                     std::to_string(t->elementSize);
+        out << (tails.empty() ? "-" : tails) << '\n';
+    }
 }
 
 /// A TCP port that was free a moment ago.

@@ -2,6 +2,7 @@
 """A hostile peer of a listening game server on 127.0.0.1.
 
 Usage: hostile_peer.py PORT CATALOGUE
+       hostile_peer.py PORT CATALOGUE battle SUBID FORT_IMAGE
 CATALOGUE is the server's own description of its packet types, one line a type:
 "type fixed senders tails", tails a list of "kind:countOffset:countWidth:signed:size"
 (kind 1 counted, 2 the rest of the packet) joined by commas, or "-".
@@ -12,10 +13,17 @@ each role it sends every type with a short, a long and a lying length, and every
 type that the role may not send in a well-formed packet; then one well-formed packet
 of every type that the role may send (the login last in the first role). The server
 must hand exactly those well-formed packets to its handlers, in that order.
+
+In the battle role it logs in to a real game server as the player of SUBID with the
+fort image of the file, waits for its acceptance, then sends every type short, long
+and lying, every type it may send with patterned bytes, and a table of well-formed
+packets about other players, ids outside 1..8 and squids it may not touch; the last
+one is a reconnect in another player's name, which ends its connection.
 """
 import socket
 import struct
 import sys
+import threading
 import time
 
 FROM_CLIENT, FROM_PENDING = 0x10, 0x20
@@ -90,8 +98,100 @@ def speak(s, types, role):
         s.sendall(packet(*login[:2], login[3]))
 
 
+def wait_for_reply(s):
+    """Reads packets (and the packets of containers) until the login reply; answers
+    whether it accepted."""
+    buf = b""
+    while True:
+        chunk = s.recv(65536)
+        if not chunk:
+            return False
+        buf += chunk
+        while len(buf) >= 4:
+            ptype, length = buf[1], struct.unpack_from("<H", buf, 2)[0]
+            if length < 4 or len(buf) < length:
+                break
+            body, buf = buf[:length], buf[length:]
+            inner = [body]
+            if ptype == 4:
+                inner, rest = [], body[4:]
+                while len(rest) >= 4:
+                    n = struct.unpack_from("<H", rest, 2)[0]
+                    if n < 4:
+                        break
+                    inner.append(rest[:n])
+                    rest = rest[n:]
+            for p in inner:
+                if p[1] == 40:
+                    return p[9] == 1
+
+
+def drain(s, ended):
+    try:
+        while s.recv(65536):
+            pass
+    except OSError:
+        pass
+    ended.set()
+
+
+def fixed(ptype, fmt, *values):
+    body = struct.pack("<" + fmt, *values)
+    return struct.pack("<BBH", 1, ptype, 4 + len(body)) + body
+
+
+def trespasses(me):
+    """Well-formed packets that a logged-in player may not say: about others, with ids
+    outside 1..8, and the game server's own board packets with bad sids and types."""
+    other = 2
+    name = b"Owned\0"
+    info = fixed(43, "30siiiIBBBHBBBB", b"*", 0x1FF, 1002, 0, 0, other, len(name), 0, 0, 0, 0, 0, 9) + name
+    info = info[:2] + struct.pack("<H", len(info)) + info[4:]
+    out = [info,
+           fixed(61, "Bi", other, 0x1FF), fixed(61, "Bi", 9, 0x1FF), fixed(61, "Bi", 0, 0x1FF),
+           fixed(111, "BB", other, 1), fixed(111, "BB", 0, 0), fixed(111, "BB", 200, 1),
+           fixed(119, "BB", other, 1), fixed(120, "BB", 1, other), fixed(121, "BB", 1, other),
+           fixed(120, "BB", me, 0), fixed(120, "BB", me, 9), fixed(120, "BB", me, me), fixed(121, "BB", me, 200),
+           fixed(51, "HiiB3s", 6000, 5 << 16, 5 << 16, 0, b""),
+           fixed(110, "i", -1), fixed(82, "B", 0)]
+    for sid in (0, 5, 6000, 14000, 32000, 65535):
+        out += [fixed(44, "HffhBBBhbBB", sid, 1.0, 1.0, 0, 82, 0, other, 5, 0, 0, 0),
+                fixed(46, "HH", sid, 0x20), fixed(74, "HB", sid, 200), fixed(75, "H", sid),
+                fixed(45, "HhHHHHBB", sid, 0, 200, 0, 0, sid, 0, 8),
+                fixed(101, "HHBHH", sid, sid, 8, sid, sid),
+                fixed(122, "HHB", sid, 0xFFFF, 0), fixed(98, "iH", 1, sid)]
+    out += [fixed(47, "ffBBB", float("nan"), 1.0, 255, 0, 3), fixed(52, "ff", 1e30, -1e30)]
+    return out
+
+
+def battle(port, types, sub_id, image_path):
+    image = open(image_path, "rb").read()
+    name = b"Hostile~r{local.1}\0"
+    login = struct.pack("<BBH4siBi", 1, 39, 0, b"\0" * 4, sub_id, len(name), len(image)) + name + image
+    login = login[:2] + struct.pack("<H", len(login)) + login[4:]
+    s = socket.create_connection(("127.0.0.1", port), timeout=10)
+    s.sendall(login)
+    if not wait_for_reply(s):
+        return 1
+    ended = threading.Event()
+    s.settimeout(None)
+    threading.Thread(target=drain, args=(s, ended), daemon=True).start()
+    speak(s, types, FROM_CLIENT)
+    me = sub_id - 1000  # the host of the tests gives subscriber 100n slot n
+    for p in trespasses(me):
+        s.sendall(p)
+    # A reconnect in another player's name: refused, and this connection closed by the
+    # server once it has read everything before it.
+    s.sendall(fixed(99, "i", 1002))
+    closed = ended.wait(30)
+    s.close()
+    return 0 if closed else 2
+
+
 def main():
     port, types = int(sys.argv[1]), read_catalogue(sys.argv[2])
+    if len(sys.argv) > 3 and sys.argv[3] == "battle":
+        return battle(port, types, int(sys.argv[4]), sys.argv[5])
     s = socket.create_connection(("127.0.0.1", port), timeout=5)
     speak(s, types, FROM_PENDING)
     s.settimeout(10)

@@ -26,21 +26,6 @@ void takeLogin(int id, MuxletStream* stream, MxPacket* p)
     sendToTransceiver(3, reply.packet());
 }
 
-void writeCatalogue(const char* path)
-{
-    std::ofstream out(path);
-    for (const PacketSpec* const* s = allPacketSpecs(); *s; ++s)
-    {
-        out << (*s)->type << ' ' << (*s)->fixedSize << ' ' << int((*s)->senders) << ' ';
-        std::string tails;
-        for (const TailSpec* t = (*s)->tails; t->kind != TailSpec::END; ++t)
-            tails += (tails.empty() ? "" : ",") + std::to_string(t->kind) + ":" + std::to_string(t->countOffset) +
-                     ":" + std::to_string(t->countWidth) + ":" + std::to_string(t->countSigned ? 1 : 0) + ":" +
-                     std::to_string(t->elementSize);
-        out << (tails.empty() ? "-" : tails) << '\n';
-    }
-}
-
 class HostilePeerTest : public ::testing::Test
 {
 protected:
