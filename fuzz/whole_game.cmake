@@ -37,3 +37,9 @@ foreach(kind config template state palette wave)
   add_fuzz_target(${kind} fuzz_game ${CMAKE_BINARY_DIR}/seeds/${kind} ${game_runs_${kind}})
   set_tests_properties(fuzz.${kind} PROPERTIES FIXTURES_REQUIRED fuzz_game_seeds)
 endforeach()
+
+# The battle's handlers (players, logins, the client's board) on the game's own squid
+# table, from the dispatcher's seeds: a well-formed packet of every type from a peer
+# that may send it.
+add_fuzz_target(battle fuzz_game ${CMAKE_BINARY_DIR}/seeds/dispatch 100000)
+set_tests_properties(fuzz.battle PROPERTIES FIXTURES_REQUIRED dispatch_seeds)
