@@ -51,7 +51,7 @@ int buildDrawList(float left, float top, float right, float bottom, TileRow* row
     for (int cy = cy0; cy <= cy1; ++cy)
     {
         // A full list or a full row table ends the walk: nothing is written past them.
-        if (count >= room || listCount >= MAX_TILE_ROWS)
+        if (count >= room || !MX_ASSERT_TEXT(listCount < MAX_TILE_ROWS, "listCount < MAX_TILE_ROWS"))
             break;
         const int rowStart = count;
         for (int cx = cx0; cx <= cx1; ++cx)
@@ -66,7 +66,7 @@ int buildDrawList(float left, float top, float right, float bottom, TileRow* row
                 break;
             records[count++] = squidRecord(*s, 0);
         }
-        if (count > rowStart && MX_ASSERT_TEXT(listCount < MAX_TILE_ROWS, "listCount < MAX_TILE_ROWS"))
+        if (count > rowStart)
             rows[listCount++] = TileRow{records + rowStart, count - rowStart};
     }
     if (fullCover)

@@ -10,6 +10,7 @@
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
 #include "net/squidCoder.h"
+#include "display/Renderer.h"
 
 #include <cmath>
 #include <functional>
@@ -252,6 +253,31 @@ TEST_F(ClientBoardTest, TheWalkChecksTheSidsTheServerSkipped)
     handleVerifyFreeSid(GAME_SERVER_ID, nullptr, v.packet());
     EXPECT_EQ(verifyDifferences(), 5) << "a slot this peer never used";
     EXPECT_FALSE(verifyingSid());
+}
+
+TEST_F(ClientBoardTest, TheTileDrawListStopsAtItsRowsAndItsRoom)
+{
+    server = boss = 1;
+    // Ground on 60 rows of 3 tiles: more rows than the list takes.
+    for (int y = 1; y <= 60; ++y)
+        for (int x = 1; x <= 3; ++x)
+            popNew(tIsle, static_cast<float>(x), static_cast<float>(y));
+    std::vector<DrawRecord> records(400);
+    TileRow rows[MAX_TILE_ROWS + 1];
+    int cover = -1;
+    EXPECT_EQ(buildDrawList(1, 1, 3, 60, rows, records.data(), 400, &cover), MAX_TILE_ROWS);
+    EXPECT_EQ(cover, 0) << "the cells around the ground are empty";
+    EXPECT_EQ(rows[0].count, 3);
+    EXPECT_EQ(reports(), 1) << "the full row table is reported once";
+
+    const int before = reports();
+    DrawRecord guard[12];
+    EXPECT_LE(buildDrawList(1, 1, 3, 60, rows, guard, 10, nullptr), 4);
+    int total = 0;
+    for (int i = 0; i < 4; ++i)
+        total += rows[i].records >= guard && rows[i].records < guard + 10 ? rows[i].count : 0;
+    EXPECT_LE(total, 10) << "no record past the room";
+    EXPECT_GE(reports(), before + 1);
 }
 
 } // namespace
