@@ -9,9 +9,12 @@
 #include "core/state.h"
 #include "net/MuxletListener.h"
 #include "net/MuxletStream.h"
+#include "net/ClientBoard.h"
 #include "net/Player.h"
+#include "net/squidCoder.h"
 #include "net/SocketAddress.h"
 #include "net/muxletLatency.h"
+#include "net/muxletRegistry.h"
 #include "net/mxtrans.h"
 #include "net/packets.h"
 #include "net/serverboard.h"
@@ -32,6 +35,18 @@ int noLookup(const char*, uint32_t*)
     return 0;
 }
 
+void ignore(int, MuxletStream*, MxPacket*) {}
+
+/// The types whose handlers this target is for; every other handler is set aside.
+bool isBattleType(int type)
+{
+    static const int kTypes[] = {39, 43, 44, 45, 46, 47, 52, 61, 74, 75, 82, 98, 99, 101, 110, 111, 119, 120, 121, 122};
+    for (int t : kTypes)
+        if (t == type)
+            return true;
+    return false;
+}
+
 /// Four players logged in, the local one first.
 void seatPlayers()
 {
@@ -46,6 +61,15 @@ void seatPlayers()
     setMyPlayerId(1, 1);
 }
 
+/// An empty board: the table and the indexes over it, together.
+void clearBoard()
+{
+    initSquids(0);
+    SquidHash::init();
+    Spot::init();
+    initSidGrid();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -54,6 +78,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzgame::loadSourceTypes();
     initPacketTables();
     registerPackets();
+    for (int type = MX_LAST_STREAM_TYPE + 1; type < MX_NUM_PACKET_TYPES; ++type)
+        if (packetHandler(type) && !isBattleType(type))
+            registerPacketHandler(type, ignore);
+
     initTransceivers();
     initKernel();
     initSquids(NUM_SQUIDS);
@@ -69,9 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static int inputs = 0;
     if (size < 1)
         return 0;
-    // A table that many inputs filled starts over now and then.
-    if (++inputs % 256 == 0)
-        initSquids(0);
+    // A table that many inputs filled starts over now and then; every input starts a
+    // verification of its own.
+    if (++inputs % 64 == 0)
+        clearBoard();
+    resetVerification();
+    resetCompressionDecoder();
     const int id = kIds[data[0] & 7];
     server = boss = id == -1 || id == 3;
     inBattleMode = 1;

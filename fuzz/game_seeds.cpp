@@ -13,7 +13,7 @@
 #include "display/palette.h"
 #include "display/playerColors.h"
 #include "net/Player.h"
-#include "net/lobbyLists.h"
+#include "net/badges.h"
 #include "world/MainSquid.h"
 #include "world/RiftTypeNumbers.h"
 #include "world/squidTable.h"
@@ -148,7 +148,8 @@ void templateSeeds()
     myCoreData()->totalGames = 12;
     myCoreData()->rank = 3;
     fort.writeCoreData();
-    setBadgeCount(7, 3);
+    clearBadgeTable();
+    setBadgeCount(sunArcherType, 3);
     fort.writeBadges();
     fort.writeTypeNames();
     fort.writeTechnology();

@@ -51,6 +51,12 @@ bool onBoard(float x, float y)
     return std::isfinite(x) && std::isfinite(y);
 }
 
+/// A point on the 256 x 256 board (its tiles, not merely a number).
+bool onTheTiles(float x, float y)
+{
+    return onBoard(x, y) && x >= 0.0f && x < 256.0f && y >= 0.0f && y < 256.0f;
+}
+
 /// A live squid that may hold a form, and that is not the form itself or held by it.
 bool validContainer(int containerSid, int formSid)
 {
@@ -266,7 +272,7 @@ void handleKillInRects(int transceiverId, MuxletStream*, MxPacket* packet)
         return;
     MxKillInRects k(packet);
     const int typeNum = k.typeNum(), rotation = k.rotation();
-    if (!validWorldType(typeNum) || rotation > 6 || (rotation & 1) || !onBoard(k.x(), k.y()))
+    if (!validWorldType(typeNum) || rotation > 6 || (rotation & 1) || !onTheTiles(k.x(), k.y()))
     {
         refusePacket(transceiverId, "MxKillInRects", "type, rotation or point outside their ranges");
         return;
@@ -274,6 +280,9 @@ void handleKillInRects(int transceiverId, MuxletStream*, MxPacket* packet)
     for (CanonDecoder cell(typeNum, k.frame(), rotation, k.x(), k.y(), true); cell.isValid(); cell.next())
     {
         const BoardRect r = cell.getBounds();
+        // A cell beyond the board's near edges holds nothing; -1 would mean the far edge.
+        if (!(r.x1 >= 0.0f && r.y1 >= 0.0f))
+            continue;
         SquidFinder f;
         for (f.init(static_cast<int>(r.x0), static_cast<int>(r.y0), static_cast<int>(r.x1), static_cast<int>(r.y1));
              f.current; f.next())
@@ -309,7 +318,7 @@ void handleCentreView(int transceiverId, MuxletStream*, MxPacket* packet)
     if (!fromMyGameServer(transceiverId, "MxCentreView"))
         return;
     MxCentreView c(packet);
-    if (!onBoard(c.x(), c.y()))
+    if (!onTheTiles(c.x(), c.y()))
     {
         refusePacket(transceiverId, "MxCentreView", "point off the board");
         return;
