@@ -43,7 +43,6 @@ void dropIsland(float x, float y, int popFlags, int owner);
 void drawArchipelagoVariation();
 /// Packet 53: taken only from the game server's connection, and never on the server.
 void handleDropIslandPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);
-/// Fills a drop record (20 bytes).
 /// Writes the island drop record (MxDropIsland, 20 bytes) into out.
 void writeDropIslandRecord(uint8_t* out, float x, float y, int popFlags, int owner);
 /// Removes every noIsland marker that no island tile covers, then rebuilds the graphs.
