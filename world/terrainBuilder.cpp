@@ -129,6 +129,12 @@ void TerrainBuilder::growRandom(int islandId, int cx0, int cy0, int cx1, int cy1
     }
 }
 
+int chunkLandBudget(int draw, int filled)
+{
+    const int percent = std::max(20, draw + 50 - 100 * filled / 256);
+    return percent * 256 / 100;
+}
+
 void TerrainBuilder::shapeIslands()
 {
     int counters[99] = {};
@@ -160,8 +166,7 @@ void TerrainBuilder::shapeIslands()
             filled += fillRect(left, top, right, bottom, LAND, islandId);
             if (counters[islandId] == 2)
                 filled += fillRect(cx * 16 + 3, cy * 16 + 3, cx * 16 + 13, cy * 16 + 13, LAND, islandId);
-            int p = std::max(20, r.below(30) + 50 - 100 * filled / 256);
-            budget[cx][cy] = p * 256 / 100;
+            budget[cx][cy] = chunkLandBudget(r.below(30), filled);
         }
     scatterAll(budget, counters);
     smooth(2);

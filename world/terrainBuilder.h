@@ -33,6 +33,10 @@ void seedInteriorPatterns(uint32_t seed);
 /// Drops the interior patterns so the next build fills them again.
 void resetInteriorPatterns();
 
+/// Land tiles a chunk may still grow: draw (0..29) + 50 percent less the share of its 256
+/// tiles already filled (whole percent, toward zero), at least 20 percent, as tiles.
+int chunkLandBudget(int draw, int filled);
+
 class TerrainBuilder
 {
 public:

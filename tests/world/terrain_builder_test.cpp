@@ -126,6 +126,26 @@ protected:
     }
 };
 
+TEST(TerrainBudget, AChunkGrowsWhatItsDrawLeavesAfterItsFilledShareDownToAFifth)
+{
+    struct Case
+    {
+        int draw, filled, tiles;
+    } cases[] = {
+        {29, 0, 202},  // 79 % of 256
+        {0, 0, 128},   // 50 %
+        {0, 256, 51},  // a full chunk still gets the floor of 20 %
+        {29, 256, 51},
+        {29, 3, 199},  // 3 tiles are 1 % (toward zero): 78 %
+        {10, 2, 153},  // 2 tiles are 0 %: 60 %
+        {0, 77, 51},   // 30 % filled: 20 %, the floor itself
+        {0, 78, 51},   // 30 % too (7800 / 256 = 30.47)
+        {5, 60, 81},   // 23 % filled: 32 %
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chunkLandBudget(c.draw, c.filled), c.tiles) << c.draw << ", " << c.filled;
+}
+
 TEST_F(TerrainTest, TheCoreBlockFollowsTheSeed)
 {
     struct Case
