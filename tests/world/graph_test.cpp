@@ -276,4 +276,65 @@ TEST_F(GraphTest, StructuresDetachTheGroundUnderTheirInnerTiles)
     EXPECT_EQ(reports(), 0);
 }
 
+/// A run of tiles from a to b along one axis (both ends included).
+std::vector<std::pair<int, int>> run(std::pair<int, int> a, std::pair<int, int> b)
+{
+    std::vector<std::pair<int, int>> out;
+    const int dx = (b.first > a.first) - (b.first < a.first), dy = (b.second > a.second) - (b.second < a.second);
+    for (auto p = a;; p = {p.first + dx, p.second + dy})
+    {
+        out.push_back(p);
+        if (p == b)
+            return out;
+    }
+}
+
+/// Runs joined end to end (each run after the first starts beside the last one's end).
+std::vector<std::pair<int, int>> path(std::initializer_list<std::pair<std::pair<int, int>, std::pair<int, int>>> runs)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const auto& r : runs)
+        for (const auto& p : run(r.first, r.second))
+            if (out.empty() || out.back() != p)
+                out.push_back(p);
+    return out;
+}
+
+TEST_F(GraphTest, TheEdgeWalkFindsTheBorderPointInThePointsGraph)
+{
+    // The rectangle (20, 20)-(30, 30); the point's ground reaches its border where the
+    // walk, counter-clockwise from the side facing the point, meets it first.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> ground; ///< joined isles under the point
+        BoardCoord point;
+        int flags;
+        BoardCoord found;
+    } cases[] = {
+        {"the facing midpoint is already in the graph", path({{{10, 25}, {20, 25}}}), {10, 25}, 0, {20, 25}},
+        {"down the west side, then east along the bottom",
+         path({{{10, 25}, {10, 32}}, {{10, 32}, {27, 32}}, {{27, 32}, {27, 30}}}), {10, 25}, 0, {27, 30}},
+        {"flag 4 walks the ring one tile further out",
+         path({{{10, 25}, {10, 32}}, {{10, 32}, {27, 32}}, {{27, 32}, {27, 30}}}), {10, 25}, 4, {27, 31}},
+        {"no ring holds it: the walk moves inward ring by ring", {{25, 27}}, {25, 27}, 0, {25, 27}},
+        {"a point to the north starts at the north midpoint, going west",
+         path({{{23, 20}, {23, 10}}, {{23, 10}, {15, 10}}, {{15, 10}, {15, 28}}, {{15, 28}, {20, 28}}}), {15, 10}, 0,
+         {23, 20}},
+        {"with flag 2 at the corner toward the centre, going down",
+         path({{{23, 20}, {23, 10}}, {{23, 10}, {15, 10}}, {{15, 10}, {15, 28}}, {{15, 28}, {20, 28}}}), {15, 10}, 2,
+         {20, 28}},
+    };
+    const BoardRect r(20, 20, 30, 30);
+    for (const Case& c : cases)
+    {
+        SetUp();
+        layPath(tIsle, c.ground);
+        ASSERT_NE(graphAt(static_cast<int>(c.point.x), static_cast<int>(c.point.y)), NO_GRAPH) << c.what;
+        const BoardCoord got = r.edgeWalk(c.point, c.flags);
+        EXPECT_EQ(got.x, c.found.x) << c.what;
+        EXPECT_EQ(got.y, c.found.y) << c.what;
+    }
+}
+
 } // namespace
