@@ -10,6 +10,13 @@ const ParticleColors& fieryTailColors();
 const ParticleColors& streakColors();
 /// Three greens: the evil ray's rings.
 const ParticleColors& evilRayColors();
+/// Deep orange to pale yellow: the flames of burning squids.
+const ParticleColors& fireColors();
+/// The palette's run of smoke colours.
+inline constexpr int SMOKE_FIRST_COLOR = 77;
+inline constexpr int SMOKE_LAST_COLOR = 88;
+/// The palette's smoke run, 77 (the oldest puffs) to 88 (the newest).
+const ParticleColors& smokeColors();
 /// Forgets every shared list, so that the next use builds it from the palette analysed
 /// then (tests that analyse another palette).
 void forgetEffectColors();

@@ -1,6 +1,7 @@
-/// @file The factories of the effect process types that flying squids carry: each
-/// starts its effect on the squid it is given.
+/// @file The factories of the effect process types that flying squids carry (each
+/// starts its effect on the squid it is given), and the classes of the effect squids.
 #include "core/mxassert.h"
+#include "display/effectSquids.h"
 #include "display/effects.h"
 #include "display/evilRay.h"
 #include "display/trail.h"
@@ -48,4 +49,5 @@ void registerEffectFactories()
     setProcessFactory(evilRaySystemProcessType, &evilRayFactory);
     setProcessFactory(ropeSystemProcessType, &unusedEffectFactory);
     setProcessFactory(fountainSystemProcessType, &unusedEffectFactory);
+    registerEffectSquidClasses();
 }

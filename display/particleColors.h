@@ -14,6 +14,8 @@ class ParticleColors
 public:
     /// The indices first to last in order (downward when last < first).
     void setRange(int first, int last);
+    /// The indices of the list, in order.
+    void setList(const std::vector<int>& list) { colors_ = list; }
     /// The colours of a, then of b (only with a), then of c (only with a and b), each
     /// in ramp order.
     void build(const ColorRamp* a, const ColorRamp* b = nullptr, const ColorRamp* c = nullptr);

@@ -32,6 +32,20 @@ const uint8_t slotRamps[NUM_COLOR_SLOTS][8] = {
 bool tablesBuilt = false;
 int bannerMode = 1;
 
+bool isPlayerColorIndex(int index)
+{
+    for (int s = 0; s < NUM_COLOR_SLOTS; ++s)
+    {
+        if (selectionColors[s] == index)
+            return true;
+        // Slot 0 has no ramp.
+        for (int e = 0; s > 0 && e < 8; ++e)
+            if (slotRamps[s][e] == index)
+                return true;
+    }
+    return false;
+}
+
 namespace
 {
 

@@ -22,6 +22,9 @@ extern const uint8_t selectionColors[NUM_COLOR_SLOTS];
 /// Eight palette indices per colour slot 1..8, entry 0 the slot's main colour.
 extern const uint8_t slotRamps[NUM_COLOR_SLOTS][8];
 
+/// Whether a palette entry shows a player: it is in a slot's ramp or a selection colour.
+bool isPlayerColorIndex(int index);
+
 /// Nine rows of 256 bytes: row 0 the identity, row s the translation for colour slot s.
 struct PlayerColorBlock
 {

@@ -9,5 +9,7 @@ void spawnFallingDude(int sid, int index);
 void spawnDudeGoingHome(int sid);
 /// The number of dudes alive.
 int liveDudeCount();
+/// Island dwellers within 4 cells of a board point flee, some of them burning.
+void scareDudesNear(float x, float y);
 /// What the dude stand-ins received (for tests until the dudes land).
-extern int standInDudesGoing, standInDudesFalling, standInLiveDudes;
+extern int standInDudesGoing, standInDudesFalling, standInLiveDudes, standInDudesScared;

@@ -4,6 +4,7 @@
 #include "squid_fixture.h"
 
 #include "core/IntList.h"
+#include "core/Kernel.h"
 #include "core/RegularProcess.h"
 #include "core/clock.h"
 #include "net/packetCatalogue.h"
@@ -26,21 +27,6 @@ namespace
 constexpr int tCannon = sunCannonType; ///< 2 x 2 gun of group cannon, 60 hit points
 constexpr int tBattery = windBatteryType;
 
-int burningForm = 0;
-int burnStarts = 0;
-
-/// Stands for the effect: a contained squid of the burning type.
-int startTestBurning(int sid)
-{
-    ++burnStarts;
-    Squid* s = createSquid(burningSystemProcessType, allocCLIENT);
-    if (!s)
-        return 0;
-    s->insertInto(sid, 0);
-    burningForm = s->getSid();
-    return burningForm;
-}
-
 class DamageableTest : public SquidTest
 {
 protected:
@@ -58,16 +44,14 @@ protected:
         setSquidFactory(tResidence, &buildSquidClass<Damageable>);
         registerUnitClasses();
         setSquidFactory(tResidence, &buildSquidClass<Damageable>);
-        setSquidFactory(burningSystemProcessType, &buildSquidClass<FormSquid>);
-        standInStartBurning = startTestBurning;
-        burnStarts = 0;
+        initKernel();
         standInDudesGoing = standInDudesFalling = standInLiveDudes = 0;
     }
     void TearDown() override
     {
-        for (int t : {tCannon, tResidence, tBattery, static_cast<int>(burningSystemProcessType)})
+        initKernel();
+        for (int t : {tCannon, tResidence, tBattery})
             setSquidFactory(t, nullptr);
-        standInStartBurning = nullptr;
         inBattleMode = 0;
         SquidTest::TearDown();
     }
@@ -89,15 +73,20 @@ TEST_F(DamageableTest, BurnsBelowHalfAndStopsBurningWhenHealedToHalf)
     {
         int hitPoints;
         bool burning;
-        int starts;
-    } steps[] = {{50, false, 0}, {49, true, 1}, {20, true, 1}, {50, false, 1}, {10, true, 2}};
+        bool sameFire; ///< the fire of the step before goes on
+    } steps[] = {{50, false, false}, {49, true, false}, {20, true, true}, {50, false, false}, {10, true, false}};
+    int fire = 0;
     for (const Step& s : steps)
     {
         d->setHitPoints(s.hitPoints);
         const int answer = d->checkHurt();
         EXPECT_EQ(answer != 0, s.burning) << s.hitPoints;
-        EXPECT_EQ(findChildOfType(sid, burningSystemProcessType, 0, false) != 0, s.burning) << s.hitPoints;
-        EXPECT_EQ(burnStarts, s.starts) << s.hitPoints;
+        EXPECT_EQ(findChildOfType(sid, burningSystemProcessType, 0, false), answer) << s.hitPoints;
+        if (s.sameFire)
+        {
+            EXPECT_EQ(answer, fire) << s.hitPoints;
+        }
+        fire = answer;
     }
     getType(tResidence)->damageEffect = 0;
     d->setHitPoints(5);
