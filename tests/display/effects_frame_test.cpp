@@ -1,11 +1,17 @@
 /// @file Effects as the renderer draws them: golden 8-bit frames of a bolt, a fiery
 /// tail and a cloud of particles drifting in the wind with a fixed seed, and frames of
 /// only the dirty rectangles that equal full redraws while the effects move and end.
+#include "core/RegularProcess.h"
+#include "display/burning.h"
+#include "display/dissolve.h"
+#include "display/effectSquids.h"
 #include "display/evilRay.h"
 #include "display/lightning.h"
+#include "display/shrapnel.h"
+#include "display/smoke.h"
 #include "display/particleColors.h"
 #include "display/trail.h"
-#include "effects_fixture.h"
+#include "effect_types.h"
 #include "world/SquidFinder.h"
 #include "world/forms.h"
 
@@ -77,6 +83,15 @@ public:
 class EffectFrameTest : public EffectsFixture
 {
 protected:
+    void SetUp() override
+    {
+        EffectsFixture::SetUp();
+        effecttest::installEffectTypes();
+        shrapnelRandom = RandomGenerator(5);
+        // The fixture's unit burns: it has hit points, and as a dweller one band.
+        getType(dudeType)->typeFlags |= TYPE_FLAG_HAS_HIT_POINTS;
+        getType(dudeType)->maxHitPoints = 20;
+    }
     /// The legend of a colour list: its entries as '0', '1', ... from the oldest.
     static std::map<int, char> legendOf(const ParticleColors& c, std::map<int, char> more = {})
     {
@@ -180,6 +195,173 @@ TEST_F(EffectFrameTest, GoldenCloudDriftingInTheWind)
     EXPECT_EQ(paintedOutside(frame, 318, 207, 44, 15), 0);
 }
 
+TEST_F(EffectFrameTest, GoldenShatter)
+{
+    // A 12 x 10 piece of two colours, left (a) and right (b), bursting.
+    effecttest::pictureType(sunCannonType, 12, 10, 6, 9, [](int x, int) { return x < 6 ? 60 : 61; });
+    MainSquid* piece = place(sunCannonType, 10.0f, 8.0f);
+    shatterSquid(piece->getSid());
+    piece->destroySquid(0);
+    for (int i = 0; i < 5; ++i)
+        gameFrame(0.02);
+    const std::vector<uint8_t> frame = fullFrame();
+    // A tenth of a second on: the left half (a) flies up and to the left, the right (b)
+    // up and to the right, in ragged chunks; the burst animation (x, its last frame)
+    // plays below at the footprint's left edge.
+    const std::string expected =
+        "............................\n"
+        "................bb..........\n"
+        "................bb..........\n"
+        "............bbb..b..........\n"
+        "...........bbbb.............\n"
+        ".......aa.abbbbb............\n"
+        ".....aaaa.ab..bbbb..........\n"
+        ".....aaa..a...bbbb..........\n"
+        ".....aaa..a..bbbb...........\n"
+        "..............b.b...........\n"
+        ".....a.aa....b....b.........\n"
+        ".....aa.aaab.b....b.........\n"
+        ".........aab.b....b.........\n"
+        ".........aab...b.b..........\n"
+        "..........ab..bb............\n"
+        ".......a...b................\n"
+        "............................\n"
+        "............................\n"
+        "............................\n"
+        "............................\n"
+        "............................\n"
+        "............................\n"
+        "............................\n"
+        "............................\n"
+        "............................\n"
+        "............................\n"
+        "............................\n"
+        "............................\n"
+        "............................\n"
+        "..xxxxx.....................\n"
+        "..xxxxx.....................\n"
+        "..xxxxx.....................\n"
+        "..xxxxx.....................\n"
+        "............................\n";
+    EXPECT_EQ(picture(frame, 148, 56, 28, 34, {{60, 'a'}, {61, 'b'}, {effecttest::ANIM_B + 2, 'x'}}), expected);
+    EXPECT_EQ(paintedOutside(frame, 148, 56, 28, 34), 0);
+}
+
+TEST_F(EffectFrameTest, GoldenBurn)
+{
+    // A 24 x 16 piece (p) at a third of its hit points: flames rise from four bands.
+    getType(residenceType)->typeFlags = TYPE_FLAG_HAS_HIT_POINTS;
+    getType(residenceType)->maxHitPoints = 90;
+    effecttest::pictureType(residenceType, 24, 16, 12, 15, [](int, int) { return 60; });
+    MainSquid* piece = place(residenceType, 10.0f, 8.0f);
+    piece->setHitPoints(20);
+    startBurning(piece->getSid());
+    for (int i = 0; i < 14; ++i)
+        gameFrame(0.03);
+    const std::vector<uint8_t> frame = fullFrame();
+    // Flames of five pixels in the fire colours by age (7 the youngest, 0 the oldest)
+    // rise from their sources in the picture and over its top.
+    const std::string expected =
+        "............................\n"
+        "............3...............\n"
+        "..........1.33........4.....\n"
+        "....3.....5133.......444....\n"
+        "....16...213.........144....\n"
+        "..34436..2137......3.31.....\n"
+        "..54433..21577.....5333.....\n"
+        "..54633..4.577....44535.....\n"
+        "..56533..3455.....242345....\n"
+        "..3655ppp33ppppppp252244pp..\n"
+        "..3655ppp331pppppp652244pp..\n"
+        "..3655ppppp11ppppp335ppppp..\n"
+        "..pppppppp031ppppp333ppppp..\n"
+        "..pppppppp043ppppp333ppppp..\n"
+        "..ppppppp5064ppppppppppppp..\n"
+        "..ppppppp2566ppppppppppppp..\n"
+        "..ppppppp2466ppppppppppppp..\n"
+        "..ppppppp444pppppppppppppp..\n"
+        "..ppppppp444pppppppppppppp..\n"
+        "..ppppppp44ppppppppppppppp..\n"
+        "..ppppppp44ppppppppppppppp..\n"
+        "..pppppppppppppppppppppppp..\n"
+        "..pppppppppppppppppppppppp..\n"
+        "..pppppppppppppppppppppppp..\n"
+        "..pppppppppppppppppppppppp..\n"
+        "............................\n";
+    EXPECT_EQ(picture(frame, 146, 64, 28, 26, legendOf(fireColors(), {{60, 'p'}})), expected);
+    EXPECT_EQ(paintedOutside(frame, 146, 64, 28, 26), 0);
+}
+
+TEST_F(EffectFrameTest, GoldenDissolve)
+{
+    // A 20 x 8 squid of two colours (a left, b right) between posts (|) side by side.
+    effecttest::pictureType(rainFenceType, 2, 12, 1, 11, [](int, int) { return 62; });
+    effecttest::pictureType(sunWalkerType, 20, 8, 10, 7, [](int x, int) { return x < 10 ? 60 : 61; });
+    MainSquid* left = place(rainFenceType, 9.0f, 10.0f);
+    MainSquid* right = place(rainFenceType, 14.0f, 10.0f);
+    MainSquid* victim = place(sunWalkerType, 11.5f, 10.0f);
+    startDissolve(victim->getSid(), left->getSid(), right->getSid(), 1);
+    victim->destroySquid(0);
+    for (int i = 0; i < 4; ++i)
+        gameFrame(0.02);
+    const std::vector<uint8_t> frame = fullFrame();
+    // The halves stream out along ragged lines toward their posts' attachment points,
+    // above and to the left of each post: the left half (a) ahead of the slower middle.
+    const std::string expected =
+        "..........................................................................................\n"
+        "..........................................................................................\n"
+        "..............................................................bb..........................\n"
+        "..............................................................b...........................\n"
+        "..............................................................b...........................\n"
+        "..........................................................................................\n"
+        ".............................................................b............................\n"
+        ".............................................................b............................\n"
+        "............................................................b.............................\n"
+        "...........................................................bb.............................\n"
+        "...........................................................b..............................\n"
+        "..........................................................bb..............................\n"
+        "..........................................................bb..............................\n"
+        ".........................................................bb...............................\n"
+        "........................................................b.................................\n"
+        ".......................................................b..................................\n"
+        "......................................................b.b.................................\n"
+        ".......................................................bb.................................\n"
+        ".....................................................b....................................\n"
+        ".................................................a...bbb..................................\n"
+        "..................................................abbbb...................................\n"
+        ".................................................a........................................\n"
+        ".................................................a.bb.....................................\n"
+        "......................a..........................abb......................................\n"
+        "....................aa.a.........................a........................................\n"
+        "......................aa..aa..............................................................\n"
+        "....................aaa.a.a.aaa...........................................................\n"
+        "...||................aaa.aaaaa.a..a.b..............................................||.....\n"
+        "...||...............aaa.a...a.a.aa..ab.............................................||.....\n"
+        "...||..................aa.a.a.a..a.abbb............................................||.....\n"
+        "...||.....................aaaaa..a....b............................................||.....\n"
+        "...||.......................a.a..aa.bbb............................................||.....\n"
+        "...||...........................a.aa..b............................................||.....\n"
+        "...||............................a...b.............................................||.....\n"
+        "...||................................b.............................................||.....\n"
+        "...||..............................................................................||.....\n"
+        "...||..............................................................................||.....\n"
+        "...||..............................................................................||.....\n"
+        "...||..............................................................................||.....\n"
+        "..........................................................................................\n";
+    EXPECT_EQ(picture(frame, 140, 72, 90, 40, {{60, 'a'}, {61, 'b'}, {62, '|'}}), expected);
+    EXPECT_EQ(paintedOutside(frame, 140, 72, 90, 40), 0);
+}
+
+/// An influence icon of the squid's owner on the squid's tile.
+int iconOn(int sid)
+{
+    const Squid& piece = *getSquid(sid);
+    MainSquid* icon = createSquid(manaboltType, allocCLIENT)->asMainSquid();
+    icon->owner = piece.owner;
+    icon->popTo(piece.x + 0.1f, piece.y + 0.1f, 0);
+    return icon->getSid();
+}
+
 /// How each effect is started on a squid; the squid moves as a missile would when the
 /// case says so.
 struct Effect
@@ -197,6 +379,23 @@ const Effect effects[] = {
     {"streak", [](int sid) { getType(streakSystemProcessType)->processFactory(sid, 0); }, -0.1f, 0.12f, 30},
     {"evil ray", [](int sid) { getType(evilRaySystemProcessType)->processFactory(sid, 0); }, 0, 0, 60},
     {"drifting cloud", [](int sid) { keepIfRunning(new DriftCloud(sid)); }, 0.05f, 0, 40},
+    {"shatter", [](int sid) { shatterSquid(sid); }, 0, 0, 40},
+    {"collapse", [](int sid) { shatterSquidOutward(sid); }, 0, 0, 40},
+    {"crumble", [](int sid) { crumbleSquid(sid); }, 0, 0, 40},
+    {"explosion", [](int sid) { kaboomAt(getSquid(sid)->x + 0.3f, getSquid(sid)->y); }, 0, 0, 20},
+    {"burning", [](int sid) { startBurning(sid); }, 0, 0, 60},
+    {"smoke", [](int sid) { startParticleEmitterAt(sid, 0, -6); }, 0, 0, 60},
+    {"timed smoke", [](int sid) { startParticleEmitterBursts(sid, 2, 0, ParticleEmitter::FOREVER, 3.0f); }, 0.04f,
+     0, 60},
+    {"dissolve", [](int sid) { startDissolve(sid, sid + 1, sid + 1, 1); }, 0, 0, 40},
+    {"flares", [](int sid) { spawnFlares(sid, 6, 3, flareType, 1); }, 0, 0, 40},
+    {"influence icon",
+     [](int sid) {
+         getMainSquid(sid + 1)->stateFlags |= sfABSTRACT;
+         getMainSquid(sid + 1)->owner = 0;
+         new RegularProcess(InfluenceIcon::KIND_ON_PIECE, iconOn(sid + 1), 0.05f);
+     },
+     0, 0, 30},
 };
 
 TEST_F(EffectFrameTest, DirtyRectanglesShowWhatFullRedrawsShowUntilTheEffectIsGone)
