@@ -1,6 +1,7 @@
-/// @file Frames with many effects: 50 particle systems of 200 particles each, and 50
-/// fiery tails behind moving squids, each timed against the same frame of the same
-/// board without them (the counter timesPlainFrame).
+/// @file Frames with many effects: 50 particle systems of 200 particles each, 50 fiery
+/// tails behind moving squids, pieces bursting into shrapnel, 50 burning pieces and 50
+/// smoke emitters, each timed against the same frame of the same board without them
+/// (the counter timesPlainFrame).
 #include "bench/bench_board.h"
 
 #include "core/Kernel.h"
@@ -9,6 +10,8 @@
 #include "display/effectColors.h"
 #include "display/effects.h"
 #include "display/particlePool.h"
+#include "display/shrapnel.h"
+#include "display/smoke.h"
 #include "display/trail.h"
 
 #include <benchmark/benchmark.h>
@@ -106,23 +109,38 @@ double seconds(Board& board, int& step, int64_t n)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-/// The frame with the effects that start(sid) puts on 50 of the board's pieces, then
-/// the plain frame as many times.
-template <class Start>
-void measureAgainstPlain(benchmark::State& state, Start start)
+/// Nothing more to do in a frame.
+struct NoRenewal
+{
+    void operator()(Board&, int) const {}
+};
+
+/// The frame with the effects that start(sid) puts on 50 of the board's pieces (and
+/// renew(board, step) adds before each frame), then the plain frame as many times.
+template <class Start, class Renew = NoRenewal>
+void measureAgainstPlain(benchmark::State& state, Start start, Renew renew = {})
 {
     Board board;
     initKernel();
     registerEffectFactories();
+    // Pieces that can burn, hurt.
+    getType(priestType)->typeFlags |= TYPE_FLAG_HAS_HIT_POINTS;
+    getType(priestType)->maxHitPoints = 100;
+    for (MainSquid* m : board.movers)
+        m->setHitPoints(10);
     randomState = 99;
     int step = 0;
     for (int i = 0; i < SYSTEMS; ++i)
         start(board.movers[size_t(i)]->getSid());
     for (int i = 0; i < 30; ++i)
+    {
+        renew(board, step);
         frame(board, step); // every effect under way
+    }
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
+        renew(board, step);
         frame(board, step);
         benchmark::ClobberMemory();
     }
@@ -144,7 +162,33 @@ void BM_FrameWithFiftyFieryTails(benchmark::State& state)
     measureAgainstPlain(state, [](int sid) { getType(fieryTailSystemProcessType)->processFactory(sid, 0); });
 }
 
+void BM_FrameWithPiecesBurstingIntoShrapnel(benchmark::State& state)
+{
+    // Two pieces of some 650 opaque pixels burst every frame: about twenty bursts of a
+    // particle per pixel in the air at once, each ticked every frame.
+    measureAgainstPlain(
+        state, [](int) {},
+        [](Board& board, int step) {
+            for (int k = 0; k < 2; ++k)
+                createShrapnel(board.movers[size_t((step * 2 + k) % SYSTEMS)]->getSid(), 0);
+        });
+}
+
+void BM_FrameWithFiftyBurningPieces(benchmark::State& state)
+{
+    measureAgainstPlain(state, [](int sid) { startBurning(sid); });
+}
+
+void BM_FrameWithFiftySmokeEmitters(benchmark::State& state)
+{
+    measureAgainstPlain(state,
+                        [](int sid) { startParticleEmitterBursts(sid, 0, -20, ParticleEmitter::FOREVER, 3.0f); });
+}
+
 } // namespace
 
 BENCHMARK(BM_FrameWithFiftyParticleSystems)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithFiftyFieryTails)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithPiecesBurstingIntoShrapnel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithFiftyBurningPieces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithFiftySmokeEmitters)->Unit(benchmark::kMicrosecond);

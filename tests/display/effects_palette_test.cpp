@@ -2,6 +2,7 @@
 /// runs along the colours its effect names, with one distinct entry per point of its
 /// ramps.
 #include "display/effectColors.h"
+#include "display/playerColors.h"
 #include "effects_fixture.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ TEST_F(EffectsPaletteTest, EveryListRunsAlongItsColoursWithOneEntryPerPoint)
         {"fiery tail", fieryTailColors, {{185, 0, 0}, {255, 195, 6}, {255, 255, 173}}, 11},
         {"streak", streakColors, {{0, 0, 255}, {255, 255, 255}, {128, 128, 128}}, 11},
         {"evil ray", evilRayColors, {{129, 154, 81}, {223, 255, 154}}, 3},
+        {"fire", fireColors, {{255, 115, 7}, {255, 245, 117}}, 8},
     };
     for (const auto& c : cases)
     {
@@ -77,6 +79,28 @@ TEST_F(EffectsPaletteTest, EveryListRunsAlongItsColoursWithOneEntryPerPoint)
                 }
             EXPECT_LT(best, 12) << c.what << ": entry " << i << " is index " << list.color(i);
         }
+    }
+}
+
+TEST_F(EffectsPaletteTest, SmokeRunsFromDarkForNewPuffsToPaleForOldOnesInGreysOnly)
+{
+    const ParticleColors& smoke = smokeColors();
+    ASSERT_EQ(smoke.totalColors(), SMOKE_LAST_COLOR - SMOKE_FIRST_COLOR + 1);
+    EXPECT_EQ(smoke.pick(100, 100), SMOKE_LAST_COLOR) << "the newest puff";
+    EXPECT_EQ(smoke.pick(0, 100), SMOKE_FIRST_COLOR) << "the oldest";
+    double lighter = -1;
+    for (int i = smoke.totalColors() - 1; i >= 0; --i)
+    {
+        const int c = smoke.color(i);
+        EXPECT_GE(c, SMOKE_FIRST_COLOR);
+        EXPECT_LE(c, SMOKE_LAST_COLOR);
+        // Entries that show players never colour a puff.
+        EXPECT_FALSE(isPlayerColorIndex(c)) << "entry " << i << " is index " << c;
+        const Rgb e = entryColour(c);
+        const double light = e.r + e.g + e.b;
+        EXPECT_GE(light, lighter) << "entry " << i;
+        lighter = light;
+        EXPECT_LT(std::max({e.r, e.g, e.b}) - std::min({e.r, e.g, e.b}), 30) << "index " << c << " is grey";
     }
 }
 

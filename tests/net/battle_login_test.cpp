@@ -129,6 +129,39 @@ TEST_P(BattleMirrorTest, APlayerWhoLogsInGetsTheSequenceTheFortsInOrderAndTheWho
 INSTANTIATE_TEST_SUITE_P(Coding, BattleMirrorTest, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param ? "Compressed" : "Plain"; });
 
+TEST_F(BattleLoginTest, ADestroyedPieceShattersOnEveryPeerAndLeavesTheSameSquids)
+{
+    Peer host, client;
+    startHost(host, 2, 1);
+    startClient(client, "client", 1002);
+    ASSERT_EQ(client.waitFor("REPLY"), "REPLY 1 2");
+    ASSERT_NE(client.waitFor("PKT 110"), "");
+    host.send("battery");
+    const std::string placed = host.waitFor("PLACED");
+    ASSERT_NE(placed, "");
+    ASSERT_NE(placed, "PLACED 0");
+    EXPECT_EQ(verify(host, client), 0);
+
+    // Destroyed by damage on the game server: each peer breaks its own copy apart with
+    // an explosion of its own, in squids of its client range that no one is sent.
+    host.send("effects");
+    client.send("effects");
+    ASSERT_NE(host.waitFor("EFFECTS"), "");
+    ASSERT_NE(client.waitFor("EFFECTS"), "");
+    host.send("shatter " + placed.substr(7));
+    ASSERT_NE(host.waitFor("SHATTERED"), "");
+    EXPECT_EQ(verify(host, client), 0);
+    host.send("effects");
+    client.send("effects");
+    EXPECT_EQ(host.waitFor("EFFECTS"), "EFFECTS 1 1");
+    EXPECT_EQ(client.waitFor("EFFECTS"), "EFFECTS 1 1");
+
+    host.send("status");
+    client.send("status");
+    const std::string hs = host.waitFor("STATUS"), cl = client.waitFor("STATUS");
+    EXPECT_EQ(squidsOf(hs), squidsOf(cl));
+}
+
 TEST_F(BattleLoginTest, UnknownIdsAndTakenSlotsAreRefusedAndAReloginGetsEveryFortAgain)
 {
     Peer host, first, stranger, twin;

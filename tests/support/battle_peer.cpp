@@ -8,9 +8,11 @@
 ///   battle_peer client DIR PORT SUBID CS     a player who joins over TCP
 ///   battle_peer image DIR PORT SUBID CS FILE  writes the stripped image of a new fort
 ///
-/// Host commands: populate, destroy N, verify, status, quit. Client commands: status,
-/// quit. Lines out: "PKT type", "FORT id count ok|mismatch", "REPLY accepted id",
-/// "VERIFIED differences", "STATUS ...", "READY".
+/// Host commands: populate, destroy N, verify, status, battery, shatter SID, effects,
+/// quit. Client commands: status, effects, quit. Lines out: "PKT type", "FORT id count
+/// ok|mismatch", "REPLY accepted id", "VERIFIED differences", "STATUS ...", "PLACED sid",
+/// "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at once since the last
+/// asking), "READY".
 #include "core/ClientMain.h"
 #include "core/Kernel.h"
 #include "core/MemStream.h"
@@ -19,6 +21,7 @@
 #include "core/options.h"
 #include "core/state.h"
 #include "core/trace.h"
+#include "display/effects.h"
 #include "net/ClientBoard.h"
 #include "net/MuxletStream.h"
 #include "net/Player.h"
@@ -44,6 +47,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -181,6 +185,32 @@ void populate()
     say("POPULATED %d", static_cast<int>(populated.size()));
 }
 
+/// The most effect squids and shrapnel systems of this peer seen at once.
+int peakAnims = 0, peakShrapnel = 0;
+
+void notePeaks()
+{
+    int anims = 0, shrapnel = 0;
+    for (int sid = 1; sid < FIRST_SERVER_SID; ++sid)
+    {
+        const Squid& s = *getSquid(sid);
+        if (s.isFree() || s.isDead())
+            continue;
+        anims += s.getType() == animType;
+        shrapnel += s.getType() == flyingShrapnelSystemProcessType;
+    }
+    peakAnims = std::max(peakAnims, anims);
+    peakShrapnel = std::max(peakShrapnel, shrapnel);
+}
+
+void shatter(int sid)
+{
+    Squid& s = *getSquid(sid);
+    if (sid >= FIRST_SERVER_SID && sid < numSquids && !s.isFree())
+        s.destroySquid(pfDAMAGE | (1 << pfATTACKER_SHIFT));
+    say("SHATTERED %d", sid);
+}
+
 void destroySome(int n)
 {
     for (int i = 0; i < n && !populated.empty(); ++i)
@@ -233,6 +263,18 @@ bool command(const std::string& line)
         destroySome(std::atoi(line.c_str() + 8));
     else if (isHost && line == "verify")
         verifyAll();
+    else if (isHost && line == "battery")
+    {
+        MainSquid* m = place(windBatteryType, 80.0f, 80.0f, 1, getType(windBatteryType)->getMaxHitPoints());
+        say("PLACED %d", m ? m->getSid() : 0);
+    }
+    else if (isHost && line.rfind("shatter ", 0) == 0)
+        shatter(std::atoi(line.c_str() + 8));
+    else if (line == "effects")
+    {
+        say("EFFECTS %d %d", peakAnims, peakShrapnel);
+        peakAnims = peakShrapnel = 0;
+    }
     return true;
 }
 
@@ -254,6 +296,7 @@ void startServices(const char* dir)
     initKernel();
     initTypes();
     registerWorldSquidClasses();
+    registerEffectFactories();
     initTransceivers();
     initSquids(NUM_SQUIDS);
     SquidHash::reinit();
@@ -368,6 +411,7 @@ int main(int argc, char** argv)
         }
         pumpTransceivers();
         runProcesses();
+        notePeaks();
         flushTransceivers();
         if (!isHost && loginSent && !isTransceiverOpen(GAME_SERVER_ID))
         {
