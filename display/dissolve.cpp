@@ -94,30 +94,7 @@ void DissolveProcess::tick()
         started = 1;
     }
     timer.update();
-    const PixelPoint at = squidPixelPoint(attachToSid);
-    PixelBox box{at.x, at.y, at.x, at.y};
-    bool alive = false;
-    for (int i = 0; i < pool.maxParticles; ++i)
-    {
-        ParticleRecord& p = pool.particles[size_t(i)];
-        if (!isAlive(p))
-            continue;
-        alive = true;
-        p.life -= timer.delta;
-        p.x += p.vx * timer.scaledDelta;
-        p.y += p.vy * timer.scaledDelta;
-        const float px = float(truncPixel(p.x)), py = float(truncPixel(p.y));
-        box.left = std::min(box.left, px);
-        box.top = std::min(box.top, py);
-        box.right = std::max(box.right, px + 1);
-        box.bottom = std::max(box.bottom, py + 1);
-    }
-    if (!alive)
-    {
-        kill(0);
-        return;
-    }
-    setBounds(box);
+    fly(0, 0, 1);
 }
 
 DissolveProcess* startDissolve(int segmentSid, int postA, int postB, int horizontal)

@@ -103,6 +103,35 @@ int PictureParticles::opaquePixels() const
     return p ? int(std::count_if(p, p + size_t(width) * height, [](uint8_t c) { return c != 255; })) : 0;
 }
 
+void PictureParticles::fly(float fall, float before, float after)
+{
+    const PixelPoint at = squidPixelPoint(attachToSid);
+    PixelBox box{at.x, at.y, at.x, at.y};
+    bool alive = false;
+    for (int i = 0; i < pool.maxParticles; ++i)
+    {
+        ParticleRecord& p = pool.particles[size_t(i)];
+        if (!isAlive(p))
+            continue;
+        alive = true;
+        p.life -= timer.delta;
+        p.vy += fall;
+        p.x += p.vx * timer.scaledDelta;
+        p.y += p.vy * timer.scaledDelta;
+        const float px = float(truncPixel(p.x)), py = float(truncPixel(p.y));
+        box.left = std::min(box.left, px - before);
+        box.top = std::min(box.top, py - before);
+        box.right = std::max(box.right, px + after);
+        box.bottom = std::max(box.bottom, py + after);
+    }
+    if (!alive)
+    {
+        kill(0);
+        return;
+    }
+    setBounds(box);
+}
+
 void PictureParticles::draw(int, int)
 {
     if (!pool.isConsistent() || !picture)
@@ -162,32 +191,7 @@ void ShrapnelProcess::tick()
     if (!placeHolderAlive())
         return;
     timer.update();
-    const float g = gravity * timer.delta;
-    const PixelPoint at = squidPixelPoint(attachToSid);
-    PixelBox box{at.x, at.y, at.x, at.y};
-    bool alive = false;
-    for (int i = 0; i < pool.maxParticles; ++i)
-    {
-        ParticleRecord& p = pool.particles[size_t(i)];
-        if (!isAlive(p))
-            continue;
-        alive = true;
-        p.life -= timer.delta;
-        p.vy += g;
-        p.x += p.vx * timer.scaledDelta;
-        p.y += p.vy * timer.scaledDelta;
-        const float px = float(truncPixel(p.x)), py = float(truncPixel(p.y));
-        box.left = std::min(box.left, px - SHRAPNEL_REACH);
-        box.top = std::min(box.top, py - SHRAPNEL_REACH);
-        box.right = std::max(box.right, px + SHRAPNEL_REACH);
-        box.bottom = std::max(box.bottom, py + SHRAPNEL_REACH);
-    }
-    if (!alive)
-    {
-        kill(0);
-        return;
-    }
-    setBounds(box);
+    fly(gravity * timer.delta, SHRAPNEL_REACH, SHRAPNEL_REACH);
 }
 
 ShrapnelProcess* createShrapnel(int sid, int style)

@@ -42,6 +42,11 @@ public:
     int opaquePixels() const;
     /// One pixel per live particle in its picture's colour.
     void draw(int screenX, int screenY) override;
+    /// One step of the flight: every live pixel ages and moves, fall added to its
+    /// vertical speed first; the box, from the placeholder's point, takes in each from
+    /// `before` pixels above and left of it to `after` below and right. When none
+    /// lived, the effect ends.
+    void fly(float fall, float before, float after);
 
     PictureBuffer picture;
     int width = 0, height = 0, hotX = 0, hotY = 0;

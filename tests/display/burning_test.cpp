@@ -194,7 +194,9 @@ TEST_F(BurningTest, OutOfViewTheFireStopsAndComesBackWhereItWasWithoutCatchingUp
     EXPECT_EQ(b->frozen, 0);
     for (int i = 0; i < b->pool.maxParticles; ++i)
         if (isAlive(before[size_t(i)]) && before[size_t(i)].link != BurningProcess::SOURCE_MARK)
+        {
             EXPECT_GT(b->pool.at(i)->life, before[size_t(i)].life - 0.31f) << i;
+        }
 }
 
 TEST_F(BurningTest, WithFrozenParticlesShownTheFireFreezesWithinAHundredPixelsOfTheEdge)

@@ -77,9 +77,13 @@ TEST_F(DissolveTest, EachHalfStreamsIntoTheNearerPostsAttachmentPoint)
             const float run = c.horizontal ? p.vx : p.vy;
             // Beyond the ragged border a pixel goes to its side's post.
             if (k + jitter < middle)
+            {
                 EXPECT_LT(run, 0) << k;
+            }
             if (k - jitter >= middle)
+            {
                 EXPECT_GT(run, 0) << k;
+            }
             const PixelPoint to = arrival(p), post = run < 0 ? pa : pb;
             // Along the axis to the post; across it to post A's height (or column) within
             // the pixel the offset is truncated to.
