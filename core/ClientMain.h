@@ -63,7 +63,8 @@ void setWindowTitle(const char* text);
 /// Whether a root server of this machine is running.
 int rootServerWindowExists();
 
-/// The configured technical help program and file both resolve.
+/// The configured technical help program and file both resolve (`techHelpAvailable` of
+/// the menus).
 int hasTechHelp();
 /// Runs the technical help program with the help file; answers hasTechHelp.
 int launchTechHelp();

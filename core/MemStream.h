@@ -1,5 +1,6 @@
 /// @file Growable memory streams with little-endian reads and writes, and the marks
-/// that sectioned files use for their length fields.
+/// that sectioned files use for their length fields (the `memstream` of the game's
+/// records: integers and strings at a position, bounds checked).
 #pragma once
 
 #include <cstddef>

@@ -54,7 +54,8 @@ extern int screenModeChangeCount;
 extern int optionsChangedCount;
 extern int forceBattleStart;   ///< ServerForceBattleStart: the login wait starts now
 extern int fortPickMode;       ///< 0 after GoMultiplayer, 2 after AskEditFort, TestBattle
-/// The local player's last five lay positions (newest first) and the last lost unit.
+/// The local player's last five lay positions (newest first; the laying of pieces keeps
+/// them as its `layHistory`) and the last lost unit.
 extern BoardCoord lastLayPositions[5];
 extern BoardCoord lastLostUnitPos;
 

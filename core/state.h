@@ -85,10 +85,14 @@ extern StateRecord nextState, enterState, curState, pendState, prevState;
 extern int inFortMode, inBattleMode, inMetamapMode;
 extern int server, boss, inEditMode, inSingle, playerIdKnown;
 
-/// Battle values: 0 none, 1 victory, 2 defeat, 3 left, 4 login failed.
+/// Battle values: 0 none, 1 victory, 2 defeat, 3 left, 4 login failed (the battle-end
+/// check's `battleOutcome`, which adds 5 for a draw).
 extern int battleResult;
+/// The technology won by a sacrifice, 0 none (`lastWonTechnology` of the temple).
 extern int wonTechnologyType;
 extern char backdropName[64];
+/// leavingBattle: set when the battle is being left (`battleLeft` of the battle-end
+/// check), cleared by the game reset before the next battle's login.
 extern int hostingBattle, reconnecting, awaitingBattleStart, battleStarted, leavingBattle;
 /// Game-clock deadlines (0: not running).
 extern double connectDeadline, launchTimer, queryTimer;

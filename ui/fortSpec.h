@@ -4,7 +4,8 @@
 
 /// Allocates the texts of the current and the pending fort name; once at start-up.
 void initFortNames();
-/// Hands every archived fort file to the fort loader; once at start-up.
+/// The start-up step for the archived fort files of "ArchiveFortSpec" (the fort names'
+/// `deleteArchiveForts`); once at start-up.
 void loadArchiveForts();
 /// The current fort name ("" before one is set).
 const char* curFortName();

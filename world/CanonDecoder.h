@@ -83,7 +83,8 @@ private:
     bool valid_ = false;
 };
 
-/// A bridge canon drawn by probability from a random number r >= 0.
+/// A bridge canon drawn by probability from a random number r >= 0 (the computer
+/// players' and the deal's `pickWeightedLetter`, with r below 10000).
 int pickBridgeCanon(int r);
 
 /// What a join test reads of one piece: the sides its frame's letter joins (key 0, the

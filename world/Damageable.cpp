@@ -71,7 +71,7 @@ void Damageable::onDestroy(int popFlags)
         shatterSquidOutward(sid);
         playSoundAt(getPos(), "collapse.wav");
     }
-    if (popFlags & pfDAMAGE)
+    if (popFlags & pfKILLED)
     {
         shatterSquid(sid);
         playSoundAt(getPos(), "explosion.wav");
@@ -133,7 +133,7 @@ void Damageable::postDestroy(int popFlags)
 {
     const int sid = getSid();
     const uint32_t genus = getGenus();
-    if (popFlags & (pfDAMAGE | pfSALVAGE))
+    if (popFlags & (pfKILLED | pfSALVAGE))
         releaseDudes(sid, genus, 1);
     const bool real = !(stateFlags & (sfABSTRACT | sfASTRAL));
     if (real && (getTypeFlags() & TYPE_FLAG_CREATES_ISLAND) && findSquidByGenus(getPos(), gISLAND_THREE_BY_THREE) &&

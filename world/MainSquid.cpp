@@ -541,23 +541,23 @@ void MainSquid::postPop(int popFlags)
     {
         const uint32_t genus = getGenus();
         const int sid = getSid();
-        if ((genus & (STRUCTURE_GENUS_MASK | gBLOCKING)) && graphsInUse && (popFlags & (pfSTATUS_REAL | pfSTATUS_ABSTRACT)) &&
+        if ((genus & (STRUCTURE_GENUS_MASK | gBLOCKING)) && graphsInUse && (popFlags & (pfCREATE | pfSTATUS_ABSTRACT)) &&
             !(popFlags & pfLEAVE_GRAPHS))
             detachSurfaceUnder(sid);
         if (graphsInUse)
         {
-            if ((popFlags & (pfSTATUS_REAL | pfSTATUS_ABSTRACT | pfGRAPH_JOIN)) && !(popFlags & pfLEAVE_GRAPHS))
+            if ((popFlags & (pfCREATE | pfSTATUS_ABSTRACT | pfGRAPH_JOIN)) && !(popFlags & pfLEAVE_GRAPHS))
             {
                 MX_ASSERT_TEXT(!(popFlags & pfDESTROY_GRAPH), "!(popFlags&pfDESTROY_GRAPH)");
                 if (isSurface())
                     addToGraphs(sid);
             }
-            else if (isSurface() && (popFlags & pfSTATUS_REAL) && (popFlags & pfLEAVE_GRAPHS))
+            else if (isSurface() && (popFlags & pfCREATE) && (popFlags & pfLEAVE_GRAPHS))
             {
                 graphNum = NO_GRAPH;
             }
         }
-        if ((popFlags & pfSTATUS_REAL) && !(stateFlags & (sfABSTRACT | sfASTRAL)))
+        if ((popFlags & pfCREATE) && !(stateFlags & (sfABSTRACT | sfASTRAL)))
         {
             if (getTypeFlags() & TYPE_FLAG_POWERED)
                 addManaProducer(sid);
@@ -592,10 +592,10 @@ int MainSquid::takeDamage(int amount, int attackerPlayer, int attackerSid)
         {
             const int sid = getSid();
             setDestroyReason(sid, attackerPlayer);
-            int flags = ((attackerPlayer & 0xF) << pfATTACKER_SHIFT) | pfDAMAGE;
+            int flags = ((attackerPlayer & 0xF) << pfATTACKER_SHIFT) | pfKILLED;
             Squid* attacker = attackerSid ? getSquid(attackerSid) : nullptr;
             if (attacker && attacker->isValid() && (attacker->getGenus() & gBOMB))
-                flags |= pfBOMB;
+                flags |= pfBOMBED;
             destroySquid(flags);
             return 0;
         }

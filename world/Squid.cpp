@@ -127,7 +127,7 @@ void Squid::onTake()
 int Squid::getStatus() const
 {
     if (!(stateFlags & (sfABSTRACT | sfASTRAL)))
-        return pfSTATUS_REAL;
+        return pfCREATE;
     return (stateFlags & sfABSTRACT ? pfSTATUS_ABSTRACT : 0) | (stateFlags & sfASTRAL ? pfSTATUS_ASTRAL : 0);
 }
 

@@ -30,7 +30,9 @@ inline constexpr uint8_t sfPARALYZED = 0x20;
 inline constexpr uint8_t sfINWORLD = 0x80;
 
 /// Pop flags: the word passed through every pop, destroy and hook.
-inline constexpr int pfSTATUS_REAL = 0x1;
+/// The status of a squid's first pop: a real squid (its creation), an abstract one (a
+/// piece under construction) or an astral one.
+inline constexpr int pfCREATE = 0x1;
 inline constexpr int pfSTATUS_ABSTRACT = 0x2;
 inline constexpr int pfSTATUS_ASTRAL = 0x4;
 inline constexpr int pfSTATUS_MASK = 0x7; ///< any of them: the squid's first pop
@@ -44,11 +46,11 @@ inline constexpr int pfDESTROY_GRAPH = 0x800;
 inline constexpr int pfANIM_DIRTY = 0x2000;
 inline constexpr int pfATTACKER_SHIFT = 16;
 inline constexpr int pfATTACKER_MASK = 0xF0000;
-inline constexpr int pfDAMAGE = 0x100000;
+inline constexpr int pfKILLED = 0x100000; ///< destroyed by damage, the attacker in bits 16..19
 inline constexpr int pfSALVAGE = 0x200000;
 inline constexpr int pfKILL_COMMAND = 0x400000;
 inline constexpr int pfLEAVE_GRAPHS = 0x2000000;
-inline constexpr int pfBOMB = 0x4000000;
+inline constexpr int pfBOMBED = 0x4000000; ///< with pfKILLED: the attacker was a bomb
 
 /// Genus bits of the structures: residence, geyser, dais, emplacement, factory, vortex.
 inline constexpr uint32_t STRUCTURE_GENUS_MASK = 0x50444200;

@@ -111,9 +111,9 @@ void Bridge::postDestroy(int popFlags)
 
 void Bridge::postPop(int popFlags)
 {
-    if (popFlags & pfSTATUS_REAL)
+    if (popFlags & pfCREATE)
         stateFlags |= sfOVDRAW;
-    if ((popFlags & pfSTATUS_REAL) || ((popFlags & pfSTATUS_ASTRAL) && !isAbstract()))
+    if ((popFlags & pfCREATE) || ((popFlags & pfSTATUS_ASTRAL) && !isAbstract()))
         linkNeighbours(getSid(), nullptr, nullptr, 0);
     MainSquid::postPop(popFlags);
 }

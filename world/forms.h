@@ -41,7 +41,7 @@ struct TenthsTimer
 class FormSquid : public Squid
 {
 public:
-    int getStatus() const override { return pfSTATUS_REAL; }
+    int getStatus() const override { return pfCREATE; }
     void checkWorldOnly() override;
     /// Puts the form into a squid (the slot that world squids use for their owner).
     virtual void attach(int intoSid, int popFlags);

@@ -57,7 +57,8 @@ Graph* graphRecord(int graphNum);
 /// Graph of the squid on the tile (trunc(x + 0.9999), trunc(y + 0.9999)); 254 when
 /// graphs are off, off the board or on an empty tile.
 int getGraphNumAt(float x, float y);
-/// 0 for sid 0; a surface squid's own graph; else the graph under its position.
+/// 0 for sid 0; a surface squid's own graph; else the graph under its position
+/// (`MainSquid::getGraphNum` of the game's pieces).
 int getSidGraphNum(int sid);
 Graph* getGraphAt(float x, float y);
 Graph* getGraph(int sid);

@@ -46,7 +46,7 @@ void IslandStalag::setOwner(int playerId)
 
 void IslandTile::postPop(int popFlags)
 {
-    if (popFlags & pfSTATUS_REAL)
+    if (popFlags & pfCREATE)
     {
         if (Squid* s = createSquid(islandStalagType, allocCLIENT); s && s->asMainSquid())
         {

@@ -11,6 +11,9 @@
 /// 6-7 quarter turns, 16-19 xChunkCoord, 20-23 yChunkCoord.
 uint32_t packTerritory(const Terr& terr);
 
+/// A builder works on a chunk map within a rectangle of its cells for one player; the
+/// rectangle and its setters (set, setWholeMap, setGlobal) are the `ChunkRect` of the
+/// game's screens.
 class IslandBuilder
 {
 public:
@@ -26,6 +29,8 @@ public:
     /// is written and answered, elsewhere the index itself is.
     int placeTerritory(const Terr& terr, int index, bool atOrigin);
     /// 1 when every cell of the piece lies inside the rectangle on a cell with no island.
+    /// With buildFort it is the island placing's `buildIsland`: a piece that fits is
+    /// built into the fort, one that does not is refused.
     int fits(uint32_t packedCode) const;
     void placeTerritories(const Terr* list, int first, int end);
     /// Builds the island squids of the rectangle for one island (127 for all); answers 0

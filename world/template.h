@@ -19,7 +19,7 @@ inline constexpr int TEMPLATE_BRIDGE_CODE = 246;
 /// Contents records nest no deeper than this; deeper ones are refused.
 inline constexpr int TEMPLATE_MAX_NESTING = 8;
 
-extern int templateReadDepth;   ///< nonzero while template chunks are read
+extern int templateReadDepth;   ///< nonzero while template chunks are read (`duringLoad`)
 extern int templateChunkVersion;
 extern int templateSquidMode;   ///< 1 territory chunks, 2 chaff
 extern int coreDataTag;

@@ -14,6 +14,8 @@ void setTypeExcluded(int typeNum, int value);
 int isTypeAllowed(int typeNum);
 
 int getBuiltTypeCount(int typeNum);
+/// Squids of the type the local player has created (`getBuildTotal` of the game's
+/// pieces): destroys do not lower it.
 int getCreatedTypeCount(int typeNum);
 int getLiveTypeCount(int typeNum);
 /// Sum of the created counts of the world types whose genus has a bit of the mask.

@@ -23,7 +23,7 @@ void Unit::deliver(int targetSid, int amount)
     target->takeDamage(amount, owner, getSid());
 }
 
-float Unit::unusedFloatOperation()
+float Unit::getHeading()
 {
     MX_ASSERT_TEXT(false, "false");
     return 0.0f;

@@ -13,14 +13,16 @@ struct MxPacket;
 class Unit : public Damageable
 {
 public:
+    /// The point a shot leaves from (`getLaunchPoint` of the game's guns): its position.
     virtual void getLocation(BoardCoord& out) { out = getPos(); }
     virtual int getOrientationFor(int rotation);
     /// Hit points per second the unit delivers to the target.
     virtual float getRate(int targetSid) { return getRiftType()->hpPerSec; }
     /// Damage to a live target in the unit's own name.
     virtual void deliver(int targetSid, int amount);
-    /// Not implemented by any class: reports and answers 0.
-    virtual float unusedFloatOperation();
+    /// The heading in degrees; no unit class here has one, so the base reports and
+    /// answers 0 (the game's pieces give theirs).
+    virtual float getHeading();
 
     /// The 15-bit stamp of a game time: eighths of a second modulo 4096 s.
     static int fold(double t);
@@ -66,7 +68,8 @@ public:
     void buildMenu() override;
 };
 
-/// Range of batteries in tiles (a battle option) and its square.
+/// Range of batteries in tiles (a battle option) and its square; the producer reach of
+/// the battle options that vortexes and computer players read as `rangeScale`.
 extern float batteryRange;
 extern float batteryRangeSquared;
 void setBatteryRange(float range);

@@ -77,7 +77,7 @@ void handleDetonatePacket(int transceiverId, MuxletStream* stream, MxPacket* pac
         trace(19, "meltdown of sid %d from connection %d refused\n", sid, transceiverId);
         return;
     }
-    getSquid(sid)->destroySquid(((transceiverId & 0xF) << pfATTACKER_SHIFT) | pfDAMAGE);
+    getSquid(sid)->destroySquid(((transceiverId & 0xF) << pfATTACKER_SHIFT) | pfKILLED);
 }
 
 void registerUnitClasses()

@@ -59,7 +59,7 @@ void toggleFringeLight(float x, float y)
 
 void Residence::postPop(int popFlags)
 {
-    if (popFlags & pfSTATUS_REAL)
+    if (popFlags & pfCREATE)
     {
         const int tx = static_cast<int>(std::trunc(x + 0.9999f)), ty = static_cast<int>(std::trunc(y + 0.9999f));
         if (tx >= 0 && tx <= 255 && ty >= 0 && ty <= 255)

@@ -207,7 +207,7 @@ void shatter(int sid)
 {
     Squid& s = *getSquid(sid);
     if (sid >= FIRST_SERVER_SID && sid < numSquids && !s.isFree())
-        s.destroySquid(pfDAMAGE | (1 << pfATTACKER_SHIFT));
+        s.destroySquid(pfKILLED | (1 << pfATTACKER_SHIFT));
     say("SHATTERED %d", sid);
 }
 

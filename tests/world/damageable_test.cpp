@@ -100,7 +100,7 @@ TEST_F(DamageableTest, ADestroyedCannonBlastsItsNeighboursOneFrameLaterUnlessSal
     {
         int popFlags;
         int expectedDamage;
-    } cases[] = {{pfDAMAGE | (2 << pfATTACKER_SHIFT), 31}, {pfSALVAGE, 0}, {pfDAMAGE | pfKILL_COMMAND, 0}};
+    } cases[] = {{pfKILLED | (2 << pfATTACKER_SHIFT), 31}, {pfSALVAGE, 0}, {pfKILLED | pfKILL_COMMAND, 0}};
     for (const Case& c : cases)
     {
         initSquids(NUM_SQUIDS);
@@ -289,7 +289,7 @@ TEST_F(DamageableTest, ADestroyedPieceDropsItsDroppableContentsOnlyOntoLand)
         Damageable* house = damageable(tResidence, 30.5f, 30.5f, 2);
         house->addContainedType(tDude, 5, CFF_WHOLE, allocSERVER, 0);
         house->addContainedType(tDude, 6, CFF_CARGO, allocSERVER, 0); // not droppable
-        house->destroySquid(pfDAMAGE);
+        house->destroySquid(pfKILLED);
         std::vector<MainSquid*> dudes;
         for (MainSquid* m : squidsInWorld())
             if (m->getType() == tDude)
