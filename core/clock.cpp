@@ -3,6 +3,8 @@
 
 #include "platform/system.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -101,6 +103,14 @@ uint64_t clockBaseTick()
 double now()
 {
     return msToSeconds(readClockMs(false));
+}
+
+void readClock(uint32_t& seconds, uint32_t& milliseconds, int subtractOffset)
+{
+    // Read just after calibration the tick may lie before the base: no negative time.
+    const int64_t ms = std::max<int64_t>(0, readClockMs(subtractOffset != 0));
+    seconds = static_cast<uint32_t>(ms / 1000);
+    milliseconds = static_cast<uint32_t>(ms % 1000);
 }
 
 double gameTime()

@@ -19,6 +19,11 @@ double now();
 /// Game seconds: pauses excluded, minus the lag offset; the pause start while paused.
 double gameTime();
 
+/// The clock read now as whole seconds and milliseconds since its epoch, without
+/// pauses; with subtractOffset the lag offset (clockOffsetMs) is taken off first, which
+/// is how a client's game clock follows the game server's.
+void readClock(uint32_t& seconds, uint32_t& milliseconds, int subtractOffset);
+
 bool isPaused();
 int pauseClock();  ///< answers the new depth
 int resumeClock(); ///< answers the new depth (0 when it was not paused)

@@ -90,6 +90,42 @@ TEST_F(ClockTest, LagOffsetHoldsBackGameTimeOnly)
     EXPECT_NEAR(gameTime(), before - 0.15, 1e-9);
 }
 
+TEST_F(ClockTest, TheReadingSplitsSecondsAndMillisecondsAndTakesTheOffsetOnlyWhenAsked)
+{
+    struct Case
+    {
+        uint64_t advance;
+        int offset;
+        uint32_t plainSeconds, plainMs, laggedSeconds, laggedMs;
+    } cases[] = {
+        {0, 0, 1000, 0, 1000, 0},
+        {2345, 0, 1002, 345, 1002, 345},
+        {999, 150, 1000, 999, 1000, 849},
+        {1, 150, 1000, 1, 999, 851}, // the offset reaches back over a whole second
+        {0, -250, 1000, 0, 1000, 250},
+    };
+    for (const Case& c : cases)
+    {
+        start(5000, EPOCH + 1000);
+        advanceMs(c.advance);
+        clockOffsetMs = c.offset;
+        uint32_t s = 0, ms = 0;
+        readClock(s, ms, 0);
+        EXPECT_EQ(s, c.plainSeconds) << c.advance << " " << c.offset;
+        EXPECT_EQ(ms, c.plainMs) << c.advance << " " << c.offset;
+        readClock(s, ms, 1);
+        EXPECT_EQ(s, c.laggedSeconds) << c.advance << " " << c.offset;
+        EXPECT_EQ(ms, c.laggedMs) << c.advance << " " << c.offset;
+    }
+    clockOffsetMs = 0;
+    pauseClock();
+    advanceMs(3000);
+    uint32_t s = 0, ms = 0;
+    readClock(s, ms, 0);
+    EXPECT_EQ(s, 1003u) << "pauses do not hold the reading";
+    resumeClock();
+}
+
 TEST_F(ClockTest, FrameValuesAreTakenOncePerPass)
 {
     int frames = frameCount;
