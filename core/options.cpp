@@ -34,6 +34,7 @@ int swapLeftRightSpeakers = 0, useProductTimers = 1, autoDemo = 0, cursorSnapToG
 int simpleBridgeReplace = 0, alwaysUseBridgeCanon = 0, bridgeDrawRate = 1, inventoryLimit = 0;
 std::string helpWord, chatLog;
 int spamDuringConnect = 0, drawFireRects = 0, ignoreMana = 0, debugCursor = 0, noBridges = 0, stuffRefreshRate = 3;
+int allowEarlyCapture = 0;
 int cheatOption = 0, debugCheat = 0, monitorOption = 0, alertOption = 0, showSoftAsserts = 0;
 
 char traceFileName[256] = "";
@@ -98,6 +99,7 @@ const IntOption intOptions[] = {
     {"highPriorityValue", &highPriorityValue},
     {"initWindowPos", &initWindowPos},
     {"stuffRefreshRate", &stuffRefreshRate},
+    {"allowEarlyCapture", &allowEarlyCapture},
     {"curServer", &curServer},
     {"simulconnect", &simulconnect},
     {"rootServerBroadcastPort", &rootServerBroadcastPort},
@@ -205,6 +207,16 @@ int interpretOptions()
     if (newLanguage)
         updateWindowTitle();
     return 1;
+}
+
+bool cheatMode()
+{
+    return cheatOption != 0 || userCheat == USER_CHEAT_CODE;
+}
+
+const char* defaultAiName()
+{
+    return getConfigString("defaultAiName");
 }
 
 void loadOptions(const char* commandLine)

@@ -39,6 +39,12 @@ extern int swapLeftRightSpeakers, useProductTimers, autoDemo, cursorSnapToGrid, 
 extern int simpleBridgeReplace, alwaysUseBridgeCanon, bridgeDrawRate, inventoryLimit;
 extern std::string helpWord, chatLog;
 extern int spamDuringConnect, drawFireRects, ignoreMana, debugCursor, noBridges, stuffRefreshRate;
+/// "allowEarlyCapture": with debugCheat, priests may be captured before the battle's
+/// early-capture time (0 by default).
+extern int allowEarlyCapture;
+/// The name computer players get when their mission names none ("defaultAiName"; ""
+/// when absent).
+const char* defaultAiName();
 // --- Always 0 after interpretation -----------------------------------------------------------
 extern int cheatOption, debugCheat, monitorOption, alertOption, showSoftAsserts;
 
@@ -55,6 +61,9 @@ extern const unsigned char plainLagPattern[2];
 
 /// The number that "userCheat" must hold to count.
 constexpr int USER_CHEAT_CODE = 3141597;
+/// The cheat switch of the game screens' menus: on while "cheat" or an accepted
+/// "userCheat" is set.
+bool cheatMode();
 
 /// Reads every option key into its variable and applies the options that act.
 int interpretOptions();

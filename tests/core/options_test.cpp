@@ -84,9 +84,19 @@ TEST_F(Options, ForcedAndCheckedOptions)
     EXPECT_EQ(cheatOption + debugCheat + monitorOption + alertOption + showSoftAsserts, 0);
     setConfigString("userCheat", "1234");
     EXPECT_EQ(userCheat, 0);
+    EXPECT_FALSE(cheatMode()) << "cheat is forced off, and 1234 is no user cheat";
     setConfigInt("userCheat", USER_CHEAT_CODE);
     EXPECT_EQ(userCheat, USER_CHEAT_CODE);
+    EXPECT_TRUE(cheatMode()) << "the accepted user cheat";
     setConfigString("userCheat", "0");
+    EXPECT_FALSE(cheatMode());
+
+    EXPECT_STREQ(defaultAiName(), "");
+    setConfigString("defaultAiName", "Brother Tuck");
+    EXPECT_STREQ(defaultAiName(), "Brother Tuck");
+    setConfigString("allowEarlyCapture", "1");
+    EXPECT_EQ(allowEarlyCapture, 1);
+    setConfigString("allowEarlyCapture", "0");
 
     setConfigInt("hasIPX", 1);
     setConfigString("useIPAsLanProtocol", "0");
