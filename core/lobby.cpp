@@ -18,4 +18,3 @@ const uint8_t* globalBattleOptionBytes() // STAND-IN: the options are not kept y
     return none;
 }
 void applyBattleOptions(const uint8_t*, int) { noteStandInCall("applyBattleOptions"); } // STAND-IN
-void clearUsedChars() { noteStandInCall("clearUsedChars"); } // STAND-IN

@@ -37,5 +37,3 @@ constexpr int BATTLE_OPTION_BYTES = 16;
 const uint8_t* globalBattleOptionBytes();
 /// Takes at most 16 bytes of options as the battle's.
 void applyBattleOptions(const uint8_t* data, int length);
-/// Empties the set of technology types granted by the lobby (packet 105).
-void clearUsedChars();

@@ -83,3 +83,41 @@ char* copyText(char* dst, size_t size, const char* src)
     dst[n] = '\0';
     return dst;
 }
+
+namespace
+{
+
+uint8_t usedCharSet[256];
+int usedCharTotal = 0;
+bool usedCharSeen[256];
+
+} // namespace
+
+void clearUsedChars()
+{
+    usedCharTotal = 0;
+    std::memset(usedCharSeen, 0, sizeof usedCharSeen);
+}
+
+void noteUsedChars(const char* text)
+{
+    for (const char* p = text ? text : ""; *p; ++p)
+    {
+        const uint8_t c = static_cast<uint8_t>(*p);
+        if (!usedCharSeen[c])
+        {
+            usedCharSeen[c] = true;
+            usedCharSet[usedCharTotal++] = c;
+        }
+    }
+}
+
+int usedCharCount()
+{
+    return usedCharTotal;
+}
+
+const uint8_t* usedChars()
+{
+    return usedCharSet;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 /// Upper-cases text in place (C library toupper on each byte) and answers it.
 char* strToUpper(char* text);
@@ -28,3 +29,13 @@ float roundFloat(float x);
 
 /// Copies src into dst of size bytes, always terminated when size > 0; answers dst.
 char* copyText(char* dst, size_t size, const char* src);
+
+/// The set of distinct byte values noted since it was last emptied (the technologies
+/// shared in a battle are noted as the bytes of their type numbers): in the order each
+/// value was first noted, without 0, so at most 255 of them.
+void clearUsedChars();
+/// Adds every byte of the text (up to its NUL) that the set does not hold yet.
+void noteUsedChars(const char* text);
+int usedCharCount();
+/// The set's values; usedCharCount of them.
+const uint8_t* usedChars();

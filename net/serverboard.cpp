@@ -9,6 +9,7 @@
 #include "core/debugOverlays.h"
 #include "core/fortIdentity.h"
 #include "core/lobby.h"
+#include "core/strutil.h"
 #include "core/mxassert.h"
 #include "core/options.h"
 #include "core/state.h"

@@ -239,3 +239,41 @@ TEST(IntListBounds, FullListRefusesAndRemoveKeepsOrder)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(UsedChars, DistinctBytesInTheOrderFirstNotedUntilEmptied)
+{
+    struct Case
+    {
+        std::vector<const char*> texts;
+        std::string set;
+    } cases[] = {
+        {{"abca"}, "abc"},
+        {{"ab", "bcd", "da"}, "abcd"},
+        {{"", nullptr}, ""},
+        {{"\x82\x9e", "\x9e\x01"}, "\x82\x9e\x01"}, // type numbers above 127 too
+    };
+    for (const Case& c : cases)
+    {
+        clearUsedChars();
+        for (const char* t : c.texts)
+            noteUsedChars(t);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(usedChars()), size_t(usedCharCount())), c.set);
+    }
+    // Every byte value but 0: the set is full at 255 and no text overflows it.
+    std::string all;
+    for (int b = 255; b >= 1; --b)
+        all += char(b);
+    clearUsedChars();
+    noteUsedChars(all.c_str());
+    noteUsedChars(all.c_str());
+    EXPECT_EQ(usedCharCount(), 255);
+    EXPECT_EQ(usedChars()[0], 255);
+    EXPECT_EQ(usedChars()[254], 1);
+    clearUsedChars();
+    EXPECT_EQ(usedCharCount(), 0);
+}
+
+} // namespace
