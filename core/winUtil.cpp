@@ -2,13 +2,16 @@
 #include "core/winUtil.h"
 
 #include "core/BaseFile.h"
+#include "core/ClientMain.h"
 #include "core/configSyntax.h"
 #include "core/mxassert.h"
+#include "core/options.h"
 #include "core/trace.h"
 #include "platform/clipboard.h"
 #include "platform/filesys.h"
 #include "platform/launch.h"
 #include "platform/system.h"
+#include "platform/window.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +136,12 @@ void getClipboardText(char* buffer, int n)
     std::memcpy(buffer, text.data(), count);
     if (count < static_cast<size_t>(n))
         buffer[count] = '\0';
+}
+
+void restoreFocus()
+{
+    if (alertOption && mainWindow)
+        mainWindow->takeFocus();
 }
 
 void setClipboardText(const char* text, int n)

@@ -34,6 +34,9 @@ bool initCom();
 /// At most n characters of the clipboard's text (Windows-1251) into buffer; the buffer
 /// is terminated when there is room. Empty when the clipboard holds no text.
 void getClipboardText(char* buffer, int n);
+/// Gives the keyboard focus back to the main window while the option "alert" is set
+/// (it never is after the options are read).
+void restoreFocus();
 /// Puts the n characters of text on the clipboard.
 void setClipboardText(const char* text, int n);
 

@@ -155,6 +155,11 @@ public:
 
     void restore() override { SDL_RestoreWindow(window_); }
     void minimize() override { SDL_MinimizeWindow(window_); }
+    void takeFocus() override
+    {
+        WindowBase::takeFocus();
+        SDL_RaiseWindow(window_);
+    }
 
 protected:
     void showIcon() override

@@ -98,6 +98,10 @@ public:
     /// Restores a minimised window.
     virtual void restore() = 0;
     virtual void minimize() = 0;
+    /// Raises the window and gives it the keyboard focus.
+    virtual void takeFocus() {}
+    /// Number of takeFocus requests so far (diagnostics and tests).
+    virtual int focusRequests() const { return 0; }
 
     /// Number of presents so far (diagnostics and tests).
     virtual int presentCount() const = 0;

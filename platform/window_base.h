@@ -33,6 +33,8 @@ public:
 
     void injectEvent(const PlatformEvent& event) override { injected_.push_back(event); }
     int presentCount() const override { return presents_; }
+    void takeFocus() override { ++focusRequests_; }
+    int focusRequests() const override { return focusRequests_; }
 
 protected:
     bool takeInjected(PlatformEvent& event)
@@ -49,6 +51,7 @@ protected:
     std::string title_;
     PaletteColor palette_[256];
     bool paletteChanged_ = true;
+    int focusRequests_ = 0;
     int presents_ = 0;
     std::deque<PlatformEvent> injected_;
 };

@@ -2,6 +2,9 @@
 /// started with an argument vector (no shell sees their texts), the clipboard in
 /// Windows-1251, registry paths, desktop shortcuts and library versions.
 #include "core/BaseFile.h"
+#include "core/ClientMain.h"
+#include "core/options.h"
+#include "platform/window.h"
 #include "core/archive.h"
 #include "core/archiveWriter.h"
 #include "core/mxassert.h"
@@ -224,6 +227,25 @@ TEST_F(WinUtil, DesktopShortcutAndLibraryVersion)
     EXPECT_STREQ(version, "2.6.1");
     EXPECT_FALSE(getFileVersionText("plain.txt", version, sizeof version));
     EXPECT_STREQ(version, "");
+}
+
+TEST(RestoreFocus, TheMainWindowTakesTheFocusOnlyWhileAlertIsSet)
+{
+    auto window = createNullWindow(640, 480);
+    PlatformWindow* saved = mainWindow;
+    mainWindow = window.get();
+    for (int alert : {0, 1, 0})
+    {
+        const int before = window->focusRequests();
+        alertOption = alert;
+        restoreFocus();
+        EXPECT_EQ(window->focusRequests() - before, alert) << alert;
+    }
+    mainWindow = nullptr;
+    alertOption = 1;
+    restoreFocus(); // no window: nothing
+    alertOption = 0;
+    mainWindow = saved;
 }
 
 } // namespace
