@@ -676,7 +676,7 @@ bool handleCommandEvent(const InputEvent& e)
         break;
     case cmdMoveDialog:
         if (text)
-            moveDialog(text);
+            moveTopDialog(text);
         break;
     case cmdAllowChatFrom:
         unignoreSubId(p);

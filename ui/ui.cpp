@@ -1,9 +1,14 @@
 /// @file Tells, the title screen and dialogs: nothing is shown until the interface
-/// exists; tell boxes and command strings go to the trace.
+/// exists; tell boxes and command strings go to the trace. The top dialog moves to the
+/// screen's edges.
 #include "ui/ui.h"
 
 #include "core/standInCalls.h"
 #include "core/trace.h"
+#include "display/Screen.h"
+#include "ui/Gump.h"
+
+#include <cstring>
 
 namespace
 {
@@ -37,5 +42,23 @@ void openDescriptionDialog(const char*) {} // STAND-IN
 void openAddServerDialog() {} // STAND-IN
 void openNetworkSettingsDialog() { noteStandInCall("openNetworkSettingsDialog"); } // STAND-IN
 int openFortChooser(int) { return 0; } // STAND-IN
-void moveDialog(const char*) {} // STAND-IN
 void showNetMessage(int, int, int, int) {} // STAND-IN
+
+void moveTopDialog(const char* letters)
+{
+    Gump* dialog = topDialog();
+    if (!dialog || !letters)
+        return;
+    float x = dialog->x, y = dialog->y;
+    const bool has[4] = {std::strchr(letters, 'b') != nullptr, std::strchr(letters, 't') != nullptr,
+                         std::strchr(letters, 'r') != nullptr, std::strchr(letters, 'l') != nullptr};
+    if (has[0])
+        y = static_cast<float>(SCREEN_HEIGHT) - dialog->height;
+    if (has[1])
+        y = 0.0f;
+    if (has[2])
+        x = static_cast<float>(SCREEN_WIDTH) - dialog->width;
+    if (has[3])
+        x = 0.0f;
+    dialog->moveTo(x, y);
+}

@@ -37,8 +37,10 @@ void openAddServerDialog();
 void openNetworkSettingsDialog();
 /// The menu of fort files; mode 2 is its edit mode.
 int openFortChooser(int mode);
-/// Moves the dialog the interface keeps: 'b' bottom, 't' top, 'r' right, 'l' left.
-void moveDialog(const char* letters);
+/// Moves the top dialog to screen edges by letters, applied in this order: "b" the
+/// bottom (y = 480 - its height), "t" the top, "r" the right (x = 640 - its width),
+/// "l" the left. Nothing without a dialog (command MoveDialog).
+void moveTopDialog(const char* letters);
 /// Kinds of the network status lines.
 enum : int
 {

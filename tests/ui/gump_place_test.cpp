@@ -1,5 +1,6 @@
 /// @file Placing gumps: depths from the parent, clamping to the screen, alignment, the
 /// children that follow their parent, transient siblings, moving and making void.
+#include "ui/ui.h"
 #include "ui_harness.h"
 
 using namespace uitest;
@@ -207,6 +208,38 @@ TEST_F(GumpPlace, DepthsMoveWithTheSubtreeAndTheFrontMostIsFound)
     EXPECT_EQ(hiddenFront->depth, -160);
     b->kill();
     EXPECT_EQ(frontmostGumpIn(panel), a);
+}
+
+TEST_F(GumpPlace, TheTopDialogMovesToTheEdgesItsLettersName)
+{
+    ProbeGump* lower = probe("lower", 100, 100, 120, 80, 0);
+    ProbeGump* dialog = probe("dialog", 300, 200, 200, 150, 0);
+    lower->setDialog(true);
+    dialog->setDialog(true);
+    struct Case
+    {
+        const char* letters;
+        float x, y;
+    } cases[] = {
+        {"b", 300, 330}, {"t", 300, 0},   {"r", 440, 200}, {"l", 0, 200},
+        {"bt", 300, 0},  {"tb", 300, 0},  {"rl", 0, 200},  {"br", 440, 330},
+        {"", 300, 200},  {"xyz", 300, 200},
+    };
+    for (const Case& c : cases)
+    {
+        dialog->moveTo(300, 200);
+        moveTopDialog(c.letters);
+        EXPECT_EQ(dialog->x, c.x) << c.letters;
+        EXPECT_EQ(dialog->y, c.y) << c.letters;
+    }
+    EXPECT_EQ(lower->x, 100) << "only the top dialog moves";
+    EXPECT_EQ(lower->y, 100);
+    moveTopDialog(nullptr);
+    dialog->setDialog(false);
+    lower->setDialog(false);
+    moveTopDialog("b"); // no dialog: nothing moves
+    EXPECT_EQ(dialog->y, 200);
+    EXPECT_EQ(reports(), 0);
 }
 
 } // namespace
