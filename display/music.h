@@ -53,5 +53,7 @@ void updateMusic();
 void resetMusicMood();
 /// The current mood, 0..3.
 int getMusicMood();
+/// The mood the game server plays (0..3; other values are ignored).
+void setMusicMood(int mood);
 /// When the next change is due (seconds of now()).
 double nextMusicChangeTime();

@@ -133,6 +133,12 @@ int getMusicMood()
     return moodIndex;
 }
 
+void setMusicMood(int mood)
+{
+    if (mood >= 0 && mood < 4)
+        moodIndex = mood;
+}
+
 double nextMusicChangeTime()
 {
     return nextMusicChange;

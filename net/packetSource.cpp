@@ -36,6 +36,16 @@ bool fromMyGameServer(int transceiverId, const char* packetName)
     return true;
 }
 
+bool overGameServerLink(int transceiverId, const char* packetName)
+{
+    if (transceiverId != GAME_SERVER_ID)
+    {
+        refusePacket(transceiverId, packetName, "not from the game server");
+        return false;
+    }
+    return true;
+}
+
 bool fromPlayerOnServer(int transceiverId, const char* packetName)
 {
     if (!server)

@@ -4,6 +4,7 @@
 #include "net/packets.h"
 
 #include "core/RegularProcess.h"
+#include "core/battleLogin.h"
 #include "net/ClientBoard.h"
 #include "net/muxletRegistry.h"
 #include "net/packetCatalogue.h"
@@ -48,6 +49,14 @@ const HandlerEntry kHandlers[] = {
     {MxReconnect::TYPE, handleReconnect},
     {MxReady::TYPE, handleReady},
     {MxPacket82::TYPE, handleBattleStarted},
+    // The client's half of the battle login and the keep-alive of both halves.
+    {MxClientList::TYPE, handleClientList},
+    {MxBattleServer::TYPE, handleBattleServer},
+    {MxLoginReply::TYPE, handleLoginReply},
+    {MxLoginBegin::TYPE, handleLoginBegin},
+    {MxFortData::TYPE, handleFortDataPacket},
+    {MxCreateArchipelago::TYPE, handleCreateArchipelago},
+    {MxPacket100::TYPE, handleKeepAlive},
     // The client's mirror of the board. Moving squids by packet 51 is not taken from
     // anybody: this program never sends it.
     {MxSquidUpdate::TYPE, handleSquidUpdate},

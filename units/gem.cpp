@@ -3,3 +3,4 @@
 
 int pendingBuriedDrops = 0; // STAND-IN: counted down by the buried-item drops
 void digUpBuried(int) {} // STAND-IN
+void startBuriedItemDrops() {} // STAND-IN

@@ -7,3 +7,4 @@ void updateGeysers() {} // STAND-IN
 void addGeyserBudget(int amount) { standInGeyserBudget += amount; } // STAND-IN
 void createInitialGeysers() {} // STAND-IN
 int getGeyserBudget() { return standInGeyserBudget; } // STAND-IN
+void setGeyserBudget(int amount) { standInGeyserBudget = amount; } // STAND-IN

@@ -11,3 +11,5 @@ extern int standInGeyserBudget;
 void createInitialGeysers();
 /// The budget that pays for new geysers.
 int getGeyserBudget();
+/// The budget as the game server tells it at login.
+void setGeyserBudget(int amount);

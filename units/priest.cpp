@@ -5,6 +5,7 @@
 
 void placePriests() { noteStandInCall("placePriests"); } // STAND-IN
 void clearPriestState(int) { noteStandInCall("clearPriestState"); } // STAND-IN
+void updatePriestState(int) {} // STAND-IN
 void priestCaptured(int, int) {} // STAND-IN
 void addPriestStatusLine(int) {} // STAND-IN
 void viewPriest(int) {} // STAND-IN

@@ -4,6 +4,8 @@
 /// Grants the starting technologies and places the priests after a fort's islands are built.
 void placePriests();
 void clearPriestState(int playerId);
+/// The priest state of a player brought up to date when the battle begins.
+void updatePriestState(int playerId);
 /// A priest of playerId was stored inside the carrier.
 void priestCaptured(int carrierSid, int playerId);
 /// For an immobile priest, a status line in the menu under construction.

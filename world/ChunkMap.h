@@ -59,6 +59,16 @@ struct Terr
     /// Number of non-empty cells of the shape.
     int countCells() const;
 
+    /// The default battle territory of single-player play: shape 4 unturned, no centre
+    /// island, byte 3 130; every other bit stays.
+    Terr& setSinglePlayerDefault()
+    {
+        setShape(4, 0);
+        flags = static_cast<uint8_t>(flags & ~TERR_IN_USE);
+        tag[0] = 130;
+        return *this;
+    }
+
     bool operator==(const Terr& o) const = default;
 };
 static_assert(sizeof(Terr) == 6);

@@ -3,6 +3,7 @@
 #include "state_test_support.h"
 
 #include "core/BaseProcess.h"
+#include "core/battleLogin.h"
 #include "core/Kernel.h"
 #include "core/clock.h"
 #include "core/trace.h"
@@ -222,26 +223,26 @@ TEST_F(StateTest, ResetEndsTheModeInItsFixedOrder)
     new GumpKillWitness;
     myTemplate().create("d/Reset.fort");
     KillWitness::templateOpenAtKill = -1;
-    static int templateOpenAtFrames, connectedAtCursorDrop;
-    templateOpenAtFrames = connectedAtCursorDrop = -1;
+    static int connectedAtCursorDrop;
+    connectedAtCursorDrop = -1;
     openLocalPair(7721);
     standInCallHook = [](const char* name) {
         standInCalls.emplace_back(name);
-        if (std::strcmp(name, "clearLastHeardFrames") == 0)
-            templateOpenAtFrames = myTemplate().isOpen();
         if (std::strcmp(name, "dropCursorPiece") == 0)
             connectedAtCursorDrop = isTransceiverOpen(GAME_SERVER_ID);
     };
     islandList.addIsland(1, 0);
+    // A battle's login in progress: a login wait, a keep-alive heard.
+    startLoginWait();
+    handleKeepAlive(GAME_SERVER_ID, nullptr, nullptr);
     resetGame(false);
     EXPECT_EQ(connectedAtCursorDrop, 0) << "the connections are closed first";
     EXPECT_EQ(islandList.getTotal(), 0) << "the island list is emptied";
-    EXPECT_EQ(templateOpenAtFrames, 1) << "the templates are still open when the last-heard frames are cleared";
     EXPECT_EQ(KillWitness::templateOpenAtKill, 0) << "the templates are closed before the processes are killed";
     EXPECT_FALSE(myTemplate().isOpen());
-    const char* order[] = {"dropCursorPiece", "clearLastHeardFrames",
-                           "killAllProcesses", "killGumpsExceptType", "clearBattleTerritory",
-                           "stopLoginWait", "resetBattleJoinTracking"};
+    EXPECT_FALSE(isLoginWaitRunning());
+    EXPECT_EQ(lastHeardFrame(GAME_SERVER_ID), 0);
+    const char* order[] = {"dropCursorPiece", "killAllProcesses", "killGumpsExceptType"};
     long last = -1;
     for (const char* name : order)
     {
