@@ -479,7 +479,9 @@ void createArchipelago(MxPacket* packet)
     MxCreateArchipelago a(packet);
     if (!battleTerritory.isInUse())
     {
+        // No shared island to build: the forts may follow all the same.
         trace(29, "Нет Центр. Острова\n");
+        hackBountyMade = 1;
         return;
     }
     char text[16];

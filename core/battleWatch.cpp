@@ -124,7 +124,7 @@ void showLoginStatus()
     char text[1024];
     xlatSnprintf(text, sizeof text, "~.~3%s~*~.\n\n%s\nОсталось врем.: ~i%d~.%s",
                  server ? "Стали Сервером" : "Начинаем Игру", list.c_str(), left, extra);
-    if (text == lastStatusText && loginTellHandle != 0)
+    if (text == lastStatusText)
         return;
     closeLoginTell();
     lastStatusText = text;

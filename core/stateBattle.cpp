@@ -79,7 +79,10 @@ void enterBattleInit()
     bool reconnect = enterState.reconnect != 0;
     double keptPause = reconnect ? getPausedTime() : 0.0;
     int keptTechnology = reconnect ? wonTechnologyType : 0;
+    // The reset ends the previous mode's hosting; the battle being entered keeps its own.
+    const int hosting = hostingBattle;
     resetGame(true);
+    hostingBattle = hosting;
     hideChatGump();
     if (reconnect)
     {

@@ -70,6 +70,14 @@ protected:
         return out;
     }
 
+    /// The packets a peer took, the keep-alives that come every few seconds left out.
+    static size_t packetsButKeepAlives(const Peer& p)
+    {
+        const std::vector<int> types = packetTypes(p);
+        return static_cast<size_t>(std::count_if(types.begin(), types.end(),
+                                                 [](int t) { return t != MxPacket100::TYPE; }));
+    }
+
     int port = 0;
 };
 
@@ -178,13 +186,13 @@ TEST_F(BattleLoginTest, UnknownIdsAndTakenSlotsAreRefusedAndAReloginGetsEveryFor
     ASSERT_EQ(first.waitFor("REPLY"), "REPLY 1 2");
     ASSERT_NE(first.waitFor("PKT 110"), "");
     first.drain(300);
-    const size_t seen = first.lines.size();
+    const size_t seen = packetsButKeepAlives(first);
 
     startClient(twin, "twin", 1002);
     EXPECT_EQ(twin.waitFor("REPLY"), "REPLY 0 0");
     EXPECT_NE(twin.waitFor("CLOSED"), "") << "the second login's connection is closed";
     first.drain(300);
-    EXPECT_EQ(first.lines.size(), seen) << "the logged-in player hears nothing of it";
+    EXPECT_EQ(packetsButKeepAlives(first), seen) << "the logged-in player hears nothing of it";
     EXPECT_EQ(verify(host, first), 0);
 
     // The first player leaves and comes back with a new process: every fort again, its

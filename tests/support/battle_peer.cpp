@@ -1,27 +1,34 @@
 /// @file A headless battle peer for the network tests: the game's own start-up services,
-/// packet handlers, player records, server board and client board on the dummy drivers,
-/// driven by commands on standard input and reporting on standard output, one line a
-/// event. The client's half of the login (sending the request, taking the login begin,
-/// the forts and the archipelago) is scripted here as a joining player's program does it.
+/// state machine, packet handlers, player records, login, keep-alive, server board and
+/// client board on the dummy drivers, driven by commands on standard input and
+/// reporting on standard output, one line an event.
 ///
 ///   battle_peer host DIR PORT PLAYERS CS     a game server whose own player is 1
 ///   battle_peer client DIR PORT SUBID CS     a player who joins over TCP
 ///   battle_peer image DIR PORT SUBID CS FILE  writes the stripped image of a new fort
 ///
-/// Host commands: populate, destroy N, verify, status, battery, shatter SID, effects,
-/// quit. Client commands: status, effects, quit. Lines out: "PKT type", "FORT id count
-/// ok|mismatch", "REPLY accepted id", "VERIFIED differences", "STATUS ...", "PLACED sid",
-/// "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at once since the last
-/// asking), "READY".
+/// PORT is the game server port of every peer. The host takes a client list of the
+/// subscribers 1001..1000+PLAYERS and hosts the battle; a client is sent to the game
+/// server on 127.0.0.1 as a lobby's battle server packet sends it.
+/// Commands: populate, destroy N, verify (on whichever peer is the game server now),
+/// status, battery, shatter SID, effects, quit. Lines out: "PKT type", "FORT id count
+/// ok|mismatch|server", "REPLY accepted id", "STATE name", "VERIFIED differences",
+/// "STATUS ...", "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the
+/// most seen at once since the last asking), "READY".
 #include "core/ClientMain.h"
+#include "ui/Gump.h"
+#include "net/lag.h"
+#include "core/format.h"
+#include "core/ConfigInterface.h"
+#include "core/battleLogin.h"
 #include "core/Kernel.h"
 #include "core/MemStream.h"
 #include "core/clock.h"
 #include "core/fortIdentity.h"
 #include "core/options.h"
 #include "core/state.h"
-#include "core/trace.h"
 #include "display/effects.h"
+#include "core/trace.h"
 #include "net/ClientBoard.h"
 #include "net/MuxletStream.h"
 #include "net/Player.h"
@@ -58,7 +65,6 @@
 namespace
 {
 
-bool isHost = false;
 int expectedPlayers = 2;
 std::vector<int> populated;
 PacketHandler realHandler[MX_NUM_PACKET_TYPES] = {};
@@ -66,6 +72,8 @@ PacketHandler realHandler[MX_NUM_PACKET_TYPES] = {};
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void say(const char* format, ...)
 {
+    // A line of its own, whatever the trace left unfinished before it.
+    std::printf("\n");
     va_list args;
     va_start(args, format);
     std::vprintf(format, args);
@@ -74,10 +82,28 @@ void say(const char* format, ...)
     std::fflush(stdout);
 }
 
+/// What the tests read of the login's answers, said before the game takes them.
+void reportLoginPacket(MxPacket* p)
+{
+    if (p->type() == MxLoginReply::TYPE)
+    {
+        MxLoginReply r(p);
+        say("REPLY %d %d", r.accepted(), r.playerId());
+    }
+    else if (p->type() == MxFortData::TYPE)
+    {
+        MxFortData f(p);
+        // The game server built every island itself when it took the fort.
+        say("FORT %d %d %s", f.playerId(), f.predictableCount(),
+            server ? "server" : f.predictableCount() == predictableCount ? "ok" : "mismatch");
+    }
+}
+
 /// Every packet a handler takes is reported first, then handled as the game does.
 void reportingHandler(int id, MuxletStream* stream, MxPacket* packet)
 {
     say("PKT %d", packet->type());
+    reportLoginPacket(packet);
     if (PacketHandler h = realHandler[packet->type()])
         h(id, stream, packet);
 }
@@ -97,58 +123,49 @@ void makeFort(const char* name, int subId)
     list[0].flags |= TERR_IN_USE | TERR_HOME;
     fort.writeSubscriber(subId, name);
     fort.writeTerrList(list);
+    // The chunks a battle reads of the player's own fort.
+    fort.writeCoreData();
+    fort.writeBadges();
+    fort.writeMoney();
+    fort.writeTechnology();
+    fort.writeDeck();
     fort.write();
     fort.close();
 }
 
-// --- the client's scripted half of the login ---------------------------------------
-
-void onLoginReply(int, MuxletStream*, MxPacket* p)
-{
-    MxLoginReply r(p);
-    say("REPLY %d %d", r.accepted(), r.playerId());
-}
-
-void onLoginBegin(int, MuxletStream*, MxPacket* p)
-{
-    const int id = MxLoginBegin(p).yourPlayerId();
-    if (id < FIRST_REAL_PLAYER || id > LAST_REAL_PLAYER)
-        return;
-    setMyPlayerId(id, id);
-    templateSlot(id).open(curFortSpecName());
-    say("BEGIN %d", id);
-}
-
-void onFortData(int, MuxletStream*, MxPacket* p)
-{
-    MxFortData f(p);
-    const int id = f.playerId();
-    if (id < FIRST_REAL_PLAYER || id > LAST_REAL_PLAYER)
-        return;
-    const bool inOrder = f.predictableCount() == predictableCount;
-    // The game server built every island itself when it took the fort.
-    if (server)
-    {
-        say("FORT %d %d %s", id, f.predictableCount(), "server");
-        return;
-    }
-    if (id != myPlayerId())
-    {
-        Template& fort = templateSlot(id);
-        fort.close();
-        fort.create(battleFortSpecName(id), true);
-        fort.loadStrippedImage(f.fortFileData(), f.fortFileCount());
-    }
-    makeBattleIsland(id);
-    say("FORT %d %d %s", id, f.predictableCount(), inOrder ? "ok" : "mismatch");
-}
-
+/// The verification's end marker that the host's command sends as a tell.
 void onTell(int, MuxletStream*, MxPacket* p)
 {
     char text[64];
     MxTell(p).tellText(text, sizeof text);
     if (std::strcmp(text, "VerifyDone") == 0)
         say("VERIFIED %d", verifyDifferences());
+}
+
+/// The most effect squids and shrapnel systems of this peer seen at once.
+int peakAnims = 0, peakShrapnel = 0;
+
+void notePeaks()
+{
+    int anims = 0, shrapnel = 0;
+    for (int sid = 1; sid < FIRST_SERVER_SID; ++sid)
+    {
+        const Squid& s = *getSquid(sid);
+        if (s.isFree() || s.isDead())
+            continue;
+        anims += s.getType() == animType;
+        shrapnel += s.getType() == flyingShrapnelSystemProcessType;
+    }
+    peakAnims = std::max(peakAnims, anims);
+    peakShrapnel = std::max(peakShrapnel, shrapnel);
+}
+
+void shatter(int sid)
+{
+    Squid& s = *getSquid(sid);
+    if (sid >= FIRST_SERVER_SID && sid < numSquids && !s.isFree())
+        s.destroySquid(pfKILLED | (1 << pfATTACKER_SHIFT));
+    say("SHATTERED %d", sid);
 }
 
 // --- the host's commands --------------------------------------------------------------
@@ -183,32 +200,6 @@ void populate()
         addDepend(walker->getSid(), priest->getSid());
     }
     say("POPULATED %d", static_cast<int>(populated.size()));
-}
-
-/// The most effect squids and shrapnel systems of this peer seen at once.
-int peakAnims = 0, peakShrapnel = 0;
-
-void notePeaks()
-{
-    int anims = 0, shrapnel = 0;
-    for (int sid = 1; sid < FIRST_SERVER_SID; ++sid)
-    {
-        const Squid& s = *getSquid(sid);
-        if (s.isFree() || s.isDead())
-            continue;
-        anims += s.getType() == animType;
-        shrapnel += s.getType() == flyingShrapnelSystemProcessType;
-    }
-    peakAnims = std::max(peakAnims, anims);
-    peakShrapnel = std::max(peakShrapnel, shrapnel);
-}
-
-void shatter(int sid)
-{
-    Squid& s = *getSquid(sid);
-    if (sid >= FIRST_SERVER_SID && sid < numSquids && !s.isFree())
-        s.destroySquid(pfKILLED | (1 << pfATTACKER_SHIFT));
-    say("SHATTERED %d", sid);
 }
 
 void destroySome(int n)
@@ -257,18 +248,18 @@ bool command(const std::string& line)
         return false;
     if (line == "status")
         status();
-    else if (isHost && line == "populate")
+    else if (server && line == "populate")
         populate();
-    else if (isHost && line.rfind("destroy ", 0) == 0)
+    else if (server && line.rfind("destroy ", 0) == 0)
         destroySome(std::atoi(line.c_str() + 8));
-    else if (isHost && line == "verify")
+    else if (server && line == "verify")
         verifyAll();
-    else if (isHost && line == "battery")
+    else if (server && line == "battery")
     {
         MainSquid* m = place(windBatteryType, 80.0f, 80.0f, 1, getType(windBatteryType)->getMaxHitPoints());
         say("PLACED %d", m ? m->getSid() : 0);
     }
-    else if (isHost && line.rfind("shatter ", 0) == 0)
+    else if (server && line.rfind("shatter ", 0) == 0)
         shatter(std::atoi(line.c_str() + 8));
     else if (line == "effects")
     {
@@ -286,6 +277,12 @@ void startServices(const char* dir)
     initFullTime();
     initPacketTables();
     registerPackets();
+    // The packets the game takes elsewhere (tells, options, debug flags) end here.
+    const std::pair<int, PacketHandler> extra[] = {
+        {MxTell::TYPE, onTell}, {MxBattleOptions::TYPE, ignore}, {MxDebugFlags::TYPE, ignore}};
+    for (auto [type, handler] : extra)
+        if (!packetHandler(type))
+            registerPacketHandler(type, handler);
     for (int t = MX_LAST_STREAM_TYPE + 1; t < MX_NUM_PACKET_TYPES; ++t)
         if (packetHandler(t))
         {
@@ -302,25 +299,52 @@ void startServices(const char* dir)
     SquidHash::reinit();
     Spot::init();
     initSidGrid();
+    initGumps();
     allocGraphs();
     clearBadgeTable();
     lagPattern = plainLagPattern;
 }
 
-/// The client side's packets that the scripted login takes.
-void registerClientScript()
+/// The host's battle: a client list of the players, taken as the lobby would send it.
+void hostBattle(int players)
 {
-    const std::pair<int, PacketHandler> script[] = {
-        {MxLoginReply::TYPE, onLoginReply},     {MxLoginBegin::TYPE, onLoginBegin},
-        {MxFortData::TYPE, onFortData},         {MxTell::TYPE, onTell},
-        {MxBattleOptions::TYPE, ignore},        {MxCreateArchipelago::TYPE, ignore},
-        {MxDebugFlags::TYPE, ignore},
-    };
-    for (auto [type, handler] : script)
+    std::vector<uint8_t> buffer(MxClientList::FIXED_SIZE + players * MxClientList::clientsEntrySize);
+    MxClientList list(buffer.data(), static_cast<int>(buffer.size()));
+    Terr territory;
+    list.territory(&territory);
+    list.battleId(1);
+    list.numClients(0);
+    list.clientsResize(players);
+    for (int i = 0; i < players; ++i)
     {
-        realHandler[type] = handler;
-        registerPacketHandler(type, reportingHandler);
+        char name[32];
+        std::snprintf(name, sizeof name, "Fort%d", 1001 + i);
+        const int at = list.clientsOffset(i);
+        list.put<uint8_t>(at + CLIENT_ENTRY_INDEX, static_cast<uint8_t>(i));
+        list.put<int32_t>(at + CLIENT_ENTRY_PLAYER_ID, i + 1);
+        list.put<int32_t>(at + CLIENT_ENTRY_SUB_ID, 1001 + i);
+        list.putText(at + CLIENT_ENTRY_NAME, CLIENT_ENTRY_NAME_SIZE, name);
+        list.putText(at + CLIENT_ENTRY_ADDRESS, CLIENT_ENTRY_ADDRESS_SIZE, "");
     }
+    if (!requestHostedBattle(list.packet()))
+        say("HOST refused");
+}
+
+/// A client's battle: the game server's address as a lobby's battle server packet.
+void joinBattle()
+{
+    uint8_t buffer[MxBattleServer::FIXED_SIZE];
+    MxBattleServer mx(buffer, sizeof buffer);
+    mx.battleId(1);
+    mx.addressText("127.0.0.1");
+    handleBattleServer(CHALLENGE_SERVER_ID, nullptr, mx.packet());
+}
+
+/// A clock that runs scale times as fast as the real one (tests of long timeouts).
+int clockScale = 1;
+uint64_t scaledTicks()
+{
+    return monotonicNs() / 1000000ull * static_cast<uint64_t>(clockScale);
 }
 
 } // namespace
@@ -332,92 +356,74 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: battle_peer host|client DIR PORT PLAYERS|SUBID CS\n");
         return 2;
     }
-    isHost = std::strcmp(argv[1], "host") == 0;
+    const bool isHost = std::strcmp(argv[1], "host") == 0;
     const char* dir = argv[2];
     const int port = std::atoi(argv[3]);
     const int fourth = std::atoi(argv[4]);
+    if (const char* scale = std::getenv("BATTLE_PEER_CLOCK_SCALE"))
+        clockScale = std::atoi(scale) > 1 ? std::atoi(scale) : 1;
+    if (clockScale > 1)
+        setClockSources(scaledTicks, nullptr);
     startServices(dir);
     csOption = std::atoi(argv[5]);
-    inBattleMode = 1;
+    gameServerPort = port;
+    setConfigString("gameServerPort", argv[3]);
     inSingle = 0;
-    registerClientScript();
 
     const int subId = isHost ? 1001 : fourth;
     char name[32];
     std::snprintf(name, sizeof name, "Fort%d", subId);
     mySubId = subId;
+    xlatSnprintf(mySubHandle, sizeof mySubHandle, "%s", name);
+    setMyPlayerId(1, 1);
+    // The fort is written as a battle writes it (its money chunk is a battle's).
+    inBattleMode = 1;
     makeFort(name, subId);
 
-    std::vector<uint8_t> login;
-    std::vector<uint8_t> image;
+    if (std::strcmp(argv[1], "image") == 0)
     {
+        // The stripped fort image of a new fort, for a peer that logs in on its own.
         Template fort;
         fort.open(curFortSpecName());
         MemStream stripped;
         fort.makeStrippedImage(stripped);
         fort.close();
-        image.assign(stripped.buffer, stripped.buffer + stripped.end);
-        login.resize(MxLoginRequest::FIXED_SIZE + 64 + image.size());
-        MxLoginRequest r(login.data(), static_cast<int>(login.size()));
-        r.subscriberId(subId);
-        r.nameText(name);
-        r.fortFilePut(image.data(), static_cast<int>(image.size()));
-        login.resize(r.length());
-    }
-    if (std::strcmp(argv[1], "image") == 0)
-    {
-        // The stripped fort image of a new fort, for a peer that logs in on its own.
         FILE* out = std::fopen(argv[6 < argc ? 6 : 5], "wb");
-        if (!out || std::fwrite(image.data(), 1, image.size(), out) != image.size())
+        if (!out || std::fwrite(stripped.buffer, 1, stripped.end, out) != static_cast<size_t>(stripped.end))
             return 1;
         std::fclose(out);
         return 0;
     }
 
+    inBattleMode = 0;
     if (isHost)
     {
         expectedPlayers = fourth;
-        server = boss = 1;
-        for (int id = 1; id <= expectedPlayers; ++id)
-        {
-            Player& p = *getPlayer(id);
-            p.subId = 1000 + id;
-            std::snprintf(p.name, sizeof p.name, "Fort%d", 1000 + id);
-        }
-        getPlayer(1)->flags |= PF_HOST;
-        setMyPlayerId(1, 1);
-        serveOnPort(port);
-        openLocalPair(port);
+        hostBattle(expectedPlayers);
     }
     else
-    {
-        server = boss = 0;
-        char address[48];
-        std::snprintf(address, sizeof address, "tcp,127.0.0.1:%d", port);
-        if (!connectTransceiver(GAME_SERVER_ID, address, port, nullptr))
-            say("CONNECT failed");
-    }
+        joinBattle();
     say("READY");
 
-    bool loginSent = false;
+    stateEntryObserver = [](int state) { say("STATE %s", stateName(state)); };
+    MuxletStream* watched = nullptr;
     std::string input;
     for (;;)
     {
         updateFrameClock();
-        if (!loginSent && isTransceiverOpen(GAME_SERVER_ID) && isTransceiverWritable(GAME_SERVER_ID) > 0)
-        {
-            sendToTransceiver(GAME_SERVER_ID, MxPacket::at(login.data()));
-            loginSent = true;
-        }
+        updateState();
         pumpTransceivers();
+        updateLag();
+        keepAliveTick();
+        loginWait(0);
         runProcesses();
         notePeaks();
         flushTransceivers();
-        if (!isHost && loginSent && !isTransceiverOpen(GAME_SERVER_ID))
-        {
+        // The game server's connection ended (a new one may take its place at once).
+        MuxletStream* link = isTransceiverOpen(GAME_SERVER_ID) ? getTransceiver(GAME_SERVER_ID) : nullptr;
+        if (watched && link != watched)
             say("CLOSED");
-            loginSent = false;
-        }
+        watched = link;
         pollfd in{0, POLLIN, 0};
         if (poll(&in, 1, 2) > 0)
         {
