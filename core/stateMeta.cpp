@@ -135,7 +135,7 @@ void enterMetaState(int state)
         getRootServer(enterState.serverNum, entry, sizeof entry);
         if (entry[0] == '\0')
             trace(9, "nextState.serverNum is invalid.\n");
-        connectTransceiver(ROOT_SERVER_ID, entry, 0, nullptr);
+        connectRootServer(entry, 0, false);
         nextState.state = S_META_ROOT_AWAITING_CONNECT;
         break;
     case S_META_ROOT_AWAITING_CONNECT:
@@ -154,7 +154,7 @@ void enterMetaState(int state)
         openTellBox("Contacting Challenge Server.", 0, 0);
         if (!getChallengeServer(enterState.serverNum, entry, sizeof entry))
             trace(9, "nextState.serverNum is invalid.\n");
-        connectTransceiver(CHALLENGE_SERVER_ID, entry, enterState.lanServerNumber, nullptr);
+        connectRootServer(entry, enterState.lanServerNumber, true);
         nextState.state = S_META_CHAL_AWAITING_CONNECT;
         break;
     case S_META_CHAL_REPLY:

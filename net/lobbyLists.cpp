@@ -31,3 +31,7 @@ int getChallengeServer(int, char* out, int size) // STAND-IN
     emptyText(out, size);
     return 0;
 }
+
+void addRootServer(const char*) {} // STAND-IN
+void setRootServerNumber(int) {} // STAND-IN
+void saveRootServers() {} // STAND-IN

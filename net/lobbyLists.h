@@ -21,6 +21,12 @@ int getRootServerCount();
 /// Entry number of the root server list as text into out; answers out ("" when the
 /// number is out of range).
 const char* getRootServer(int number, char* out, int size);
+/// Adds the entry to the root server list, or replaces the entry of the same address.
+void addRootServer(const char* entry);
+/// The root server's own number, stored into the current entry.
+void setRootServerNumber(int number);
+/// Writes the list file.
+void saveRootServers();
 /// Entry number of the challenge servers' addresses as text into out; 0 when the
 /// number is out of range.
 int getChallengeServer(int number, char* out, int size);

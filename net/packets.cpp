@@ -5,6 +5,7 @@
 
 #include "core/RegularProcess.h"
 #include "core/battleLogin.h"
+#include "core/lobby.h"
 #include "net/ClientBoard.h"
 #include "net/muxletRegistry.h"
 #include "net/packetCatalogue.h"
@@ -57,6 +58,23 @@ const HandlerEntry kHandlers[] = {
     {MxFortData::TYPE, handleFortDataPacket},
     {MxCreateArchipelago::TYPE, handleCreateArchipelago},
     {MxPacket100::TYPE, handleKeepAlive},
+    // The lobby: root and challenge servers, the LAN search, the battle join.
+    {MxVersionQuery::TYPE, handleVersionQuery},
+    {MxChalWelcome::TYPE, handleChalWelcome},
+    {MxChalLoginReply::TYPE, handleChalLoginReply},
+    {MxChalPlayerAdd::TYPE, handleChalStatePacket},
+    {MxChalPlayerDel::TYPE, handleChalStatePacket},
+    {MxChalPlayerUpdate::TYPE, handleChalStatePacket},
+    {MxChalBattleAdd::TYPE, handleChalStatePacket},
+    {MxChalBattleDel::TYPE, handleChalStatePacket},
+    {MxChalJoinRefused::TYPE, handleChalStatePacket},
+    {MxChalBattleUpdate::TYPE, handleChalStatePacket},
+    {MxChalZoneInfo::TYPE, handleChalWorldSize},
+    {MxLanQuery::TYPE, handleLanQuery},
+    {MxBattleOptions::TYPE, handleBattleOptionsPacket},
+    {MxPacket105::TYPE, handleTechnologyList},
+    {MxPacket123::TYPE, handleChalPlayerAddress},
+    {MxBattleJoin::TYPE, handleBattleJoin},
     // The client's mirror of the board. Moving squids by packet 51 is not taken from
     // anybody: this program never sends it.
     {MxSquidUpdate::TYPE, handleSquidUpdate},

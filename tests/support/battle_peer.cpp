@@ -279,7 +279,7 @@ void startServices(const char* dir)
     registerPackets();
     // The packets the game takes elsewhere (tells, options, debug flags) end here.
     const std::pair<int, PacketHandler> extra[] = {
-        {MxTell::TYPE, onTell}, {MxBattleOptions::TYPE, ignore}, {MxDebugFlags::TYPE, ignore}};
+        {MxTell::TYPE, onTell}, {MxDebugFlags::TYPE, ignore}};
     for (auto [type, handler] : extra)
         if (!packetHandler(type))
             registerPacketHandler(type, handler);
