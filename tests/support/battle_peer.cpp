@@ -6,21 +6,24 @@
 ///   battle_peer host DIR PORT PLAYERS CS     a game server whose own player is 1
 ///   battle_peer client DIR PORT SUBID CS     a player who joins over TCP
 ///   battle_peer image DIR PORT SUBID CS FILE  writes the stripped image of a new fort
+///   battle_peer lobby DIR PORT SUBID CS BPORT  searches the LAN for a root server
+///                                              (broadcasts on BPORT of the loopback)
 ///
 /// PORT is the game server port of every peer. The host takes a client list of the
 /// subscribers 1001..1000+PLAYERS and hosts the battle; a client is sent to the game
 /// server on 127.0.0.1 as a lobby's battle server packet sends it.
 /// Commands: populate, destroy N, verify (on whichever peer is the game server now),
-/// status, battery, shatter SID, effects, quit. Lines out: "PKT type", "FORT id count
-/// ok|mismatch|server", "REPLY accepted id", "STATE name", "VERIFIED differences",
-/// "STATUS ...", "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the
-/// most seen at once since the last asking), "READY".
+/// status, zones, battery, shatter SID, effects, quit. Lines out: "PKT type", "FORT id
+/// count ok|mismatch|server", "REPLY accepted id", "STATE name", "VERIFIED differences",
+/// "STATUS ...", "ZONES ...", "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims
+/// shrapnel" (the most seen at once since the last asking), "READY".
 #include "core/ClientMain.h"
 #include "ui/Gump.h"
 #include "net/lag.h"
 #include "core/format.h"
 #include "core/ConfigInterface.h"
 #include "core/battleLogin.h"
+#include "core/lobby.h"
 #include "core/Kernel.h"
 #include "core/MemStream.h"
 #include "core/clock.h"
@@ -242,12 +245,28 @@ void status()
     say("%s", line.c_str());
 }
 
+/// The lobby's zone table: "ZONES id:friends ..." for the records in use.
+void zones()
+{
+    std::string line = "ZONES";
+    for (int z = 1; z < NUM_ZONE_RECORDS && zoneTable[z].zoneId != 0; ++z)
+    {
+        line += " " + std::to_string(zoneTable[z].zoneId) + ":";
+        for (int32_t f : zoneTable[z].friendSubIds)
+            if (f != 0)
+                line += std::to_string(f) + ",";
+    }
+    say("%s", line.c_str());
+}
+
 bool command(const std::string& line)
 {
     if (line == "quit")
         return false;
     if (line == "status")
         status();
+    else if (line == "zones")
+        zones();
     else if (server && line == "populate")
         populate();
     else if (server && line.rfind("destroy ", 0) == 0)
@@ -400,6 +419,18 @@ int main(int argc, char** argv)
     {
         expectedPlayers = fourth;
         hostBattle(expectedPlayers);
+    }
+    else if (std::strcmp(argv[1], "lobby") == 0 && argc > 6)
+    {
+        // The lobby by the LAN search, its broadcasts kept on the loopback.
+        setConfigString("rootServerBroadcastPort", argv[6]);
+        setConfigString("lanBroadcastAddress", "127.255.255.255");
+        setConfigString("useIPAsLanProtocol", "1");
+        interpretOptions();
+        enterState.state = S_META_INIT;
+        enterState.serverNum = -1;
+        stateEntryObserver = [](int state) { say("STATE %s", stateName(state)); };
+        runStateMachine();
     }
     else
         joinBattle();
