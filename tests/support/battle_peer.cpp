@@ -438,6 +438,7 @@ int main(int argc, char** argv)
 
     stateEntryObserver = [](int state) { say("STATE %s", stateName(state)); };
     MuxletStream* watched = nullptr;
+    uint32_t watchedProtocol = 0;
     std::string input;
     for (;;)
     {
@@ -451,10 +452,13 @@ int main(int argc, char** argv)
         notePeaks();
         flushTransceivers();
         // The game server's connection ended (a new one may take its place at once).
+        // A freed stream's memory may hold the next one: its protocol tells them apart.
         MuxletStream* link = isTransceiverOpen(GAME_SERVER_ID) ? getTransceiver(GAME_SERVER_ID) : nullptr;
-        if (watched && link != watched)
+        const uint32_t protocol = link ? getTransceiverAddress(GAME_SERVER_ID).flags & SA_PROTOCOLS : 0;
+        if (watched && (link != watched || protocol != watchedProtocol))
             say("CLOSED");
         watched = link;
+        watchedProtocol = protocol;
         pollfd in{0, POLLIN, 0};
         if (poll(&in, 1, 2) > 0)
         {
