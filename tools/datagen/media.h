@@ -18,6 +18,7 @@ const std::vector<DataStep>& mediaSteps();
 constexpr const char* SOUND_DIR = "sound";
 constexpr const char* MUSIC_DIR = "music";
 constexpr const char* PICTURE_DIR = "pictures";
+constexpr const char* MOVIE_DIR = "movies";
 
 /// The name the sound effects never have a file for: it stands for a silent sound.
 constexpr const char* SILENT_SOUND = "nonexistant.wav";
@@ -38,5 +39,9 @@ struct MusicTrack
     std::vector<int16_t> stereo;
 };
 std::vector<MusicTrack> makeMusic();
+
+/// The intro movie, a Smacker file of 640 x 480 frames with sound (empty, with a line
+/// in errors, when it cannot be written).
+std::vector<uint8_t> introMovie(std::vector<std::string>& errors);
 
 } // namespace datagen

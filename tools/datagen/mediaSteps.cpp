@@ -22,7 +22,7 @@ std::string in(const char* dir, const std::string& name)
 
 void makeDirs(DataContext& ctx)
 {
-    for (const char* dir : {SOUND_DIR, MUSIC_DIR, PICTURE_DIR})
+    for (const char* dir : {SOUND_DIR, MUSIC_DIR, PICTURE_DIR, MOVIE_DIR})
         std::filesystem::create_directories(std::filesystem::path(ctx.outDir) / dir);
 }
 
@@ -92,6 +92,12 @@ void writePictures(DataContext& ctx)
     ctx.writeData("cirrovex.png", encodePng(64, 64, iconRgba(64)));
 }
 
+void writeMovies(DataContext& ctx)
+{
+    makeDirs(ctx);
+    ctx.writeData(in(MOVIE_DIR, "intro.smk"), introMovie(ctx.errors));
+}
+
 void writePointers(DataContext& ctx)
 {
     ctx.writeData("pointers.shp", buildPointerTable());
@@ -119,6 +125,7 @@ const std::vector<DataStep>& mediaSteps()
         {"pictures", writePictures},
         {"sounds", writeSounds},
         {"music", writeMusic},
+        {"movies", writeMovies},
     };
     return steps;
 }

@@ -227,6 +227,42 @@ std::vector<ScreenPicture> titlePictures()
     return out;
 }
 
+std::vector<ScreenPicture> introFrames(int count)
+{
+    const Inks k = titleInks();
+    Bitmap sky(SCREEN_W, SCREEN_H, 0);
+    skyAndClouds(sky, k, 0.45, 31, false);
+    sun(sky, k, 500, 110, 42, 16);
+    island(sky, k, 560, 230, 40, 36, 7);
+    const Palette full = titlePalette({24, 52, 120}, {120, 170, 230}, {250, 250, 255});
+
+    std::vector<ScreenPicture> out;
+    const double last = std::max(1, count - 1);
+    for (int f = 0; f < count; ++f)
+    {
+        const double t = f / last;
+        Bitmap b = sky;
+        // Two islands rise from below the picture into their places, the near one first.
+        auto rise = [&](double from, double to) {
+            const double u = std::clamp((t - from) / (to - from), 0.0, 1.0);
+            return 1 - (1 - u) * (1 - u) * (1 - u);
+        };
+        island(b, k, 470, 360 + (1 - rise(0.25, 0.8)) * 260, 90, 80, 6);
+        island(b, k, 190, 300 + (1 - rise(0.0, 0.65)) * 330, 150, 140, 5);
+        if (t >= 0.7) caption(b, k, "CIRROVEX", 40, 10);
+        // Index 0 always shows black on the screen: the sky's first colour moves up one.
+        for (uint8_t& v : b.px)
+            if (v == 0) v = 1;
+        // In from black, and out to black at the end.
+        const double light = std::clamp(std::min(t / 0.2, (1 - t) / 0.12), 0.0, 1.0);
+        Palette p = full;
+        for (Rgb& c : p)
+            c = {uint8_t(std::lround(c.r * light)), uint8_t(std::lround(c.g * light)), uint8_t(std::lround(c.b * light))};
+        out.push_back({"intro", b.px, p});
+    }
+    return out;
+}
+
 ScreenPicture backdrop(const std::string& name, int theme, const std::string& caption_)
 {
     Inks k = gameInks();

@@ -30,6 +30,9 @@ struct ScreenPicture
 /// "title0" and "title6", each with its own palette (written as "title00.col" and
 /// "title06.col").
 std::vector<ScreenPicture> titlePictures();
+/// The frames of the intro movie: the day title scene faded in from black, its two
+/// islands rising into place, the title, and a fade to black.
+std::vector<ScreenPicture> introFrames(int count);
 /// A backdrop in the game palette: "victory", "defeat", "titleMenu", "splash", or a
 /// won technology (theme 0 wind, 1 rain, 2 thunder, 3 sun) with its caption.
 ScreenPicture backdrop(const std::string& name, int theme, const std::string& caption);
