@@ -33,7 +33,7 @@ std::vector<uint8_t> currentPalette()
 
 class MovieGumpTest : public UiHarness
 {
-protected:
+  protected:
     void SetUp() override
     {
         UiHarness::SetUp();
@@ -140,8 +140,7 @@ TEST_F(MovieGumpTest, ShowsEachFrameCentredOnBlackInTheMoviePaletteThenGivesTheS
             EXPECT_LE(d.right, MOVIE_LEFT + WIDTH);
             EXPECT_LE(d.bottom, MOVIE_TOP + HEIGHT);
         }
-        if (f == 0)
-            invalidateAll(); // the black around the movie is painted by the movie too
+        if (f == 0) invalidateAll(); // the black around the movie is painted by the movie too
         renderFrame();
         rendererPresent();
         ASSERT_EQ(moviePixels(), framePixels(f));
@@ -246,7 +245,8 @@ TEST_F(MovieGumpTest, FilesThatCannotBePlayedAreSkippedWithATraceLine)
     const Case cases[] = {
         {"missing", directory + "/none.smk", false, "found nowhere"},
         {"no movie", file("text.smk", std::vector<uint8_t>(3000, 'x')), false, "cannot be played"},
-        {"larger than the screen", file("big.smk", movieBytes(movie(2, 644, 48, false))), false, "644 x 48"},
+        {"larger than the screen", file("big.smk", movieBytes(movie(2, 644, 48, false))), false,
+         "644 x 48"},
         {"cut short", file("half.smk", half), true, "ends after frame"},
     };
     for (const Case& c : cases)
@@ -264,9 +264,13 @@ TEST_F(MovieGumpTest, AMovieDestroyedWhilePlayingGivesBackWhatItTook)
 {
     soundOnOffline();
     const std::function<void()> ends[] = {
-        [] { killGumpsExceptType(); },          // leaving a mode
+        [] { killGumpsExceptType(); }, // leaving a mode
         [] { currentMovie->kill(); },
-        [] { shutdownGumps(); initGumps(); },   // the end of the program's gump table
+        []
+        {
+            shutdownGumps();
+            initGumps();
+        }, // the end of the program's gump table
     };
     for (const auto& end : ends)
     {

@@ -69,10 +69,8 @@ TEST(MovieDecoder, GivesEveryFrameWithItsPaletteAndTheRectanglesItChanged)
         EXPECT_EQ(rebuilt, buffer);
         if (f == 0 || f == PALETTE_CHANGE_FRAME)
             EXPECT_EQ(rects, 1) << "a new palette changes the whole picture";
-        if (f == REPEATED_FRAME)
-            EXPECT_EQ(rects, 0);
-        if (f == 1)
-            EXPECT_LT(r.rectHeight, HEIGHT) << "only the band of the moving box changed";
+        if (f == REPEATED_FRAME) EXPECT_EQ(rects, 0);
+        if (f == 1) EXPECT_LT(r.rectHeight, HEIGHT) << "only the band of the moving box changed";
         movieNextFrame(m.get());
     }
     EXPECT_EQ(r.currentFrame, FRAMES - 1);
@@ -86,14 +84,13 @@ TEST(MovieDecoder, ShowsEachFrameAtItsTimeAndGoesOnFromThePresentWhenLate)
     struct Step
     {
         double now;
-        int answer;  ///< of movieWait
+        int answer;   ///< of movieWait
         bool advance; ///< then decode and move on
     };
     const Step steps[] = {
-        {50.00, 0, true},  // the first frame is due at once
-        {50.05, 1, false}, {50.10, 0, true},
-        {50.15, 1, false}, {50.20, 0, true},
-        {50.90, 0, true},  // 0.6 s late: the clock moves on from here
+        {50.00, 0, true}, // the first frame is due at once
+        {50.05, 1, false}, {50.10, 0, true}, {50.15, 1, false},
+        {50.20, 0, true},  {50.90, 0, true}, // 0.6 s late: the clock moves on from here
         {50.95, 1, false}, {51.00, 0, true},
     };
     for (const Step& s : steps)
@@ -139,8 +136,7 @@ TEST(MovieDecoder, PlaysTheSoundOfEachFrameFromItsDecode)
     for (bool deviceOpenBefore : {false, true})
     {
         SCOPED_TRACE(deviceOpenBefore);
-        if (deviceOpenBefore)
-            ASSERT_TRUE(audioOpen(3));
+        if (deviceOpenBefore) ASSERT_TRUE(audioOpen(3));
         MoviePtr m(openBytes(movieBytes(movie())));
         ASSERT_TRUE(m);
         movieSetSound(m.get(), true, 3);
@@ -164,12 +160,14 @@ TEST(MovieDecoder, PlaysTheSoundOfEachFrameFromItsDecode)
             const std::vector<int16_t> s = frameSound(f);
             written.insert(written.end(), s.begin(), s.end());
         }
-        const auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
+        const auto first =
+            std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
         ASSERT_NE(first, heard.end()) << "nothing was heard";
         const size_t lead = size_t(first - heard.begin());
         EXPECT_LT(lead, size_t(SOUND_PER_FRAME)) << "the sound starts within the first frame";
         const std::vector<int16_t> tail(first, heard.end());
-        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), written.begin())) << "the sound is heard as written";
+        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), written.begin()))
+            << "the sound is heard as written";
 
         movieSetSound(m.get(), false, 0);
         EXPECT_EQ(audioIsOpen(), deviceOpenBefore) << "the movie closes only a device it opened";

@@ -60,12 +60,11 @@ inline std::vector<uint8_t> framePixels(int f, int w = WIDTH, int h = HEIGHT)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            uint8_t v = uint8_t(20 + y / 8);                             // flat bands
-            if (y >= h / 2)
-                v = ((x / 2 + y / 2) & 1) ? 40 : 41;                     // two colours
+            uint8_t v = uint8_t(20 + y / 8);                     // flat bands
+            if (y >= h / 2) v = ((x / 2 + y / 2) & 1) ? 40 : 41; // two colours
             const int bx = 4 + shown * 6, by = 6;
             if (x >= bx && x < bx + 14 && y >= by && y < by + 14)
-                v = uint8_t(60 + ((x * 3 + y * 5) % 23));                // many colours
+                v = uint8_t(60 + ((x * 3 + y * 5) % 23)); // many colours
             px[size_t(y) * size_t(w) + size_t(x)] = v;
         }
     return px;
@@ -84,8 +83,7 @@ inline smk::Movie movie(int frames = FRAMES, int w = WIDTH, int h = HEIGHT, bool
         smk::Frame frame;
         frame.pixels = framePixels(f, w, h);
         frame.palette = palette(f >= PALETTE_CHANGE_FRAME ? 1 : 0);
-        if (sound)
-            frame.sound = frameSound(f);
+        if (sound) frame.sound = frameSound(f);
         m.frames.push_back(std::move(frame));
     }
     return m;
@@ -99,7 +97,8 @@ inline std::vector<uint8_t> movieBytes(const smk::Movie& m)
 
 inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 /// The palette a decoded frame shows, as the writer stored it.
@@ -111,28 +110,26 @@ inline smk::Palette shownPalette(int f)
 /// A movie source over bytes.
 class MemorySource : public MovieSource
 {
-public:
+  public:
     explicit MemorySource(std::vector<uint8_t> data) : bytes(std::move(data)) {}
     int64_t read(uint8_t* buffer, int64_t n) override
     {
         const int64_t left = int64_t(bytes.size()) - at;
         const int64_t count = std::max<int64_t>(0, std::min(n, left));
-        if (count)
-            std::memcpy(buffer, bytes.data() + at, size_t(count));
+        if (count) std::memcpy(buffer, bytes.data() + at, size_t(count));
         at += count;
         return count;
     }
     int64_t seek(int64_t offset, int origin) override
     {
         const int64_t base = origin == 0 ? 0 : origin == 1 ? at : int64_t(bytes.size());
-        if (base + offset < 0)
-            return -1;
+        if (base + offset < 0) return -1;
         at = base + offset;
         return at;
     }
     int64_t size() override { return int64_t(bytes.size()); }
 
-private:
+  private:
     std::vector<uint8_t> bytes;
     int64_t at = 0;
 };
