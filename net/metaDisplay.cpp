@@ -10,3 +10,4 @@ void clearZoneSquid(int) {} // STAND-IN
 int getMyMetaSquid() { return 0; } // STAND-IN
 void notifyFortChanged() {} // STAND-IN
 void showPlayerInfo(int) {} // STAND-IN
+const Image* metaIslandImage(int, int) { return nullptr; } // STAND-IN

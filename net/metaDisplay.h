@@ -1,6 +1,8 @@
 /// @file The meta world display as the rest of the program sees it.
 #pragma once
 
+class Image;
+
 /// Kills the meta display's squids.
 void clearMetaSquids();
 /// Refreshes the meta display, and the islands of its players.
@@ -15,3 +17,7 @@ int getMyMetaSquid();
 void notifyFortChanged();
 /// Shows the information tell of a player by subscriber id.
 void showPlayerInfo(int subId);
+/// The picture of a meta display island: of the challenge battle record index for a
+/// battleIsland squid, of the player island record index for a playerIsland squid;
+/// null when there is none.
+const Image* metaIslandImage(int typeNum, int index);
