@@ -1,11 +1,15 @@
-/// @file Frame pacing on an injected clock, and the real loop's frame rate and its
-/// idle processor time with the dummy drivers.
+/// @file Frame pacing on an injected clock, the real loop's frame rate and its idle
+/// processor time with the dummy drivers, and the game frame held while a modal movie
+/// plays.
+#include "core/BaseProcess.h"
 #include "core/ClientMain.h"
 #include "core/ClientMainWindow.h"
 #include "core/clock.h"
 #include "core/mainloop.h"
 #include "core/trace.h"
 #include "platform/instance_lock.h"
+#include "ui/Gump.h"
+#include "world/RiftTypeNumbers.h"
 
 #include "support/test_files.h"
 
@@ -39,7 +43,7 @@ constexpr int64_t PERIOD_75 = 13333333; // 1/75 s, rounded
 
 class PacingTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         fakeNs = 5'000'000'000;
@@ -145,7 +149,7 @@ TEST_F(PacingTest, PausedFramesWaitLikeOthersAndTheFrameTimeFollowsTheWait)
 
 class LoopTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         cwd = workingDirectory();
@@ -171,7 +175,8 @@ int passesSeen = 0;
 TEST_F(LoopTest, RealLoopRunsAboutSeventyFiveFramesASecondMostlyAsleep)
 {
     passesSeen = 0;
-    mainLoopPassHook = [](int pass) {
+    mainLoopPassHook = [](int pass)
+    {
         passesSeen = pass;
         if (pass == 1)
             loopStart = now();
@@ -190,6 +195,64 @@ TEST_F(LoopTest, RealLoopRunsAboutSeventyFiveFramesASecondMostlyAsleep)
     EXPECT_GT(passesSeen, 1);
     EXPECT_LT(rate, 80.0);
     EXPECT_LT(cpu, 0.5) << "the frame wait sleeps instead of spinning";
+}
+
+/// What the modal test's probes saw: kernel ticks and gump idles.
+int probeTicks = 0;
+int probeIdles = 0;
+
+class CountingProcess : public BaseProcess
+{
+  public:
+    CountingProcess() { initProcess(constructionProcessType, 0, 0, 0); }
+    void tick() override { ++probeTicks; }
+};
+
+class CountingGump : public Gump
+{
+  public:
+    CountingGump() : Gump(100, 1, 1, 0) { setIdling(true); }
+    void idle() override { ++probeIdles; }
+};
+
+TEST_F(LoopTest, WhileAModalMovieRunsOnlyTheIdlingGumpsOfTheGameFrameRun)
+{
+    // Late enough for start-up to have settled in the fort (its mode change kills every
+    // process and gump); ten passes modal, then ten not.
+    constexpr int FIRST = 60, MODAL_PASSES = 10;
+    struct Seen
+    {
+        int ticks = 0, idles = 0;
+    };
+    static Seen atStart, atEndOfModal, atEnd;
+    probeTicks = probeIdles = 0;
+    mainLoopPassHook = [](int pass)
+    {
+        if (pass == FIRST)
+        {
+            new CountingProcess;
+            new CountingGump;
+            changeModalCount(true);
+            atStart = {probeTicks, probeIdles};
+        }
+        else if (pass == FIRST + MODAL_PASSES)
+        {
+            atEndOfModal = {probeTicks, probeIdles};
+            changeModalCount(false);
+        }
+        else if (pass == FIRST + 2 * MODAL_PASSES)
+        {
+            atEnd = {probeTicks, probeIdles};
+            postQuitMessage(0);
+        }
+    };
+    EXPECT_EQ(WinMain(""), 0);
+    EXPECT_EQ(atEndOfModal.ticks - atStart.ticks, 0) << "no process runs";
+    EXPECT_EQ(atEndOfModal.idles - atStart.idles, MODAL_PASSES)
+        << "the idling gumps run every pass";
+    EXPECT_EQ(atEnd.ticks - atEndOfModal.ticks, MODAL_PASSES);
+    EXPECT_EQ(atEnd.idles - atEndOfModal.idles, MODAL_PASSES);
+    EXPECT_EQ(modalCount, 0);
 }
 
 } // namespace
