@@ -27,7 +27,7 @@ namespace
 /// A movie's bytes through the file layer (loose files and data archives alike).
 class FileMovieSource : public MovieSource
 {
-  public:
+public:
     explicit FileMovieSource(const char* name) { file.open(name, BF_READ); }
     int64_t read(uint8_t* buffer, int64_t n) override { return file.read(buffer, n); }
     int64_t seek(int64_t offset, int origin) override
@@ -36,7 +36,7 @@ class FileMovieSource : public MovieSource
     }
     int64_t size() override { return file.size(); }
 
-  private:
+private:
     BaseFile file;
 };
 

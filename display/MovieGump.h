@@ -22,7 +22,7 @@ inline constexpr int MOVIE_MODAL = 2;
 /// The operations every movie gump offers.
 class MovieGump : public Gump
 {
-  public:
+public:
     using Gump::close;
     using Gump::Gump;
 
@@ -45,7 +45,7 @@ class MovieGump : public Gump
 
 class SmackerMovieGump : public MovieGump
 {
-  public:
+public:
     SmackerMovieGump();
     /// Closes the movie; a movie destroyed while playing first puts back what start
     /// changed, so that no palette, silence, hidden pointer or paused game outlives it.
@@ -82,7 +82,7 @@ class SmackerMovieGump : public MovieGump
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     } movieRect;
 
-  private:
+private:
     void setNewPalette();
     /// stop, then the kill when the gump closes when done.
     void finish();

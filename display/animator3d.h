@@ -13,7 +13,7 @@
 /// that run.
 class Camera3D
 {
-  public:
+public:
     Camera3D();
 
     void setTilt(float angle);
@@ -66,7 +66,7 @@ inline constexpr int BODY_HEIGHT_AT_REST = 1 << 29;
 /// of 1/30 s of game time.
 class Body3D
 {
-  public:
+public:
     Body3D();
     /// At rest in both, with no speed.
     void init();
@@ -100,7 +100,7 @@ class Body3D
 /// only while it is at its natural size and in view.
 class IslandAnimator : public BaseProcess
 {
-  public:
+public:
     /// Bits of flags.
     static constexpr int REMOVE = 0x1;  ///< the island is destroyed when it arrives
     static constexpr int CLIPPED = 0x2; ///< the last projection was behind the camera
@@ -121,7 +121,7 @@ class IslandAnimator : public BaseProcess
     int flags = 0;
     Image picture; ///< the island's picture, for the display while it is removed
 
-  private:
+private:
     void setGumpsShown(bool shown);
     static void killGumps(int sid);
 };
@@ -129,7 +129,7 @@ class IslandAnimator : public BaseProcess
 /// Moves the camera's height; ends the camera's animation when it is destroyed.
 class CameraAnimator : public BaseProcess
 {
-  public:
+public:
     /// Registered with the anchor squid (none: never registered, the caller deletes it).
     CameraAnimator(float startHeight, float endHeight, int anchorSid);
     ~CameraAnimator() override;

@@ -13,7 +13,7 @@ struct SwrContext;
 
 class MovieSoundOut
 {
-  public:
+public:
     MovieSoundOut() = default;
     ~MovieSoundOut() { stop(); }
     MovieSoundOut(const MovieSoundOut&) = delete;
@@ -29,7 +29,7 @@ class MovieSoundOut
     /// mixer has played past that (the movie stalled), a little ahead of where it plays.
     void play(const AVFrame& frame);
 
-  private:
+private:
     bool makeRing(const AVFrame& frame);
     void freeRing();
 

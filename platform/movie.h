@@ -10,7 +10,7 @@
 /// Where a movie's bytes come from (the caller's file layer).
 class MovieSource
 {
-  public:
+public:
     virtual ~MovieSource() = default;
     /// Reads up to n bytes at the position; answers the count, 0 at the end, -1 on failure.
     virtual int64_t read(uint8_t* buffer, int64_t n) = 0;

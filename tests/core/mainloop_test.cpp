@@ -43,7 +43,7 @@ constexpr int64_t PERIOD_75 = 13333333; // 1/75 s, rounded
 
 class PacingTest : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         fakeNs = 5'000'000'000;
@@ -149,7 +149,7 @@ TEST_F(PacingTest, PausedFramesWaitLikeOthersAndTheFrameTimeFollowsTheWait)
 
 class LoopTest : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         cwd = workingDirectory();
@@ -175,8 +175,7 @@ int passesSeen = 0;
 TEST_F(LoopTest, RealLoopRunsAboutSeventyFiveFramesASecondMostlyAsleep)
 {
     passesSeen = 0;
-    mainLoopPassHook = [](int pass)
-    {
+    mainLoopPassHook = [](int pass) {
         passesSeen = pass;
         if (pass == 1)
             loopStart = now();
@@ -203,14 +202,14 @@ int probeIdles = 0;
 
 class CountingProcess : public BaseProcess
 {
-  public:
+public:
     CountingProcess() { initProcess(constructionProcessType, 0, 0, 0); }
     void tick() override { ++probeTicks; }
 };
 
 class CountingGump : public Gump
 {
-  public:
+public:
     CountingGump() : Gump(100, 1, 1, 0) { setIdling(true); }
     void idle() override { ++probeIdles; }
 };
@@ -226,8 +225,7 @@ TEST_F(LoopTest, WhileAModalMovieRunsOnlyTheIdlingGumpsOfTheGameFrameRun)
     };
     static Seen atStart, atEndOfModal, atEnd;
     probeTicks = probeIdles = 0;
-    mainLoopPassHook = [](int pass)
-    {
+    mainLoopPassHook = [](int pass) {
         if (pass == FIRST)
         {
             new CountingProcess;

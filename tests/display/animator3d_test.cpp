@@ -22,7 +22,7 @@ constexpr float SQRT2 = 1.41421356f;
 
 class AnimatorTest : public RendererFixture
 {
-  protected:
+protected:
     void SetUp() override
     {
         openFixtureBoard(0, 0, 0);

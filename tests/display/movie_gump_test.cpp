@@ -33,7 +33,7 @@ std::vector<uint8_t> currentPalette()
 
 class MovieGumpTest : public UiHarness
 {
-  protected:
+protected:
     void SetUp() override
     {
         UiHarness::SetUp();
@@ -266,11 +266,7 @@ TEST_F(MovieGumpTest, AMovieDestroyedWhilePlayingGivesBackWhatItTook)
     const std::function<void()> ends[] = {
         [] { killGumpsExceptType(); }, // leaving a mode
         [] { currentMovie->kill(); },
-        []
-        {
-            shutdownGumps();
-            initGumps();
-        }, // the end of the program's gump table
+        [] { shutdownGumps(); initGumps(); }, // the end of the program's gump table
     };
     for (const auto& end : ends)
     {

@@ -110,7 +110,7 @@ inline smk::Palette shownPalette(int f)
 /// A movie source over bytes.
 class MemorySource : public MovieSource
 {
-  public:
+public:
     explicit MemorySource(std::vector<uint8_t> data) : bytes(std::move(data)) {}
     int64_t read(uint8_t* buffer, int64_t n) override
     {
@@ -129,7 +129,7 @@ class MemorySource : public MovieSource
     }
     int64_t size() override { return int64_t(bytes.size()); }
 
-  private:
+private:
     std::vector<uint8_t> bytes;
     int64_t at = 0;
 };

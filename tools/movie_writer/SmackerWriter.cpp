@@ -56,7 +56,7 @@ int codeOf(uint8_t level)
 /// Bits written from the lowest bit of each byte up, as the format reads them.
 class BitWriter
 {
-  public:
+public:
     void put(uint32_t value, int count)
     {
         for (int i = 0; i < count; ++i)
@@ -74,7 +74,7 @@ class BitWriter
     }
     std::vector<uint8_t> bytes;
 
-  private:
+private:
     int used_ = 0;
 };
 
@@ -82,7 +82,7 @@ class BitWriter
 /// counts, flattened until no code is deeper than a limit.
 class Tree
 {
-  public:
+public:
     Tree() = default;
     Tree(const std::map<int, int>& counts, int maxDepth)
     {
@@ -104,7 +104,7 @@ class Tree
         writeNode(out, root_, leaf);
     }
 
-  private:
+private:
     struct Node
     {
         int value = -1; ///< a leaf's value; -1 for an inner node
@@ -217,12 +217,10 @@ struct BigTree
         }
         for (int e : escapes)
             out.put(uint32_t(e), 16);
-        values.write(out,
-                     [&](int v)
-                     {
-                         out.putCode(low.code(v & 0xFF));
-                         out.putCode(high.code(v >> 8));
-                     });
+        values.write(out, [&](int v) {
+            out.putCode(low.code(v & 0xFF));
+            out.putCode(high.code(v >> 8));
+        });
         out.put(0, 1);
     }
     void put(BitWriter& out, int value) const { out.putCode(values.code(value)); }
@@ -319,46 +317,42 @@ template <class Emit> void splitRun(const Run& run, Emit emit)
 void countBlocks(const std::vector<Run>& runs, Trees& trees)
 {
     for (const Run& run : runs)
-        splitRun(run,
-                 [&](int word, int first, int count)
-                 {
-                     ++trees.type.counts[word];
-                     for (int i = first; i < first + count; ++i)
-                     {
-                         const Block& b = run.blocks[size_t(i)];
-                         if (b.type == BLOCK_MONO)
-                         {
-                             ++trees.mclr.counts[b.colours];
-                             ++trees.mmap.counts[b.map];
-                         }
-                         else if (b.type == BLOCK_FULL)
-                             for (int code : b.rows)
-                                 ++trees.full.counts[code];
-                     }
-                 });
+        splitRun(run, [&](int word, int first, int count) {
+            ++trees.type.counts[word];
+            for (int i = first; i < first + count; ++i)
+            {
+                const Block& b = run.blocks[size_t(i)];
+                if (b.type == BLOCK_MONO)
+                {
+                    ++trees.mclr.counts[b.colours];
+                    ++trees.mmap.counts[b.map];
+                }
+                else if (b.type == BLOCK_FULL)
+                    for (int code : b.rows)
+                        ++trees.full.counts[code];
+            }
+        });
 }
 
 std::vector<uint8_t> codeBlocks(const std::vector<Run>& runs, const Trees& trees)
 {
     BitWriter out;
     for (const Run& run : runs)
-        splitRun(run,
-                 [&](int word, int first, int count)
-                 {
-                     trees.type.put(out, word);
-                     for (int i = first; i < first + count; ++i)
-                     {
-                         const Block& b = run.blocks[size_t(i)];
-                         if (b.type == BLOCK_MONO)
-                         {
-                             trees.mclr.put(out, b.colours);
-                             trees.mmap.put(out, b.map);
-                         }
-                         else if (b.type == BLOCK_FULL)
-                             for (int code : b.rows)
-                                 trees.full.put(out, code);
-                     }
-                 });
+        splitRun(run, [&](int word, int first, int count) {
+            trees.type.put(out, word);
+            for (int i = first; i < first + count; ++i)
+            {
+                const Block& b = run.blocks[size_t(i)];
+                if (b.type == BLOCK_MONO)
+                {
+                    trees.mclr.put(out, b.colours);
+                    trees.mmap.put(out, b.map);
+                }
+                else if (b.type == BLOCK_FULL)
+                    for (int code : b.rows)
+                        trees.full.put(out, code);
+            }
+        });
     return out.bytes;
 }
 
