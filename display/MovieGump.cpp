@@ -53,15 +53,18 @@ SmackerMovieGump::SmackerMovieGump()
 
 SmackerMovieGump::~SmackerMovieGump()
 {
-    if (playing) restore();
+    if (playing)
+        restore();
     close();
-    if (currentMovie == this) currentMovie = nullptr;
+    if (currentMovie == this)
+        currentMovie = nullptr;
 }
 
 int SmackerMovieGump::open(const char* fileName)
 {
     MX_ASSERT_TEXT(smk == nullptr, "smk == NULL");
-    if (!MX_ASSERT_TEXT(fileName != nullptr, "filename != NULL")) return 0;
+    if (!MX_ASSERT_TEXT(fileName != nullptr, "filename != NULL"))
+        return 0;
     std::unique_ptr<MovieSource> source;
     try
     {
@@ -74,7 +77,8 @@ int SmackerMovieGump::open(const char* fileName)
     if (source)
     {
         smk = movieOpen(std::move(source), SCREEN_WIDTH, SCREEN_HEIGHT);
-        if (!smk) trace(19, "Movie %s cannot be played: %s\n", fileName, movieLastError());
+        if (!smk)
+            trace(19, "Movie %s cannot be played: %s\n", fileName, movieLastError());
     }
     if (!smk)
     {
@@ -103,7 +107,8 @@ void SmackerMovieGump::close()
 
 void SmackerMovieGump::start()
 {
-    if (!MX_ASSERT_TEXT(isOpen(), "isOpen()") || playing) return;
+    if (!MX_ASSERT_TEXT(isOpen(), "isOpen()") || playing)
+        return;
     getPaletteEntries(0, PALETTE_ENTRIES, savedPalette.get());
     shutdownSound();
     muteAudio();
@@ -129,7 +134,8 @@ void SmackerMovieGump::start()
 
 void SmackerMovieGump::stop()
 {
-    if (!playing) return;
+    if (!playing)
+        return;
     const GumpRect r = screenRect();
     fillScreenRectAndPresent(r.left, r.top, r.right, r.bottom, 0);
     restore();
@@ -140,8 +146,10 @@ void SmackerMovieGump::stop()
 void SmackerMovieGump::restore()
 {
     setPalette(0, PALETTE_ENTRIES, savedPalette.get(), 1);
-    if (smk) movieSetSound(smk, false, 0);
-    if (soundOption) initSound(soundQuality);
+    if (smk)
+        movieSetSound(smk, false, 0);
+    if (soundOption)
+        initSound(soundQuality);
     unmuteAudio();
     if (modal)
     {
@@ -155,7 +163,8 @@ void SmackerMovieGump::restore()
 void SmackerMovieGump::finish()
 {
     stop();
-    if (closeWhenDone) kill();
+    if (closeWhenDone)
+        kill();
 }
 
 void SmackerMovieGump::rewind()
@@ -163,19 +172,22 @@ void SmackerMovieGump::rewind()
     const bool sound = movieSoundOn(smk);
     movieSetSound(smk, false, 0);
     movieRewind(smk);
-    if (sound) movieSetSound(smk, true, soundQuality);
+    if (sound)
+        movieSetSound(smk, true, soundQuality);
 }
 
 bool SmackerMovieGump::atLastFrame()
 {
-    if (!MX_ASSERT_TEXT(smk != nullptr, "smk != NULL")) return true;
+    if (!MX_ASSERT_TEXT(smk != nullptr, "smk != NULL"))
+        return true;
     const MovieRecord& r = movieRecord(smk);
     return r.frameCount == r.currentFrame + 1;
 }
 
 void SmackerMovieGump::scaleToMovieSize()
 {
-    if (!MX_ASSERT_TEXT(smk != nullptr, "smk != NULL")) return;
+    if (!MX_ASSERT_TEXT(smk != nullptr, "smk != NULL"))
+        return;
     const MovieRecord& r = movieRecord(smk);
     width = float(r.width);
     height = float(r.height);
@@ -209,15 +221,18 @@ void SmackerMovieGump::setNewPalette()
 
 void SmackerMovieGump::idle()
 {
-    if (!MX_ASSERT_TEXT(smk != nullptr, "smk != NULL")) return;
+    if (!MX_ASSERT_TEXT(smk != nullptr, "smk != NULL"))
+        return;
     if (atLastFrame())
     {
         finish();
         return;
     }
-    if (movieWait(smk, now()) != 0) return;
+    if (movieWait(smk, now()) != 0)
+        return;
     const MovieRecord& r = movieRecord(smk);
-    if (r.newPalette) setNewPalette();
+    if (r.newPalette)
+        setNewPalette();
     movieDecode(smk);
 
     int sx = 0, sy = 0;
@@ -243,7 +258,8 @@ void SmackerMovieGump::idle()
 
 void SmackerMovieGump::paint()
 {
-    if (!MX_ASSERT_TEXT(smk != nullptr, "smk != NULL")) return;
+    if (!MX_ASSERT_TEXT(smk != nullptr, "smk != NULL"))
+        return;
     const GumpRect g = screenRect();
     const int left = g.left + movieRect.x0, top = g.top + movieRect.y0;
     const int right = g.left + movieRect.x1, bottom = g.top + movieRect.y1;
@@ -255,7 +271,8 @@ void SmackerMovieGump::paint()
         setPalette(0, PALETTE_ENTRIES, moviePalette, 1);
         paletteChanged = 0;
     }
-    if (!frameBuffer) return;
+    if (!frameBuffer)
+        return;
     const MovieRecord& r = movieRecord(smk);
     const int x = g.left + ((g.right - r.width - g.left) >> 1);
     const int y = g.top + ((g.bottom - r.height - g.top) >> 1);
@@ -264,7 +281,8 @@ void SmackerMovieGump::paint()
 
 int SmackerMovieGump::handleEvent(const InputEvent& event, int, int)
 {
-    if (event.code & COMMAND_BIT) return 0;
+    if (event.code & COMMAND_BIT)
+        return 0;
     const int32_t code = event.code & ~MODIFIER_AND_RELEASE_BITS;
     for (int32_t key : END_KEYS)
         if (code == key)
@@ -278,7 +296,8 @@ int SmackerMovieGump::handleEvent(const InputEvent& event, int, int)
 MovieGump* createMovieGump(const char* fileName)
 {
     auto* gump = new SmackerMovieGump();
-    if (!fileName) return gump;
+    if (!fileName)
+        return gump;
     if (!gump->open(fileName))
     {
         gump->kill();

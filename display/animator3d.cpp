@@ -39,17 +39,20 @@ void Camera3D::setTilt(float angle)
 
 void Camera3D::beginAnimating()
 {
-    if (MX_ASSERT_TEXT(animating + 1 != 0, "animating != 0")) ++animating;
+    if (MX_ASSERT_TEXT(animating + 1 != 0, "animating != 0"))
+        ++animating;
 }
 
 void Camera3D::endAnimating()
 {
-    if (MX_ASSERT_TEXT(animating != 0, "animating != 0xFFFFFFFF")) --animating;
+    if (MX_ASSERT_TEXT(animating != 0, "animating != 0xFFFFFFFF"))
+        --animating;
 }
 
 int Camera3D::zoomFactor() const
 {
-    if (height >= FLAT_HEIGHT) return 1;
+    if (height >= FLAT_HEIGHT)
+        return 1;
     return int((FLAT_HEIGHT - height) * sinTilt + 1.0f);
 }
 
@@ -127,12 +130,14 @@ bool Body3D::step()
             heightAcceleration = heightSpeed;
         else
             heightAcceleration = vHeight = 0.0f;
-        if (!xyMoving) ax = ay = vx = vy = 0.0f;
+        if (!xyMoving)
+            ax = ay = vx = vy = 0.0f;
 
         x += vx / STEPS_PER_SECOND;
         y += vy / STEPS_PER_SECOND;
         height += vHeight / STEPS_PER_SECOND;
-        if (flags & BODY_FOLLOW_CAMERA) height = metaCamera.height;
+        if (flags & BODY_FOLLOW_CAMERA)
+            height = metaCamera.height;
 
         const float dx = targetX - x, dy = targetY - y;
         const float d = std::sqrt(dx * dx + dy * dy);
@@ -164,7 +169,8 @@ bool Body3D::step()
             ax = pull * dx / d - (speed > 0.0f ? drag * vx / speed : 0.0f);
             ay = pull * dy / d - (speed > 0.0f ? drag * vy / speed : 0.0f);
         }
-        if (!(flags & BODY_HEIGHT_AT_REST)) vHeight += heightAcceleration / STEPS_PER_SECOND;
+        if (!(flags & BODY_HEIGHT_AT_REST))
+            vHeight += heightAcceleration / STEPS_PER_SECOND;
         remaining -= SUB_STEP;
         last += SUB_STEP;
         stepped = true;

@@ -43,7 +43,8 @@ bool isIslandType(int type)
 
 MainSquid* islandSquid(int sid)
 {
-    if (sid <= 0 || sid >= numSquids) return nullptr;
+    if (sid <= 0 || sid >= numSquids)
+        return nullptr;
     Squid* s = getSquid(sid);
     return s->isFree() || s->isDead() ? nullptr : s->asMainSquid();
 }
@@ -56,7 +57,8 @@ std::vector<int> attachedGumps(int sid)
     int guard = 0;
     for (int c = getSquid(sid)->getHead(); c != 0 && guard < numSquids;
          c = getSquid(c)->getNext(), ++guard)
-        if (GumpForm* form = getGumpForm(c); form && form->handle) handles.push_back(form->handle);
+        if (GumpForm* form = getGumpForm(c); form && form->handle)
+            handles.push_back(form->handle);
     return handles;
 }
 
@@ -75,7 +77,8 @@ template <class Process> Process* attachedProcess(int processType, int sid)
          pid = findNextProcessOfType(processType, iterator))
     {
         BaseProcess* p = getProcess(pid);
-        if (p && !p->isKilled() && p->attachToSid == sid) return static_cast<Process*>(p);
+        if (p && !p->isKilled() && p->attachToSid == sid)
+            return static_cast<Process*>(p);
     }
     return nullptr;
 }
@@ -88,7 +91,8 @@ IslandAnimator* findOrCreate(int sid, float startHeight, bool remove)
         !MX_ASSERT_TEXT(isIslandType(s->getType()),
                         "s.getType() == battleIslandType || s.getType() == playerIslandType"))
         return nullptr;
-    if (auto* a = attachedProcess<IslandAnimator>(islandAnimatorProcessType, sid)) return a;
+    if (auto* a = attachedProcess<IslandAnimator>(islandAnimatorProcessType, sid))
+        return a;
     auto* a = new IslandAnimator(sid, startHeight, remove);
     return a->getPid() && !a->isKilled() ? a : nullptr;
 }
@@ -97,7 +101,8 @@ IslandAnimator* animate(int sid, float startHeight, bool remove, float targetHei
                         int depth, float targetX = 0.0f, float targetY = 0.0f)
 {
     IslandAnimator* a = findOrCreate(sid, startHeight, remove);
-    if (!a) return nullptr;
+    if (!a)
+        return nullptr;
     a->body.moveTo(targetX, targetY, targetHeight, mode);
     a->finalDepth = depth;
     a->setRemove(remove);
@@ -116,7 +121,8 @@ IslandAnimator::IslandAnimator(int sid, float startHeight, bool remove)
     MainSquid& s = *islandSquid(sid);
     body.setPosition(s.x, s.y, startHeight);
     flags = remove ? REMOVE : 0;
-    if (remove) killGumps(sid);
+    if (remove)
+        killGumps(sid);
     initProcess(islandAnimatorProcessType, sid, 0, pfCLIENT_POP);
 }
 
@@ -131,7 +137,8 @@ void IslandAnimator::start()
             kill(0);
         return;
     }
-    if (const Image* shown = metaIslandImage(s->getType(), s->q)) picture = *shown;
+    if (const Image* shown = metaIslandImage(s->getType(), s->q))
+        picture = *shown;
     s->depop(0);
     s->r = 0;
     if (isRemoving())
@@ -147,7 +154,8 @@ void IslandAnimator::start()
 
 void IslandAnimator::setRemove(bool on)
 {
-    if (!on || isRemoving()) return;
+    if (!on || isRemoving())
+        return;
     flags |= REMOVE;
     killGumps(attachToSid);
     if (MainSquid* s = islandSquid(attachToSid))
@@ -160,7 +168,8 @@ void IslandAnimator::setRemove(bool on)
 void IslandAnimator::killGumps(int sid)
 {
     for (int handle : attachedGumps(sid))
-        if (Gump* g = getGump(handle)) g->kill();
+        if (Gump* g = getGump(handle))
+            g->kill();
 }
 
 void IslandAnimator::setGumpsShown(bool shown)
@@ -178,7 +187,8 @@ void IslandAnimator::setGumpsShown(bool shown)
 void IslandAnimator::tick()
 {
     MainSquid* s = islandSquid(attachToSid);
-    if (!s) return;
+    if (!s)
+        return;
     if (body.isAtRest())
     {
         if (isRemoving())
@@ -207,7 +217,8 @@ void IslandAnimator::tick()
     }
     s->depop(0);
     setScaleWords(*s, p.scale, p.clipped, isRemoving());
-    if (body.height > 0.0f) s->depth = int8_t(FALLING_DEPTH);
+    if (body.height > 0.0f)
+        s->depth = int8_t(FALLING_DEPTH);
     // A point that grows past the board's edge stays at the edge: off the board it
     // would be put at a fixed place instead.
     s->popTo(std::clamp(p.x, BOARD_INSIDE_LOW, BOARD_INSIDE_HIGH),
@@ -219,7 +230,8 @@ CameraAnimator::CameraAnimator(float startHeight, float endHeight, int anchorSid
     body.setPosition(0, 0, startHeight);
     body.moveTo(0, 0, endHeight, BODY_MOVE_HEIGHT);
     metaCamera.beginAnimating();
-    if (anchorSid) initProcess(cameraAnimatorProcessType, anchorSid, 0, pfCLIENT_POP);
+    if (anchorSid)
+        initProcess(cameraAnimatorProcessType, anchorSid, 0, pfCLIENT_POP);
 }
 
 CameraAnimator::~CameraAnimator()
@@ -269,7 +281,8 @@ IslandAnimator* dropIslandIn(int sid, int depth)
 void animateCamera(float startHeight, float endHeight)
 {
     const int anchor = cameraAnchor();
-    if (!anchor) return;
+    if (!anchor)
+        return;
     if (auto* running = attachedProcess<CameraAnimator>(cameraAnimatorProcessType, anchor))
     {
         running->body.moveTo(0, 0, endHeight, BODY_MOVE_HEIGHT);

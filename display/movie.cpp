@@ -20,15 +20,18 @@ int shutdownMovieSystem()
 
 int playMovie(const char* fileName)
 {
-    if (!MX_ASSERT_TEXT(fileName != nullptr, "filename != NULL")) return 0;
+    if (!MX_ASSERT_TEXT(fileName != nullptr, "filename != NULL"))
+        return 0;
     if (currentMovie)
     {
-        if (!currentMovie->atLastFrame()) return 0;
+        if (!currentMovie->atLastFrame())
+            return 0;
         currentMovie->kill();
         currentMovie = nullptr;
     }
     MovieGump* movie = createMovieGump(fileName);
-    if (!movie) return 0;
+    if (!movie)
+        return 0;
     currentMovie = movie;
     movie->width = float(SCREEN_WIDTH);
     movie->height = float(SCREEN_HEIGHT);

@@ -41,14 +41,16 @@ std::string avText(int code)
 int readSource(void* opaque, uint8_t* buffer, int size)
 {
     const int64_t got = static_cast<MovieSource*>(opaque)->read(buffer, size);
-    if (got < 0) return AVERROR(EIO);
+    if (got < 0)
+        return AVERROR(EIO);
     return got == 0 ? AVERROR_EOF : int(got);
 }
 
 int64_t seekSource(void* opaque, int64_t offset, int whence)
 {
     auto* source = static_cast<MovieSource*>(opaque);
-    if (whence & AVSEEK_SIZE) return source->size();
+    if (whence & AVSEEK_SIZE)
+        return source->size();
     const int64_t at = source->seek(offset, whence & ~AVSEEK_FORCE);
     return at < 0 ? AVERROR(EIO) : at;
 }
@@ -133,7 +135,8 @@ bool fail(const std::string& why)
 AVCodecContext* openDecoder(const AVStream* stream)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec) return nullptr;
+    if (!codec)
+        return nullptr;
     AVCodecContext* context = avcodec_alloc_context3(codec);
     if (!context || avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
         avcodec_open2(context, codec, nullptr) < 0)
@@ -144,7 +147,8 @@ AVCodecContext* openDecoder(const AVStream* stream)
 /// The frame count the container states: its own count, else its duration in frames.
 int statedFrameCount(const AVStream* stream)
 {
-    if (stream->nb_frames > 0 && stream->nb_frames < INT32_MAX) return int(stream->nb_frames);
+    if (stream->nb_frames > 0 && stream->nb_frames < INT32_MAX)
+        return int(stream->nb_frames);
     const AVRational rate =
         stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     if (stream->duration <= 0 || stream->duration == AV_NOPTS_VALUE || rate.num <= 0 ||
@@ -156,7 +160,8 @@ int statedFrameCount(const AVStream* stream)
 
 bool openStreams(Movie& m)
 {
-    if (m.source->seek(0, 0) < 0) return fail("the file cannot be read from its start");
+    if (m.source->seek(0, 0) < 0)
+        return fail("the file cannot be read from its start");
     auto* ioBuffer = static_cast<uint8_t*>(av_malloc(IO_BUFFER_SIZE));
     m.io = ioBuffer ? avio_alloc_context(ioBuffer, IO_BUFFER_SIZE, 0, m.source.get(), readSource,
                                          nullptr, seekSource)
@@ -167,14 +172,17 @@ bool openStreams(Movie& m)
         return fail("out of memory");
     }
     m.format = avformat_alloc_context();
-    if (!m.format) return fail("out of memory");
+    if (!m.format)
+        return fail("out of memory");
     m.format->pb = m.io;
     int r = avformat_open_input(&m.format, nullptr, nullptr, nullptr);
-    if (r < 0) return fail("not a movie: " + avText(r));
+    if (r < 0)
+        return fail("not a movie: " + avText(r));
     if ((r = avformat_find_stream_info(m.format, nullptr)) < 0)
         return fail("no streams: " + avText(r));
     m.videoStream = av_find_best_stream(m.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (m.videoStream < 0) return fail("no picture stream");
+    if (m.videoStream < 0)
+        return fail("no picture stream");
     const AVStream* video = m.format->streams[m.videoStream];
     const AVCodecParameters* p = video->codecpar;
     // The size comes from the file: checked before anything is made for it.
@@ -188,12 +196,14 @@ bool openStreams(Movie& m)
     m.record.width = p->width;
     m.record.height = p->height;
     m.record.frameCount = statedFrameCount(video);
-    if (m.record.frameCount <= 0) return fail("its length is unknown");
+    if (m.record.frameCount <= 0)
+        return fail("its length is unknown");
     m.framePeriod = 1.0 / (video->r_frame_rate.num > 0 && video->r_frame_rate.den > 0
                                ? av_q2d(video->r_frame_rate)
                                : 10.0);
     m.video = openDecoder(video);
-    if (!m.video) return fail(std::string("no decoder for ") + avcodec_get_name(p->codec_id));
+    if (!m.video)
+        return fail(std::string("no decoder for ") + avcodec_get_name(p->codec_id));
     // Sound is optional: a movie whose sound cannot be decoded plays silently.
     m.audioStream =
         av_find_best_stream(m.format, AVMEDIA_TYPE_AUDIO, -1, m.videoStream, nullptr, 0);
@@ -202,13 +212,15 @@ bool openStreams(Movie& m)
     m.packet = av_packet_alloc();
     m.ahead = av_frame_alloc();
     m.scratch = av_frame_alloc();
-    if (!m.packet || !m.ahead || !m.scratch) return fail("out of memory");
+    if (!m.packet || !m.ahead || !m.scratch)
+        return fail("out of memory");
     return true;
 }
 
 void readSound(Movie& m)
 {
-    if (avcodec_send_packet(m.audio, m.packet) < 0) return;
+    if (avcodec_send_packet(m.audio, m.packet) < 0)
+        return;
     while (avcodec_receive_frame(m.audio, m.scratch) == 0)
     {
         if (m.aheadSound.size() < MAX_SOUND_FRAMES)
@@ -227,15 +239,18 @@ bool readAhead(Movie& m)
     for (;;)
     {
         int r = avcodec_receive_frame(m.video, m.ahead);
-        if (r == 0) break;
+        if (r == 0)
+            break;
         if (r != AVERROR(EAGAIN))
             return fail(r == AVERROR_EOF ? "the file ends early"
                                          : "a picture cannot be decoded: " + avText(r));
         r = av_read_frame(m.format, m.packet);
         if (r < 0)
         {
-            if (m.draining) return fail("the file ends early");
-            if (r != AVERROR_EOF) lastError = "the file cannot be read: " + avText(r);
+            if (m.draining)
+                return fail("the file ends early");
+            if (r != AVERROR_EOF)
+                lastError = "the file cannot be read: " + avText(r);
             m.draining = true;
             avcodec_send_packet(m.video, nullptr);
             continue;
@@ -245,7 +260,8 @@ bool readAhead(Movie& m)
         else if (m.packet->stream_index == m.audioStream)
             readSound(m);
         av_packet_unref(m.packet);
-        if (r < 0 && r != AVERROR(EAGAIN)) return fail("a picture cannot be decoded: " + avText(r));
+        if (r < 0 && r != AVERROR(EAGAIN))
+            return fail("a picture cannot be decoded: " + avText(r));
     }
     const AVFrame& f = *m.ahead;
     if (f.format != AV_PIX_FMT_PAL8 || f.width != m.record.width || f.height != m.record.height ||
@@ -254,7 +270,8 @@ bool readAhead(Movie& m)
 
     const AVRational base = m.format->streams[m.videoStream]->time_base;
     const int64_t stamp = f.best_effort_timestamp;
-    if (stamp != AV_NOPTS_VALUE && m.firstStamp == AV_NOPTS_VALUE) m.firstStamp = stamp;
+    if (stamp != AV_NOPTS_VALUE && m.firstStamp == AV_NOPTS_VALUE)
+        m.firstStamp = stamp;
     m.aheadTime = stamp != AV_NOPTS_VALUE ? double(stamp - m.firstStamp) * av_q2d(base)
                                           : m.aheadTime + m.framePeriod;
 
@@ -277,8 +294,10 @@ void writeFrame(Movie& m, bool wholeMovie)
     const int w = m.record.width, h = m.record.height;
     m.rects.clear();
     m.nextRect = 0;
-    if (wholeMovie || !m.buffer) m.rects.push_back(Rect{0, 0, w, h});
-    if (!m.buffer) return;
+    if (wholeMovie || !m.buffer)
+        m.rects.push_back(Rect{0, 0, w, h});
+    if (!m.buffer)
+        return;
     for (int top = 0; top < h; top += BAND_ROWS)
     {
         const int bottom = std::min(h, top + BAND_ROWS);
@@ -290,7 +309,8 @@ void writeFrame(Movie& m, bool wholeMovie)
             int x0 = 0;
             while (x0 < w && from[x0] == to[x0])
                 ++x0;
-            if (x0 == w) continue;
+            if (x0 == w)
+                continue;
             int x1 = w;
             while (from[x1 - 1] == to[x1 - 1])
                 --x1;
@@ -331,7 +351,8 @@ Movie* movieOpen(std::unique_ptr<MovieSource> source, int maxWidth, int maxHeigh
 
 void movieClose(Movie* movie)
 {
-    if (!movie) return;
+    if (!movie)
+        return;
     movie->sound.stop();
     closeStreams(*movie);
     delete movie;
@@ -384,15 +405,18 @@ int movieWait(Movie* movie, double nowSeconds)
         movie->clockBase = nowSeconds - movie->aheadTime;
     }
     const double due = movie->clockBase + movie->aheadTime;
-    if (nowSeconds < due) return 1;
-    if (nowSeconds - due > LATE_LIMIT) movie->clockBase += nowSeconds - due;
+    if (nowSeconds < due)
+        return 1;
+    if (nowSeconds - due > LATE_LIMIT)
+        movie->clockBase += nowSeconds - due;
     return 0;
 }
 
 void movieDecode(Movie* movie)
 {
     Movie& m = *movie;
-    if (!m.aheadValid) return;
+    if (!m.aheadValid)
+        return;
     writeFrame(m, !m.anyShown || m.record.newPalette);
     std::memcpy(m.shown, m.record.palette, sizeof m.shown);
     m.anyShown = true;
@@ -405,7 +429,8 @@ void movieDecode(Movie* movie)
 bool movieNextRect(Movie* movie)
 {
     Movie& m = *movie;
-    if (m.nextRect >= m.rects.size()) return false;
+    if (m.nextRect >= m.rects.size())
+        return false;
     const Rect& r = m.rects[m.nextRect++];
     m.record.rectX = r.x;
     m.record.rectY = r.y;
@@ -417,7 +442,8 @@ bool movieNextRect(Movie* movie)
 void movieNextFrame(Movie* movie)
 {
     MovieRecord& r = movie->record;
-    if (r.currentFrame + 1 >= r.frameCount) return;
+    if (r.currentFrame + 1 >= r.frameCount)
+        return;
     if (readAhead(*movie))
         ++r.currentFrame;
     else

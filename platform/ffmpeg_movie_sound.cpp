@@ -26,10 +26,12 @@ constexpr int LEAD_DIVISOR = 20;
 
 bool MovieSoundOut::start(int quality)
 {
-    if (active_) return true;
+    if (active_)
+        return true;
     if (!audioIsOpen())
     {
-        if (!audioOpen(quality)) return false;
+        if (!audioOpen(quality))
+            return false;
         openedDevice_ = true;
     }
     active_ = true;
@@ -77,7 +79,8 @@ bool MovieSoundOut::makeRing(const AVFrame& frame)
     inputFormat_ = frame.format;
 
     format_ = AudioFormat{std::min(2, inputChannels_), inputRate_, 16};
-    if (!format_.isValid()) return false;
+    if (!format_.isValid())
+        return false;
     AVChannelLayout out{}, in{};
     av_channel_layout_default(&out, format_.channels);
     int made = av_channel_layout_copy(&in, &frame.ch_layout);
@@ -93,7 +96,8 @@ bool MovieSoundOut::makeRing(const AVFrame& frame)
     }
     AudioAccess access;
     AudioMixer* mixer = access.mixer();
-    if (!mixer) return false;
+    if (!mixer)
+        return false;
     ringBytes_ = format_.rate * RING_SECONDS * format_.blockAlign();
     ring_ = mixer->createBuffer(format_, nullptr, ringBytes_);
     if (!ring_ || !mixer->play(ring_, true))
@@ -106,20 +110,24 @@ bool MovieSoundOut::makeRing(const AVFrame& frame)
 
 void MovieSoundOut::play(const AVFrame& frame)
 {
-    if (!active_ || frame.nb_samples <= 0 || !makeRing(frame)) return;
+    if (!active_ || frame.nb_samples <= 0 || !makeRing(frame))
+        return;
     const int block = format_.blockAlign();
     const int most = swr_get_out_samples(converter_, frame.nb_samples);
-    if (most <= 0) return;
+    if (most <= 0)
+        return;
     converted_.resize(size_t(most) * size_t(block));
     uint8_t* out[1] = {converted_.data()};
     const int samples = swr_convert(
         converter_, out, most, const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
-    if (samples <= 0) return;
+    if (samples <= 0)
+        return;
     int bytes = samples * block;
 
     AudioAccess access;
     AudioMixer* mixer = access.mixer();
-    if (!mixer || !mixer->isBuffer(ring_)) return;
+    if (!mixer || !mixer->isBuffer(ring_))
+        return;
     const int playing = mixer->position(ring_);
     int ahead = (writePos_ - playing + ringBytes_) % ringBytes_;
     // Written sound lies less than half the ring ahead; farther "ahead" means the play
@@ -132,7 +140,8 @@ void MovieSoundOut::play(const AVFrame& frame)
         primed_ = true;
     }
     bytes = std::min(bytes, (ringBytes_ - ahead - block) / block * block);
-    if (bytes <= 0) return;
+    if (bytes <= 0)
+        return;
     mixer->write(ring_, writePos_, converted_.data(), bytes);
     writePos_ = (writePos_ + bytes) % ringBytes_;
     // Silence after it: if no more comes in time, the ring's older sound is not heard.

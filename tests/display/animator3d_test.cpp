@@ -71,6 +71,14 @@ protected:
         return s;
     }
 
+    /// The first island animator, or null.
+    static IslandAnimator* firstAnimator()
+    {
+        int iterator = 1;
+        const int pid = findNextProcessOfType(islandAnimatorProcessType, iterator);
+        return pid >= 0 ? static_cast<IslandAnimator*>(getProcess(pid)) : nullptr;
+    }
+
     static int animators()
     {
         int n = 0, iterator = 1;
@@ -253,7 +261,7 @@ TEST_F(AnimatorTest, AnIslandDroppingInShrinksToItsNaturalSizeAndLands)
         SCOPED_TRACE(g.at);
         run(g.at - elapsed);
         elapsed = g.at;
-        IslandAnimator* a = static_cast<IslandAnimator*>(getProcess(1));
+        IslandAnimator* a = firstAnimator();
         ASSERT_NE(a, nullptr);
         EXPECT_NEAR(a->body.height, g.height, 1e-3f);
         EXPECT_NEAR(scaleOf(*s), g.scale, 1e-3f);
@@ -313,7 +321,8 @@ TEST_F(AnimatorTest, IslandsGoingOutAreDestroyedWhenTheyArrive)
         for (int i = 0; i < 9 * 75 && !s->isFree(); ++i)
         {
             run(FRAME);
-            if (s->isFree()) break;
+            if (s->isFree())
+                break;
             clipped = clipped || (s->hitPoints & 0x4000);
             EXPECT_NE(s->hitPoints & 0x8000, 0);
             EXPECT_EQ(s->depth, k.fallingDepth && a->body.height > 0 ? 30 : depthBefore);
@@ -375,33 +384,34 @@ TEST_F(AnimatorTest, TheCameraRisesWithAnIslandThatFollowsIt)
     ASSERT_NE(getMySid(), 0);
     const BoardPoint c = centre();
     MainSquid* s = island(c.x + 1, c.y + 1);
-    raiseCamera();
+    animateCamera(-6, 0); // the island starts lower, at -12: it takes the camera's height
     EXPECT_EQ(metaCamera.animating, 1u);
     ASSERT_NE(riseIslandIn(s->getSid(), 3, true), nullptr);
     raiseCamera();
     EXPECT_EQ(metaCamera.animating, 1u) << "the running animation is retargeted";
 
-    float lastCamera = -13;
-    int ticks = 0;
+    float lastCamera = -7;
+    int ticks = 0, ridden = 0;
     while (countProcesses() > 0 && ticks < 12 * 75)
     {
         run(FRAME);
         ++ticks;
-        if (animators() == 1)
+        // From its first sub-step on (the first frames are shorter than one).
+        if (const IslandAnimator* a = firstAnimator(); a && ticks > 3)
         {
-            const auto* a = static_cast<const IslandAnimator*>(getProcess(2));
-            ASSERT_NE(a, nullptr);
             EXPECT_EQ(a->body.height, metaCamera.height) << "the island rides with the camera";
+            ++ridden;
         }
         EXPECT_GE(metaCamera.height, lastCamera);
         lastCamera = metaCamera.height;
     }
     EXPECT_LT(ticks, 12 * 75);
+    EXPECT_GT(ridden, 4.5 * 75) << "the island rode all the way up from -6";
     EXPECT_EQ(metaCamera.height, 0.0f);
     EXPECT_EQ(metaCamera.animating, 0u);
     EXPECT_EQ(parallaxDivisor, 15);
     EXPECT_EQ(metaRebuild, 1);
-    EXPECT_GT(metaViewChanged, 6 * 30) << "one per frame that took a sub-step";
+    EXPECT_GT(metaViewChanged, 4.5 * 30) << "one per frame that took a sub-step";
     EXPECT_EQ(s->depth, 3);
     EXPECT_FALSE(s->isAstral());
 }

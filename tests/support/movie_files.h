@@ -83,7 +83,8 @@ inline smk::Movie movie(int frames = FRAMES, int w = WIDTH, int h = HEIGHT, bool
         smk::Frame frame;
         frame.pixels = framePixels(f, w, h);
         frame.palette = palette(f >= PALETTE_CHANGE_FRAME ? 1 : 0);
-        if (sound) frame.sound = frameSound(f);
+        if (sound)
+            frame.sound = frameSound(f);
         m.frames.push_back(std::move(frame));
     }
     return m;
@@ -116,14 +117,16 @@ public:
     {
         const int64_t left = int64_t(bytes.size()) - at;
         const int64_t count = std::max<int64_t>(0, std::min(n, left));
-        if (count) std::memcpy(buffer, bytes.data() + at, size_t(count));
+        if (count)
+            std::memcpy(buffer, bytes.data() + at, size_t(count));
         at += count;
         return count;
     }
     int64_t seek(int64_t offset, int origin) override
     {
         const int64_t base = origin == 0 ? 0 : origin == 1 ? at : int64_t(bytes.size());
-        if (base + offset < 0) return -1;
+        if (base + offset < 0)
+            return -1;
         at = base + offset;
         return at;
     }

@@ -49,7 +49,8 @@ int codeOf(uint8_t level)
 {
     int best = 0;
     for (int c = 1; c < 64; ++c)
-        if (std::abs(levelOf(c) - level) < std::abs(levelOf(best) - level)) best = c;
+        if (std::abs(levelOf(c) - level) < std::abs(levelOf(best) - level))
+            best = c;
     return best;
 }
 
@@ -61,8 +62,10 @@ public:
     {
         for (int i = 0; i < count; ++i)
         {
-            if (used_ == 0) bytes.push_back(0);
-            if (value >> i & 1) bytes.back() = uint8_t(bytes.back() | 1 << used_);
+            if (used_ == 0)
+                bytes.push_back(0);
+            if (value >> i & 1)
+                bytes.back() = uint8_t(bytes.back() | 1 << used_);
             used_ = (used_ + 1) & 7;
         }
     }
@@ -90,7 +93,8 @@ public:
         for (;;)
         {
             build(weights);
-            if (depth_ <= maxDepth) break;
+            if (depth_ <= maxDepth)
+                break;
             for (auto& [value, weight] : weights)
                 weight = weight / 2 + 1;
         }
@@ -179,8 +183,10 @@ struct BigTree
 
     void build()
     {
-        if (counts.empty()) return;
-        if (counts.size() == 1) counts[counts.begin()->first ^ 1] = 0;
+        if (counts.empty())
+            return;
+        if (counts.size() == 1)
+            counts[counts.begin()->first ^ 1] = 0;
         std::map<int, int> lowCounts, highCounts;
         for (const auto& [value, count] : counts)
         {
@@ -188,14 +194,16 @@ struct BigTree
             ++highCounts[value >> 8];
         }
         for (std::map<int, int>* bytes : {&lowCounts, &highCounts})
-            if (bytes->size() == 1) (*bytes)[bytes->begin()->first ^ 1] = 0;
+            if (bytes->size() == 1)
+                (*bytes)[bytes->begin()->first ^ 1] = 0;
         low = Tree(lowCounts, MAX_SMALL_DEPTH);
         high = Tree(highCounts, MAX_SMALL_DEPTH);
         values = Tree(counts, MAX_BIG_DEPTH);
         // The three recent-value markers take values no leaf has: they stay unused.
         int found = 0;
         for (int v = 0; found < 3; ++v)
-            if (!counts.count(v)) escapes[found++] = v;
+            if (!counts.count(v))
+                escapes[found++] = v;
     }
     /// The byte size of the decoder's table: every node and leaf, and the three slots
     /// of recent values.
@@ -252,7 +260,8 @@ Block chooseBlock(const uint8_t* pixels, const uint8_t* previous, int pitch, boo
             same = same && previous && previous[r * pitch + c] == p[r * 4 + c];
         }
     Block b;
-    if (same && mayKeep) return b;
+    if (same && mayKeep)
+        return b;
     std::set<int> used(p, p + 16);
     if (used.size() == 1)
     {
@@ -265,7 +274,8 @@ Block chooseBlock(const uint8_t* pixels, const uint8_t* previous, int pitch, boo
         b.type = BLOCK_MONO;
         b.colours = hi << 8 | lo;
         for (int i = 0; i < 16; ++i)
-            if (p[i] == hi) b.map |= 1 << i;
+            if (p[i] == hi)
+                b.map |= 1 << i;
     }
     else
     {
@@ -292,7 +302,8 @@ std::vector<Run> makeRuns(const std::vector<Block>& blocks)
     for (const Block& b : blocks)
     {
         const int word = b.type | (b.type == BLOCK_SOLID ? b.colour << 8 : 0);
-        if (runs.empty() || runs.back().typeWord != word) runs.push_back(Run{word, {}});
+        if (runs.empty() || runs.back().typeWord != word)
+            runs.push_back(Run{word, {}});
         runs.back().blocks.push_back(b);
     }
     return runs;
@@ -392,11 +403,13 @@ void put32(std::vector<uint8_t>& out, uint32_t v)
 
 std::string check(const Movie& movie)
 {
-    if (movie.frames.empty()) return "no frames";
+    if (movie.frames.empty())
+        return "no frames";
     if (movie.width <= 0 || movie.height <= 0 || movie.width % 4 || movie.height % 4 ||
         movie.width > MAX_SIZE || movie.height > MAX_SIZE)
         return "the size must be a multiple of 4 up to 4096";
-    if (movie.frameMicroseconds <= 0) return "the frame time must be positive";
+    if (movie.frameMicroseconds <= 0)
+        return "the frame time must be positive";
     if (movie.soundRate < 0 || movie.soundRate > 0xFFFFFF ||
         (movie.soundChannels != 1 && movie.soundChannels != 2))
         return "bad sound format";
@@ -429,7 +442,8 @@ Palette storedPalette(const Palette& palette)
 std::vector<uint8_t> writeSmacker(const Movie& movie, std::string& error)
 {
     error = check(movie);
-    if (!error.empty()) return {};
+    if (!error.empty())
+        return {};
     const int w = movie.width, h = movie.height;
 
     // Blocks of every frame against the one before (the first frame codes them all).
