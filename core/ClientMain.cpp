@@ -3,6 +3,8 @@
 #include "core/ClientMain.h"
 
 #include "core/ClientMainWindow.h"
+#include "core/BaseFile.h"
+#include "core/archive.h"
 #include "core/UserInput.h"
 #include "core/commands.h"
 #include "core/ConfigInterface.h"
@@ -388,6 +390,11 @@ void resetClientMain()
     clearWindowMessages();
     freeStaticString();
     baseDirectory[0] = '\0';
+    // The start-up made its install (or per-user) directory the file layer's base and
+    // read its archives; the next start-up finds them again.
+    freeArchiveLists();
+    setBasePath("");
+    setSecondBasePath(nullptr);
     firstInstance = windowOnly = startupParse = running = 0;
     registeredMessageId = introFlag = modalCount = 0;
     httpServerHandle = nullptr;

@@ -124,7 +124,6 @@ void Bridge::visit(int sid)
     bridgeChainList.add(sid);
     chainBroken = 0;
     nearEnd = 0;
-    enteredPieces.clear();
     collectChain(sid, 0, 0);
     if (!chainBroken)
         return;
@@ -159,6 +158,8 @@ void Bridge::collectChain(int sid, int depth, int fromSid)
         return;
     if (!MX_ASSERT_TEXT(piece->getGenus() & gBRIDGE, "isBridge()"))
         return;
+    if (depth == 0)
+        enteredPieces.clear(); // a new walk: the pieces of an earlier one are not in it
     enteredPieces.push_back(static_cast<uint16_t>(sid));
     ConnectionFinder f;
     for (int ok = f.initForSquid(sid, cfBORDER_WALK); ok; ok = f.next())

@@ -1,6 +1,7 @@
 /// @file The start-up load of the configuration files (data directory search, load
 /// order, directories) and the scrambled options file saved and read back.
 #include "core/BaseFile.h"
+#include "core/archive.h"
 #include "core/ConfigInterface.h"
 #include "core/mxassert.h"
 #include "core/scrambleKey.h"
@@ -56,6 +57,10 @@ protected:
         setConfigBaseDirectory("");
         theConfiguration.clear();
         setConfigChangeHook(nullptr);
+        // The load makes the game tree (or the per-user directory) the file layer's base.
+        freeArchiveLists();
+        setBasePath("");
+        setSecondBasePath(nullptr);
     }
 
     void writeLevels()

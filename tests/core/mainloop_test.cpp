@@ -175,6 +175,7 @@ int passesSeen = 0;
 TEST_F(LoopTest, RealLoopRunsAboutSeventyFiveFramesASecondMostlyAsleep)
 {
     passesSeen = 0;
+    loopStart = loopEnd = 0.0;
     mainLoopPassHook = [](int pass) {
         passesSeen = pass;
         if (pass == 1)

@@ -20,6 +20,16 @@ protected:
     void SetUp() override
     {
         throwExceptionOnAssert = 0;
+        // An absent key keeps the value its variable had, so the variables that tests
+        // in this process may have changed are read once from their defaults.
+        theConfiguration.clear();
+        theConfiguration.beginSection("ARGS");
+        for (const char* line : {"gameServerPort = 6799", "allowReconnectToggle = 6", "edgeScrollSpeed = 20",
+                                 "soundQuality = 3", "maxSimulSounds = 8", "superAlly = 1", "cs = 1", "sound = 0",
+                                 "music = 1", "cloudSpeed = 2", "stuffRefreshRate = 3", "sendDebugToChat = 1",
+                                 "tracelevel = 29", "testBattleAddress = \"\"", "currentLanguage = english"})
+            theConfiguration.append(line);
+        interpretOptions();
         theConfiguration.clear();
         theConfiguration.beginSection("ARGS");
         setConfigChangeHook(interpretOptions);

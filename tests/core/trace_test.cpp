@@ -76,15 +76,18 @@ int64_t wall() { return 851990400 + 100; }
 
 TEST_F(TraceTest, TimedLinesCarryTheirDistance)
 {
+    // The first line's distance is from whatever line this process timed before it.
     traceLevel = 31;
+    fakeTicks = 0;
     setClockSources(ticks, wall);
     calibrateClockNow();
     logTimed("first");
     fakeTicks += 1500;
     logTimed("second %d", 2);
+    fakeTicks += 20;
+    logTimed("third");
     setClockSources(nullptr, nullptr);
     std::string text = written();
-    EXPECT_NE(text.find("+0001.50: second 2\n"), std::string::npos) << text;
-    EXPECT_EQ(text.rfind("+0100.00: first\n", 0), 0u) << text;
+    EXPECT_NE(text.find(": first\n+0001.50: second 2\n+0000.02: third\n"), std::string::npos) << text;
 }
 } // namespace

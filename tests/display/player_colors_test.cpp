@@ -178,6 +178,12 @@ TEST_F(PlayerColorsTest, OwnersDrawThroughTheRowOfTheirColourSlot)
 
 class IslandSlotTest : public squidtest::SquidTest
 {
+protected:
+    void SetUp() override
+    {
+        SquidTest::SetUp();
+        resetPlayerColorSlots();
+    }
 };
 
 TEST_F(IslandSlotTest, ChangingASlotReframesTheIslandTilesOfEveryOwner)

@@ -43,6 +43,7 @@ protected:
     {
         inBattleMode = 0;
         closeBoard();
+        resetTypeTable(); // the records point into the database closed next
         masterShapeDatabase.close();
         setBasePath("");
         RendererFixture::TearDown();

@@ -83,14 +83,20 @@ protected:
 
 TEST_F(ScreenShots, NameSearchSkipsTakenNamesAndAlwaysEnds)
 {
-    writeBytes("pic0.gif", {1});
-    writeBytes("pic1.gif", {1});
+    // The counter runs on through the whole program run: the first shot shows where.
     ASSERT_TRUE(takeScreenShot());
-    EXPECT_TRUE(fs::exists("pic2.gif"));
+    int n = -1;
+    ASSERT_EQ(std::sscanf(getConfigString("GifOutName"), "pic%d.gif", &n), 1);
+    const auto name = [](int i) { return "pic" + std::to_string(i) + ".gif"; };
+    EXPECT_TRUE(fs::exists(name(n)));
+    writeBytes(name(n + 1).c_str(), {1});
+    writeBytes(name(n + 2).c_str(), {1});
     ASSERT_TRUE(takeScreenShot());
-    EXPECT_TRUE(fs::exists("pic3.gif"));
-    EXPECT_EQ(readBytes("pic0.gif").size(), 1u) << "taken names are left alone";
-    EXPECT_STREQ(getConfigString("GifOutName"), "pic3.gif");
+    EXPECT_TRUE(fs::exists(name(n + 3)));
+    ASSERT_TRUE(takeScreenShot());
+    EXPECT_TRUE(fs::exists(name(n + 4)));
+    EXPECT_EQ(readBytes(name(n + 1).c_str()).size(), 1u) << "taken names are left alone";
+    EXPECT_STREQ(getConfigString("GifOutName"), name(n + 4).c_str());
 
     // A "GifOutSpec" that ignores the name and points at an existing file gives up.
     writeBytes("fixed.gif", {1});
@@ -110,8 +116,8 @@ TEST_F(ScreenShots, NameSearchSkipsTakenNamesAndAlwaysEnds)
     theConfiguration.clear();
     theConfiguration.append("GifOutSpec = {GifOutName}");
     ASSERT_TRUE(takeScreenShot());
-    EXPECT_FALSE(fs::exists("pic4.gif"));
-    EXPECT_TRUE(fs::exists("pic7.gif"));
+    EXPECT_FALSE(fs::exists(name(n + 5)));
+    EXPECT_TRUE(fs::exists(name(n + 8)));
 }
 
 TEST_F(ScreenShots, ShotsUseThePaletteNowShownAndReadBackInOtherTools)

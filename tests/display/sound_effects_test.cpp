@@ -26,11 +26,12 @@ double gain(int hundredthsDb)
 
 TEST_F(SoundEffects, NamesMatchWithoutCaseAndPathsAreRefused)
 {
-    Sound* s = findSound("Bang.WAV");
+    // Records live as long as the program: this name is asked for by no other test.
+    Sound* s = findSound("Clank.WAV");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(findSound("bang.wav"), s);
-    EXPECT_EQ(getSound("BANG.wav"), s);
-    EXPECT_STREQ(s->name(), "Bang.WAV") << "the name as first asked for";
+    EXPECT_EQ(findSound("clank.wav"), s);
+    EXPECT_EQ(getSound("CLANK.wav"), s);
+    EXPECT_STREQ(s->name(), "Clank.WAV") << "the name as first asked for";
     EXPECT_TRUE(s->isUnique());
 
     const int used = soundListUsed();

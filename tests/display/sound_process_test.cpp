@@ -115,7 +115,10 @@ TEST_F(SoundProcessTest, ADelayedOneShotPlaysOnceWhenDueAndEnds)
     EXPECT_TRUE(isSoundPlaying(shot));
     EXPECT_EQ(getProcess(pid), nullptr) << "it ended after its shot";
     frame();
-    EXPECT_EQ(shot->nextVoice, nullptr) << "played once";
+    int playing = 0;
+    for (Sound* v = shot; v; v = v->nextVoice)
+        playing += isSoundPlaying(v);
+    EXPECT_EQ(playing, 1) << "played once";
 }
 
 TEST_F(SoundProcessTest, APositionalLoopSwitchesToTheAlternativeSoundAndAPlainLoopKeepsItsVoice)

@@ -8,6 +8,7 @@
 #include "world/ChunkMap.h"
 #include "world/frameLookup.h"
 #include "world/islandList.h"
+#include "world/terrainBuilder.h"
 #include "core/state.h"
 #include "units/mission.h"
 
@@ -54,6 +55,7 @@ protected:
         giveLetterFrames(tBridge);
         islandList.clear();
         theChunkMap = ChunkMap();
+        archipelagoMade = 0;
         inEditMode = 0;
         inSingle = 0;
         inMission = 0;

@@ -93,6 +93,7 @@ protected:
     {
         initPlayers();
         standInCanonBounds = nullptr;
+        buildOnEnemyBridge = 0;
         server = 1;
         IslandBoardTest::TearDown();
     }

@@ -61,6 +61,9 @@ class SquidTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Ranks, alliances and flags that earlier tests gave the players change damage.
+        for (int id = 0; id < MAX_PLAYERS; ++id)
+            *getPlayer(id) = Player{};
         setMyPlayerId(1, 1);
         resetTypeTable();
         defineType(tIsle, gISLAND, TYPE_FLAG_SURFACE, 1, 1);
@@ -82,6 +85,8 @@ protected:
         inMetamapMode = 0;
         inBattleMode = 0;
         inFortMode = 0;
+        inEditMode = 0;
+        inSingle = 0;
         initSquids(NUM_SQUIDS);
         SquidHash::init();
         Spot::init();

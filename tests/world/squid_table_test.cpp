@@ -322,7 +322,9 @@ TEST_F(SquidTable, DumpFileListsUsedSquidsWithoutEscapes)
 
     std::filesystem::create_directory("d");
     setBasePath(std::filesystem::current_path().string().c_str());
-    ASSERT_EQ(dumpSquids(), 1);
+    const int dumped = dumpSquids();
+    setBasePath("");
+    ASSERT_EQ(dumped, 1);
     std::ifstream file("d/squids.txt", std::ios::binary);
     std::stringstream written;
     written << file.rdbuf();
