@@ -57,6 +57,9 @@ inline const uint8_t* const BRIGHTENING_TABLE = ghostTable;
 inline const uint8_t* const DARKENING_TABLE = shadowTable;
 inline const uint8_t* const DROP_SHADOW_TABLE = blackTable;
 inline const uint8_t* const HIGHLIGHT_TABLE = redBoostTable;
+/// The shade of pictures in styled text: each colour to the entry nearest 60 % of it,
+/// which is what the darkening table holds.
+inline const uint8_t* const SHADE_TABLE = shadowTable;
 
 /// The colour data file: the nine tables in the order above, no header.
 inline constexpr const char* COLOR_DATA_FILE = "!color.dat";

@@ -1,6 +1,7 @@
 /// @file Interface pictures: the panel stock, rank icons, mana letters, range markers and
 /// the islands of the challenge lobby. Interface frames put their hot spot at their
-/// top-left corner unless a caller places them by their centre.
+/// top-left corner unless a caller places them by their centre (or, for pictures in
+/// a line of text, by their foot).
 #include <algorithm>
 #include <cmath>
 
@@ -87,7 +88,9 @@ Picture paintFortGump(const TypeSpec&, const FrameSpec& f)
         else if (f.variant == 2) texture(c, 32, 16, Material::Wood, 0.5, 0.3, 11);
         else
         {
-            // The money icon: a mana crystal of ten pixels.
+            // The money icon: a mana crystal of ten pixels, standing on its hot spot so
+            // that a text's baseline carries it.
+            c.setAnchor(0, 10);
             c.facet({{5, 0}, {9, 4}, {5, 9}, {1, 4}}, Material::Frost, 0.5);
             c.facet({{5, 0}, {1, 4}, {5, 5}}, Material::Frost, 0.85);
             c.pixel(4, 2, HIGHLIGHT_INDEX);
@@ -136,7 +139,8 @@ Picture paintFortGump(const TypeSpec&, const FrameSpec& f)
         c.fillEllipse(6 + dx[f.variant & 3] * 2, 6 + dy[f.variant & 3] * 2, 2, 2, team.at(0.7));
         break;
     }
-    case 'J': // menu check mark
+    case 'J': // menu check mark, placed by its centre
+        c.setAnchor(5, 4);
         c.line(0, 4, 3, 8, glow.at(0.9), 1.5), c.line(3, 8, 9, 0, glow.at(0.9), 1.5);
         break;
     case 'K': // small pointers
