@@ -1,6 +1,10 @@
 /// @file Carriers: not built yet.
 #include "units/carrier.h"
 
+#include "display/Renderer.h"
+#include "ui/menu.h"
+#include "world/squidTable.h"
+
 int isPriestOrRainWalker(int) { return 0; } // STAND-IN
 void strandUnit(int) {} // STAND-IN
 void returnToSurface(int) {} // STAND-IN
@@ -9,4 +13,12 @@ int issueUnitOrder(int, const BoardCoord&) { return 0; } // STAND-IN
 int getOrderCursor(int, const BoardCoord&, int) { return 18; } // STAND-IN: the view's shape
 bool hasDropDelay(int) { return false; } // STAND-IN
 void startCargoDisplay(int) {} // STAND-IN
-void openContainerMenu(int) {} // STAND-IN
+// STAND-IN: the menu under construction at the unit's screen position, without the
+// room its cargo's range needs.
+void openContainerMenu(int sid)
+{
+    ScreenPos p;
+    if (sid > 0 && sid < numSquids)
+        p.fromBoard(getSquid(sid)->x, getSquid(sid)->y);
+    showMenuOnSid(sid, p.x, p.y);
+}
