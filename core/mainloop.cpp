@@ -29,6 +29,7 @@
 #include "platform/system.h"
 #include "ui/Gump.h"
 #include "ui/cursor.h"
+#include "ui/look.h"
 #include "ui/minimap.h"
 #include "units/guide.h"
 #include "units/nugget.h"
@@ -110,6 +111,7 @@ void gameFrame()
     loginWait(0);
     ambientSoundTimer();
     updateWind();
+    updateLook();
     Bridge::tick();
     updateMusic();
     updateCursor();
