@@ -226,6 +226,17 @@ void waveSeeds(const fs::path& dataset)
     }
 }
 
+void markupSeeds()
+{
+    save("markup", "page.htm",
+         "<h1>Help</h1>Text <b>bold</b> <i>quiet</i> <c>high</c> <q>quote</q><br><p>More <!\"fortGump.3\">"
+         "<a href=\"#Rules\">rules</a> <a name=x>x</a><?on=>shown<?!on=>hidden</?></?><ba=\"sky.gif\"><~r>red"
+         "<$Tell#Hello><h3>Part</h3><p>end</a>after");
+    save("markup", "escapes.txt",
+         "~0~1~2~3~4~5~6~*~.~B~E~I~N~b~g~i~j~k~l~m~n~o~q~r~t~w~x~y~~~Z~[Inugget.*]~[Inugget.#2]~[Inugget.&]"
+         "~[Inugget.B-3]~[I12.999]~[WbigImpact.wav]~[T42]linked~[T0]~[Q]~[open\nline two\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -241,6 +252,7 @@ int main(int argc, char** argv)
     stateSeeds();
     paletteSeeds(dataset.empty() || !fs::exists(dataset) ? fs::path() : dataset);
     waveSeeds(dataset.empty() || !fs::exists(dataset) ? fs::path() : dataset);
+    markupSeeds();
     std::printf("game seeds written to %s\n", seeds.string().c_str());
     return 0;
 }

@@ -1,6 +1,6 @@
 # Fuzz targets over the whole game: readers whose checks reach into the world, the
 # display or the sound code (configuration files, fort templates, the crash-recovery
-# state file, palettes, wave files). The game's folders and platform are compiled once
+# state file, palettes, wave files, page mark-up and styled text). The game's folders and platform are compiled once
 # more here, instrumented, with failed invariants only counted (game_support.cpp).
 include(${ROOT}/cmake/SystemLibraries.cmake)
 
@@ -33,7 +33,8 @@ set(game_runs_template 10000)
 set(game_runs_state 100000)
 set(game_runs_palette 12000)
 set(game_runs_wave 12000)
-foreach(kind config template state palette wave)
+set(game_runs_markup 100000)
+foreach(kind config template state palette wave markup)
   add_fuzz_target(${kind} fuzz_game ${CMAKE_BINARY_DIR}/seeds/${kind} ${game_runs_${kind}})
   set_tests_properties(fuzz.${kind} PROPERTIES FIXTURES_REQUIRED fuzz_game_seeds)
 endforeach()

@@ -1,5 +1,7 @@
-/// @file The widgets in the data set's interface stock and fort palette, drawn into the
-/// 8-bit buffer and written as "testrun/ui/widgets.ppm" of the build for a person to look at; the stock's
+/// @file The widgets, styled text, menus, a page and a look pop-up in the data set's
+/// interface stock and fort palette, drawn into the 8-bit buffer and written as
+/// "testrun/ui/widgets.ppm" and "testrun/ui/texts.ppm" of the build for a person to
+/// look at; the stock's
 /// pictures are checked for what the widgets rely on: textures that tile at their size
 /// less one, corners placed by their centre and ticks that fit a small box.
 #include "ui_harness.h"
@@ -18,7 +20,12 @@
 #include "ui/EditBuffer.h"
 #include "ui/EditGump.h"
 #include "ui/MessageBoxGump.h"
+#include "ui/HtmlGump.h"
+#include "ui/MenuGump.h"
 #include "ui/ScrollGump.h"
+#include "ui/StyleText.h"
+#include "ui/look.h"
+#include "ui/menu.h"
 #include "world/RiftType.h"
 #include "world/RiftTypeTable.h"
 #include "world/shapeDatabase.h"
@@ -61,6 +68,21 @@ protected:
         UiHarness::TearDown();
     }
     static const RiftType& stock() { return *getType(fortGumpType); }
+
+    /// The screen in the palette's colours, kept beside the test runs (the temporary
+    /// working directory would not take it along).
+    static void writeShot(const char* name)
+    {
+        RgbPicture shot{SCREEN_WIDTH, SCREEN_HEIGHT, std::vector<uint8_t>(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * 3)};
+        for (int y = 0; y < SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < SCREEN_WIDTH; ++x)
+            {
+                const LogPaletteEntry& e = logicalPalette[pixel(x, y)];
+                uint8_t* p = &shot.rgb[(size_t(y) * SCREEN_WIDTH + x) * 3];
+                p[0] = e.red, p[1] = e.green, p[2] = e.blue;
+            }
+        writePpm((buildDir / "testrun" / "ui" / name).string(), shot);
+    }
 };
 
 TEST_F(Gallery, TheStockHoldsWhatTheWidgetsDraw)
@@ -125,20 +147,64 @@ TEST_F(Gallery, WidgetsAsAPlayerSeesThem)
     disabled->place(110, 20, rootGump);
     disabled->setEnabled(false);
     fullFrame();
-
-    RgbPicture shot{SCREEN_WIDTH, SCREEN_HEIGHT, std::vector<uint8_t>(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * 3)};
-    for (int y = 0; y < SCREEN_HEIGHT; ++y)
-        for (int x = 0; x < SCREEN_WIDTH; ++x)
-        {
-            const LogPaletteEntry& e = logicalPalette[pixel(x, y)];
-            uint8_t* p = &shot.rgb[(size_t(y) * SCREEN_WIDTH + x) * 3];
-            p[0] = e.red, p[1] = e.green, p[2] = e.blue;
-        }
-    // Kept beside the test runs, where the temporary working directory does not take it along.
-    writePpm((buildDir / "testrun" / "ui" / "widgets.ppm").string(), shot);
+    writeShot("widgets.ppm");
     // The box is drawn: its face differs from the background, its corners stick out.
     EXPECT_NE(pixel(200, 200), BACKGROUND);
     EXPECT_NE(pixel(169, 159), BACKGROUND);
+}
+
+TEST_F(Gallery, TextsMenusAndPagesAsAPlayerSeesThem)
+{
+    auto* pane = new StyleTextGump(280, 120, 0, findNearestColor(219, 213, 203));
+    pane->parseStyleEscapes("~3Styled text~.\nPlain, ~rred~., ~ggreen~., ~bblue~., ~yyellow~. and ~Bbold~N; ~Ishadowed~N "
+                            "~Etext~*, a price of 25~[IfortGump.3] in a line that is long enough to wrap at the pane's "
+                            "edge, ~[T1]~l~Ea link~[T0]~N~. and a tilde: ~~.\n~1Font 1 ~4font 4 ~5font 5 ~6font 6\n");
+    pane->place(10, 10, rootGump);
+
+    auto* page = new HtmlGump;
+    page->setHtml("<h1>Help</h1>Pages are written in <b>mark-up</b>: <i>quiet</i> words, <c>emphasis</c>, <q>quotes</q>."
+                  "<p>A paragraph, a picture <!\"fortGump.3\"> and <a href=\"#Rules\">a link</a>."
+                  "<p><h3>A section</h3><p>Its text follows at once.");
+    auto* backdrop = new TextureGump(HTML_GUMP_W + 8, HTML_GUMP_H + 8, TF_SUNKEN_PANEL, GF_SHOWN, fortGumpType, 0);
+    backdrop->place(310, 6, rootGump);
+    page->place(4, 4, backdrop);
+
+    pushMenu(0);
+    addMenuItem("Deeper", cmdDoNothing, 3, 1, 1);
+    addMenuCheckItem(1, "Checked", cmdDoNothing, 4, 1, 1);
+    MenuGump* child = popMenu();
+    MenuGump* menu = pushFancyMenu();
+    addMenuTitle("Watch tower");
+    addMenuText("\nOwner: ~iNobody~.\nWeather: ~iwind~.\n");
+    addMenuItem("Salvage 12~[IfortGump.3]", cmdDoNothing, 1, 1, 1);
+    addMenuItem("Disabled", cmdDoNothing, 2, 1, 0);
+    addMenuSeparator();
+    addSubMenu("More", child, 1, 0);
+    addMenuItem("Help", cmdDoNothing, 5, 1, 1);
+    placeMenu(40, 250, rootGump);
+    menu->flags &= ~GF_TRANSIENT; // the look pop-up below must not close it
+    frame(0);
+    const GumpRect more = menu->screenRect();
+    const int moreY = more.top + int(menu->itemY[3] + menu->itemHeights[3] / 2);
+    press(more.left + 20, moreY);
+    frame(0);
+    release(more.left + 20, moreY);
+    frame(0);
+    pointTo(more.left + 20, more.top + int(menu->itemY[0]) + 4);
+    frame(0);
+
+    auto* bar = new MenuGump(MF_HORZ | MF_CASCADE_ROOT);
+    bar->addItem("Game", 0, 0, 0, nullptr);
+    bar->addItem("Fort", 0, 0, 0, nullptr);
+    bar->addItem("Options", 0, 0, 0, nullptr);
+    bar->place(330, 440, rootGump, PLACE_NO_CLAMP);
+    bar->flags &= ~GF_TRANSIENT;
+
+    showSquidLook(squidAt(30, 38), "Not enough energy");
+    frame(0);
+    fullFrame();
+    writeShot("texts.ppm");
+    EXPECT_TRUE(child->flags & GF_SHOWN) << "the submenu is open in the picture";
 }
 
 } // namespace
