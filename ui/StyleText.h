@@ -185,6 +185,7 @@ public:
 
 private:
     void changed();
+    void setBarFlags(int set, int cleared);
     void wrapIfNeeded();
     void applyScroll(int position);
     void applyRequest();

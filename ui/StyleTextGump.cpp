@@ -111,13 +111,11 @@ void StyleTextGump::fitSize(int extraW, int extraH)
     changed();
 }
 
-void StyleTextGump::setScrollBarShown(bool on)
+void StyleTextGump::setBarFlags(int set, int cleared)
 {
-    if (on)
-        textFlags |= STF_BAR_SHOWN | STF_SCROLLING;
-    else
-        textFlags &= ~STF_BAR_SHOWN;
+    textFlags = (textFlags | set) & ~cleared;
     changed();
+    // A placed pane is placed again, so that its bar is shown or hidden.
     if (!(flags & GF_VOID))
     {
         makeVoid();
@@ -125,18 +123,14 @@ void StyleTextGump::setScrollBarShown(bool on)
     }
 }
 
+void StyleTextGump::setScrollBarShown(bool on)
+{
+    setBarFlags(on ? STF_BAR_SHOWN | STF_SCROLLING : 0, on ? 0 : STF_BAR_SHOWN);
+}
+
 void StyleTextGump::setScrollBarEnabled(bool on)
 {
-    if (on)
-        textFlags |= STF_SCROLLING;
-    else
-        textFlags &= ~STF_SCROLLING;
-    changed();
-    if (!(flags & GF_VOID))
-    {
-        makeVoid();
-        reposition();
-    }
+    setBarFlags(on ? STF_SCROLLING : 0, on ? 0 : STF_SCROLLING);
 }
 
 void StyleTextGump::scrollTo(int pixels)

@@ -70,6 +70,14 @@ protected:
                 out.emplace_back(e.code, e.x, e.y);
         return out;
     }
+    /// The newest live menu among the root's children, or null.
+    static MenuGump* menuUnderRoot()
+    {
+        for (Gump* c = rootGump->child; c; c = c->next)
+            if (auto* m = dynamic_cast<MenuGump*>(c); m && !m->isDead())
+                return m;
+        return nullptr;
+    }
     static std::vector<int> itemFlags(const MenuGump* m)
     {
         std::vector<int> out;
@@ -496,11 +504,7 @@ TEST_F(Menus, GumpsAndSquidsOpenRealMenus)
     frame(0);
     release(210, 210, RIGHT);
     frame(0);
-    ASSERT_FALSE(noMenuGumps());
-    MenuGump* help = nullptr;
-    for (Gump* c = rootGump->child; c; c = c->next)
-        if (auto* m = dynamic_cast<MenuGump*>(c))
-            help = m;
+    MenuGump* help = menuUnderRoot();
     ASSERT_NE(help, nullptr);
     ASSERT_EQ(help->numItems, 2);
     EXPECT_TRUE(help->items[0].flags & MF_DISABLED) << "the title";
@@ -517,11 +521,7 @@ TEST_F(Menus, GumpsAndSquidsOpenRealMenus)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->onClick(InputEvent{IE_RIGHT_BUTTON, 300, 200}), 1);
     frame(0);
-    ASSERT_FALSE(noMenuGumps());
-    MenuGump* menu = nullptr;
-    for (Gump* c = rootGump->child; c; c = c->next)
-        if (auto* m = dynamic_cast<MenuGump*>(c))
-            menu = m;
+    MenuGump* menu = menuUnderRoot();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->menuFlags & MF_FANCY);
     EXPECT_EQ(menu->parentSid, sid);
