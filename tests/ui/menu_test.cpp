@@ -377,8 +377,9 @@ TEST_F(Menus, CascadesOpenOneChildAtATimeAndAChoiceClosesThemAll)
     idleGumps();
     EXPECT_EQ(deep->width, deep->totalWidth);
 
+    const int slot = deep->id;
     clickItem(deep, 0);
-    EXPECT_EQ(commands(), (std::vector<std::tuple<int, int, int>>{{cmdDoNothing, deep->id, 3}}));
+    EXPECT_EQ(commands(), (std::vector<std::tuple<int, int, int>>{{cmdDoNothing, slot, 3}}));
     EXPECT_TRUE(noMenuGumps()) << "the choice closed every pop-up menu";
 }
 
