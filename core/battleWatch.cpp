@@ -384,6 +384,9 @@ void migrateServer(int byCommand)
     awaitingBattleStart = 1;
     closeAllTransceivers();
     closeAllPendingTransceivers();
+    // A login wait would take the closed connection for a failed login and send the
+    // player home in the same frame: the move to the new server replaces it.
+    stopLoginWait();
     readStateFile();
     int host = 0, hosts = 0;
     for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
@@ -425,7 +428,11 @@ void migrateServer(int byCommand)
         nextState = curState;
         nextState.state = S_BATT_INIT;
         nextState.clientList = nullptr;
+        // The record holds the host and the port of the candidate's own connection to
+        // the old server; the new server listens on the game server port.
         xlatSnprintf(nextState.battleAddress, sizeof nextState.battleAddress, "%s", candidate.address);
+        if (char* colon = std::strchr(nextState.battleAddress, ':'))
+            *colon = '\0';
         nextState.reconnect = 1;
         nextState.battlePort = gameServerPort;
         nextState.savedMoney = static_cast<int32_t>(getMoney());

@@ -131,9 +131,20 @@ void enterLaunchServer()
         nextState.state = S_META_FIND_SERVER;
 }
 
+/// This machine's address on the local network: the setting "lanAddress" when it names
+/// one (a machine on several networks), else the first address of the machine.
+SocketAddress ownLanAddress()
+{
+    const char* text = getConfigString("lanAddress");
+    SocketAddress own;
+    if (text && *text && parseSocketAddress(own, text, 0) == 0 && own.ip() != 0)
+        return own;
+    return getLocalLanAddress();
+}
+
 void enterAwaitingLaunchServer()
 {
-    const SocketAddress own = getLocalLanAddress();
+    const SocketAddress own = ownLanAddress();
     if (own.ip() != 0)
     {
         connectRootServer(formatSocketAddress(own, 0, 0, 0), 0, true);

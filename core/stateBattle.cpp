@@ -114,9 +114,13 @@ void enterBattleInit()
     {
         openTellBox("Нет соединения с Сервером.  Соединяюсь с новым Сервером.", 0, 0);
         reconnecting = 1;
-        char name[256];
-        xlatSnprintf(name, sizeof name, "%s", pendingFortName());
-        setCurFort(name);
+        // The battle goes on with the fort it was entered with unless another is pending.
+        if (pendingFortName()[0] != '\0')
+        {
+            char name[256];
+            xlatSnprintf(name, sizeof name, "%s", pendingFortName());
+            setCurFort(name);
+        }
     }
     else if (inSingle)
         openTellBox("Инициализация.", 0, 0);

@@ -6,8 +6,8 @@
 ///   battle_peer host DIR PORT PLAYERS CS     a game server whose own player is 1
 ///   battle_peer client DIR PORT SUBID CS     a player who joins over TCP
 ///   battle_peer image DIR PORT SUBID CS FILE  writes the stripped image of a new fort
-///   battle_peer lobby DIR PORT SUBID CS BPORT  searches the LAN for a root server
-///                                              (broadcasts on BPORT of the loopback)
+///   battle_peer lobby DIR PORT SUBID CS BPORT [KEY=VALUE...]  searches the LAN for a
+///                      root server (broadcasts on BPORT of the loopback), with settings
 ///
 /// PORT is the game server port of every peer. The host takes a client list of the
 /// subscribers 1001..1000+PLAYERS and hosts the battle; a client is sent to the game
@@ -267,6 +267,8 @@ bool command(const std::string& line)
         status();
     else if (line == "zones")
         zones();
+    else if (line == "lanid")
+        say("LANID %u", lanQueryId());
     else if (server && line == "populate")
         populate();
     else if (server && line.rfind("destroy ", 0) == 0)
@@ -426,6 +428,9 @@ int main(int argc, char** argv)
         setConfigString("rootServerBroadcastPort", argv[6]);
         setConfigString("lanBroadcastAddress", "127.255.255.255");
         setConfigString("useIPAsLanProtocol", "1");
+        for (int i = 7; i < argc; ++i)
+            if (const char* eq = std::strchr(argv[i], '='))
+                setConfigString(std::string(argv[i], static_cast<size_t>(eq - argv[i])).c_str(), eq + 1);
         interpretOptions();
         enterState.state = S_META_INIT;
         enterState.serverNum = -1;
