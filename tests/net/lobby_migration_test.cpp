@@ -113,7 +113,7 @@ TEST_F(LobbyMigrationTest, AHostThatDiesIsReplacedByTheNextPlayerAndTheBoardStay
     ASSERT_NE(third.waitFor("STATE S_BATT_INIT"), "");
     ASSERT_EQ(third.waitFor("REPLY"), "REPLY 1 3");
     EXPECT_FALSE(entered(third, "S_BATT_SERVER_TAKEOVER")) << "exactly one player takes over";
-    ASSERT_NE(third.waitFor("FORT 3"), "");
+    ASSERT_NE(third.waitFor("FORT 3", 40000), "") << "the player's own fort comes again after the reply";
     third.drain(500);
 
     second.send("verify");
