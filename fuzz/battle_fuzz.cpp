@@ -1,7 +1,10 @@
 /// @file Fuzz target: bytes from a battle's peers through a packet stream into the
-/// game's own handlers of the player, login, ready and board packets. A packet from a
-/// player or a connection not logged in reaches a game server, one from connection 9 a
-/// client; both keep a squid table with the game's types between inputs.
+/// game's own handlers of the player, login, ready, keep-alive and board packets and of
+/// the lobby's packets. A packet from a player or a connection not logged in reaches a
+/// game server, one from connection 9 a client, one from the root, challenge or LAN
+/// connections a machine in the lobby; all keep a squid table with the game's types
+/// between inputs. The battle server packet (27), which starts a whole battle, is left
+/// to the tests between processes.
 #include "game_support.h"
 
 #include "core/Kernel.h"
@@ -40,7 +43,9 @@ void ignore(int, MuxletStream*, MxPacket*) {}
 /// The types whose handlers this target is for; every other handler is set aside.
 bool isBattleType(int type)
 {
-    static const int kTypes[] = {39, 43, 44, 45, 46, 47, 52, 61, 74, 75, 82, 98, 99, 101, 110, 111, 119, 120, 121, 122};
+    static const int kTypes[] = {11, 15, 26, 29, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
+                                 47, 52, 61, 74, 75, 82, 98, 99, 100, 101, 102, 103, 105, 110, 111, 113, 114,
+                                 119, 120, 121, 122, 123, 124};
     for (int t : kTypes)
         if (t == type)
             return true;
@@ -105,7 +110,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     resetCompressionDecoder();
     const int id = kIds[data[0] & 7];
     server = boss = id == -1 || id == 3;
-    inBattleMode = 1;
+    // The lobby's connections reach a machine in the lobby, in one of the states that
+    // take their answers; the battle's a machine in a running battle.
+    const bool lobby = id == ROOT_SERVER_ID || id == CHALLENGE_SERVER_ID || id == UDP_BROADCAST_ID;
+    static const int kLobbyStates[] = {S_META_CHAL_CONNECTED_MONITOR, S_META_AWAITING_FIND_SERVER,
+                                       S_META_ROOT_AWAITING_REPLY, S_META_CHAL_CONNECTED};
+    curState = StateRecord{};
+    nextState = enterState = pendState = StateRecord{};
+    curState.state = lobby ? kLobbyStates[(data[0] >> 3) & 3] : S_BATT_RUNNING;
+    inMetamapMode = lobby ? 1 : 0;
+    inBattleMode = lobby ? 0 : 1;
+    hostingBattle = 0;
     inSingle = 0;
     seatPlayers();
     resetServerBoard();
@@ -134,5 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     closeAllPendingTransceivers();
     closeAllTransceivers();
     closeAllTemplates();
+    // A client list copied for a battle that this input asked for is not entered here.
+    delete[] nextState.clientList;
+    nextState = StateRecord{};
     return 0;
 }

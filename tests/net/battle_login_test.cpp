@@ -318,4 +318,29 @@ TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
     EXPECT_FALSE(host.linesStarting("MxDrawOffer from 3 refused").empty());
 }
 
+TEST_F(BattleLoginTest, AHostileGameServerLeavesAPlayerAliveWithNoIdItLied)
+{
+    if (std::system("python3 -c 'import struct' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is not installed";
+    nettest::writeCatalogue("server_catalogue.txt");
+    const std::string script = std::string(CIRROVEX_SOURCE_DIR) + "/tests/net/hostile_peer.py";
+    const std::string command = "python3 " + script + " " + std::to_string(port) +
+                                " server_catalogue.txt server > hostile_server.out 2>&1 &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Peer client;
+    startClient(client, "victim", 1002);
+    ASSERT_NE(client.waitFor("CLOSED", 30000), "") << "the hostile server said everything and left";
+    ASSERT_TRUE(client.alive());
+    EXPECT_GT(packetTypes(client).size(), 30u) << "the well-formed lies reached the handlers";
+    client.send("status");
+    const std::string status = client.waitFor("STATUS");
+    ASSERT_NE(status, "");
+    const size_t me = status.find(" me ");
+    ASSERT_NE(me, std::string::npos);
+    const int id = std::stoi(status.substr(me + 4));
+    EXPECT_TRUE(id >= 0 && id <= 8) << status;
+    EXPECT_TRUE(client.linesStarting("STATE S_BATT_INIT").size() <= 1) << "no client list made it host a battle";
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 
 Usage: hostile_peer.py PORT CATALOGUE
        hostile_peer.py PORT CATALOGUE battle SUBID FORT_IMAGE
+       hostile_peer.py PORT CATALOGUE server
 CATALOGUE is the server's own description of its packet types, one line a type:
 "type fixed senders tails", tails a list of "kind:countOffset:countWidth:signed:size"
 (kind 1 counted, 2 the rest of the packet) joined by commas, or "-".
@@ -19,6 +20,12 @@ fort image of the file, waits for its acceptance, then sends every type short, l
 and lying, every type it may send with patterned bytes, and a table of well-formed
 packets about other players, ids outside 1..8 and squids it may not touch; the last
 one is a reconnect in another player's name, which ends its connection.
+
+In the server role it listens on 127.0.0.1:PORT as a game server, takes one player's
+login request and answers it with lies: every type short, long and lying, every type a
+game server may send with patterned bytes, then a table of well-formed packets whose
+ids, counts and texts are out of range (player ids 0, 9 and 200, a client list of nine,
+long options, a fort that is no fort, a second archipelago). It ends by closing.
 """
 import socket
 import struct
@@ -26,7 +33,7 @@ import sys
 import threading
 import time
 
-FROM_CLIENT, FROM_PENDING = 0x10, 0x20
+FROM_GAME_SERVER, FROM_CLIENT, FROM_PENDING = 0x02, 0x10, 0x20
 LOGIN = 39
 SKIPPED = {1, 2, 4, 6}  # stream events and the transport itself
 WIDTH = {1: "B", 2: "H", 4: "I"}
@@ -188,10 +195,59 @@ def battle(port, types, sub_id, image_path):
     return 0 if closed else 2
 
 
+def lies():
+    """Well-formed game server packets with ids, counts and texts out of range."""
+    out = []
+    for pid in (0, 9, 200, -1):
+        out.append(fixed(41, "i6s8si4si", pid, b"\x11" * 6, b"\0" * 8, 7, b"\0" * 4, 5))
+        out.append(fixed(42, "iii", pid, 0, 0))
+    out.append(fixed(42, "iii", 2, 0, 6) + b"NOFORT")
+    out[-1] = out[-1][:2] + struct.pack("<H", len(out[-1])) + out[-1][4:]
+    entry = struct.pack("<Bii32s30s", 0, 1, 1001, b"x" * 31, b"1.2.3.4")
+    clients = fixed(26, "6siB", b"\0" * 6, 1, 9) + entry * 9
+    out.append(clients[:2] + struct.pack("<H", len(clients)) + clients[4:])
+    options = fixed(103, "BH", 0, 40) + bytes(range(40))
+    out.append(options[:2] + struct.pack("<H", len(options)) + options[4:])
+    text = b"$Random\0"
+    arch = fixed(114, "BBi", 0, 200, len(text)) + text
+    arch = arch[:2] + struct.pack("<H", len(arch)) + arch[4:]
+    out += [arch, arch]
+    out += [fixed(100, "B", 0), fixed(110, "i", -1), fixed(40, "HHBBd", 9, 99, 0, 1, -1e300)]
+    return out
+
+
+def serve(port, types):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", port))
+    listener.listen(1)
+    listener.settimeout(30)
+    s, _ = listener.accept()
+    s.settimeout(10)
+    got = b""
+    while len(got) < 4 or len(got) < struct.unpack_from("<H", got, 2)[0]:
+        chunk = s.recv(65536)
+        if not chunk:
+            return 1
+        got += chunk
+    ended = threading.Event()
+    s.settimeout(None)
+    threading.Thread(target=drain, args=(s, ended), daemon=True).start()
+    speak(s, types, FROM_GAME_SERVER)
+    for p in lies():
+        s.sendall(p)
+    time.sleep(1.0)
+    s.close()
+    listener.close()
+    return 0
+
+
 def main():
     port, types = int(sys.argv[1]), read_catalogue(sys.argv[2])
     if len(sys.argv) > 3 and sys.argv[3] == "battle":
         return battle(port, types, int(sys.argv[4]), sys.argv[5])
+    if len(sys.argv) > 3 and sys.argv[3] == "server":
+        return serve(port, types)
     s = socket.create_connection(("127.0.0.1", port), timeout=5)
     speak(s, types, FROM_PENDING)
     s.settimeout(10)

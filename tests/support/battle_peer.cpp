@@ -242,6 +242,7 @@ void status()
     for (int sid = FIRST_SERVER_SID; sid < numSquids; ++sid)
         live += !getSquid(sid)->isFree();
     line += " squids " + std::to_string(live) + " differences " + std::to_string(verifyDifferences());
+    line += " me " + std::to_string(myPlayerId()) + " state " + stateName(curState.state);
     say("%s", line.c_str());
 }
 
