@@ -51,13 +51,14 @@ public:
             setenv("HOME", home.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            std::vector<std::string> all = {BATTLE_PEER_PROGRAM, role, home.string()};
+            std::vector<std::string> all = prefix;
+            all.insert(all.end(), {BATTLE_PEER_PROGRAM, role, home.string()});
             all.insert(all.end(), args.begin(), args.end());
             std::vector<char*> argv;
             for (std::string& a : all)
                 argv.push_back(a.data());
             argv.push_back(nullptr);
-            execv(argv[0], argv.data());
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         ::close(in[0]);
@@ -146,6 +147,8 @@ public:
 
     std::vector<std::string> lines;
     fs::path home;
+    /// A command the peer runs under (as "ip netns exec NAME"), empty for none.
+    std::vector<std::string> prefix;
 
 private:
     bool readSome(int timeoutMs)

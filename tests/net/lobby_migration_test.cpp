@@ -222,4 +222,64 @@ TEST_F(LobbyMigrationTest, OfTwoMachinesSearchingAtOnceOnlyTheLowerQueryIdLaunch
     EXPECT_FALSE(fs::exists(higher.home / "launched.txt"));
 }
 
+/// Two network namespaces joined by a veth pair, made for one test and removed after it;
+/// ok is false (with the reason) where this machine cannot make them.
+struct NamespacePair
+{
+    std::string a, b, reason;
+    bool ok = false;
+    NamespacePair()
+    {
+        const std::string tag = std::to_string(getpid() % 100000);
+        a = "cvxlanA" + tag;
+        b = "cvxlanB" + tag;
+        const std::string setup = "ip netns add " + a + " && ip netns add " + b +
+                                  " && ip link add vA" + tag + " type veth peer name vB" + tag +
+                                  " && ip link set vA" + tag + " netns " + a + " && ip link set vB" + tag +
+                                  " netns " + b + " && ip -n " + a + " addr add 10.213.7.1/24 brd + dev vA" + tag +
+                                  " && ip -n " + b + " addr add 10.213.7.2/24 brd + dev vB" + tag + " && ip -n " + a +
+                                  " link set vA" + tag + " up && ip -n " + b + " link set vB" + tag +
+                                  " up && ip -n " + a + " link set lo up && ip -n " + b + " link set lo up";
+        ok = std::system(("(" + setup + ") >/dev/null 2>&1").c_str()) == 0;
+        if (!ok)
+            reason = "network namespaces cannot be made here (needs ip and the right to use it)";
+    }
+    ~NamespacePair()
+    {
+        std::system(("ip netns del " + a + " >/dev/null 2>&1; ip netns del " + b + " >/dev/null 2>&1").c_str());
+    }
+};
+
+TEST_F(LobbyMigrationTest, TheSearchFindsARootServerOnAnotherMachineByARealBroadcast)
+{
+    if (!havePython())
+        GTEST_SKIP() << "python3 is not installed";
+    NamespacePair net;
+    if (!net.ok)
+        GTEST_SKIP() << net.reason;
+    const int rootPort = nettest::freeTcpPort(), broadcastPort = freeUdpPort();
+    const fs::path log = fs::absolute("root_netns.log");
+    fs::remove(log);
+    const std::string script = std::string(CIRROVEX_SOURCE_DIR) + "/tests/support/root_server.py";
+    const std::string command = "ip netns exec " + net.a + " python3 " + script + " " + std::to_string(rootPort) + " " +
+                                std::to_string(broadcastPort) + " " + log.string() +
+                                " --bind 10.213.7.1 --broadcast 10.213.7.255 --sub-id 1002 --seconds 20"
+                                " >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(waitForLine(log, "LISTENING"));
+
+    Peer lobby;
+    lobby.prefix = {"ip", "netns", "exec", net.b};
+    ASSERT_TRUE(lobby.start("lobby", "lobbyNetns", {std::to_string(port), "1002", "1", std::to_string(broadcastPort),
+                                                    "lanBroadcastAddress=10.213.7.255"}));
+    ASSERT_NE(lobby.waitFor("STATE S_META_FOUND_SERVER", 20000), "");
+    ASSERT_NE(lobby.waitFor("STATE S_META_CHAL_CONNECTED_MONITOR", 20000), "");
+    EXPECT_TRUE(waitForLine(log, "GOT 102 query ")) << "the query crossed to the other machine";
+    EXPECT_TRUE(waitForLine(log, "GOT 28 version 10.37 oldest 32 sub 1002 zone 1 name Fort1002"));
+    const std::vector<std::string> said = fileLines(log);
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                            [](const std::string& l) { return l.find(" from 10.213.7.2") != std::string::npos; }))
+        << "from the other machine's address";
+}
+
 } // namespace

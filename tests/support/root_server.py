@@ -2,6 +2,7 @@
 """A scripted root server for the lobby tests, on 127.0.0.1 only.
 
 Usage: root_server.py TCP_PORT UDP_PORT LOG [BATTLE_ADDRESS] [--sub-id N] [--seconds S]
+                      [--bind ADDRESS] [--broadcast ADDRESS]
 
 It answers LAN queries (packet 102 kind 0, broadcast on UDP_PORT) with an answer of
 kind 1 naming TCP_PORT, broadcast to the loopback's broadcast address so that every
@@ -10,7 +11,9 @@ login (28) is answered by a reply (29) with code 1 and the subscriber id N; a he
 (22) by a welcome (15) with a root server list, three zones and friends (one of them in
 a zone the welcome does not list), then the logged-in player's arrival (32) and, when
 a battle address is given, the battle server packet (27) that sends the player to that
-game server. Every packet it receives is written to LOG as one line ("GOT type ..."),
+game server. It listens on 127.0.0.1 and broadcasts to the loopback's broadcast address
+unless --bind and --broadcast name others (inside network namespaces that a test made
+itself). Every packet it receives is written to LOG as one line ("GOT type ..."),
 the fields of logins and hellos spelled out. It ends by itself after S seconds.
 """
 import select
@@ -19,7 +22,6 @@ import struct
 import sys
 import time
 
-BROADCAST = "127.255.255.255"
 
 
 def packet(ptype, body):
@@ -101,13 +103,22 @@ def main():
         i = args.index("--seconds")
         seconds = float(args[i + 1])
         del args[i:i + 2]
+    bind, broadcast = "127.0.0.1", "127.255.255.255"
+    if "--bind" in args:
+        i = args.index("--bind")
+        bind = args[i + 1]
+        del args[i:i + 2]
+    if "--broadcast" in args:
+        i = args.index("--broadcast")
+        broadcast = args[i + 1]
+        del args[i:i + 2]
     tcp_port, udp_port, log_path = int(args[0]), int(args[1]), args[2]
     battle = args[3] if len(args) > 3 else None
     log = open(log_path, "w", buffering=1)
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", tcp_port))
+    listener.bind((bind, tcp_port))
     listener.listen(4)
     udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     udp.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -130,7 +141,7 @@ def main():
                     kind, query = struct.unpack_from("<ii", data, 4)
                     if kind == 0:
                         log.write("GOT 102 query %d from %s\n" % (query & 0xFFFFFFFF, peer[0]))
-                        udp.sendto(packet(102, struct.pack("<ii", 1, tcp_port)), (BROADCAST, udp_port))
+                        udp.sendto(packet(102, struct.pack("<ii", 1, tcp_port)), (broadcast, udp_port))
             else:
                 chunk = s.recv(65536)
                 if not chunk:
