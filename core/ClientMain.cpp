@@ -15,6 +15,7 @@
 #include "core/mxassert.h"
 #include "core/options.h"
 #include "core/Kernel.h"
+#include "core/selection.h"
 #include "core/state.h"
 #include "display/ColorSort.h"
 #include "display/effects.h"
@@ -241,6 +242,9 @@ int startUpAndRun(std::string commandLine)
 
     trace(29, "init squid list\n");
     initSquids(NUM_SQUIDS);
+    // Lists of squids that every game reset empties.
+    initSelection();
+    initResidenceList();
     trace(29, "init squid xy hash\n");
     SquidHash::reinit();
     trace(29, "init spot array\n");

@@ -73,6 +73,14 @@ void unregisterList(IntList* list)
             slot = nullptr;
 }
 
+int registeredListCount()
+{
+    int n = 0;
+    for (const IntList* list : registeredLists)
+        n += list != nullptr;
+    return n;
+}
+
 void emptyRegisteredLists()
 {
     for (IntList* list : registeredLists)

@@ -35,3 +35,5 @@ void registerList(IntList* list);
 void unregisterList(IntList* list);
 /// Sets the count of every registered list to 0, keeping items and capacity.
 void emptyRegisteredLists();
+/// The number of slots of the registry in use.
+int registeredListCount();

@@ -32,7 +32,6 @@
 
 void (*inputEventHook)(const InputEvent& event) = nullptr;
 BoardCoord lastLayPositions[5];
-BoardCoord lastLostUnitPos;
 int fortPickMode = 0;
 int optionsChangedCount = 0;
 int forceBattleStart = 0;
@@ -251,7 +250,6 @@ void clearHandlerState()
     lookOffered = false;
     for (BoardCoord& p : lastLayPositions)
         p = invalidCoord;
-    lastLostUnitPos = invalidCoord;
     fortPickMode = 0;
     clearShortcutState();
 }

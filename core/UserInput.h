@@ -55,9 +55,8 @@ extern int optionsChangedCount;
 extern int forceBattleStart;   ///< ServerForceBattleStart: the login wait starts now
 extern int fortPickMode;       ///< 0 after GoMultiplayer, 2 after AskEditFort, TestBattle
 /// The local player's last five lay positions (newest first; the laying of pieces keeps
-/// them as its `layHistory`) and the last lost unit.
+/// them as its `layHistory`). The last lost unit is the squid code's `lastLostSquidPos`.
 extern BoardCoord lastLayPositions[5];
-extern BoardCoord lastLostUnitPos;
 
 // --- The money packet (type 108) -------------------------------------------------------------
 

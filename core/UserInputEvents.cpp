@@ -179,8 +179,8 @@ void shortcuts(const InputEvent& e, int32_t mods)
         postCommand(cmdViewHome, 0, 0);
     if (isKeyPress(e, VK_F4) && plainKey)
         postCommand(cmdViewHome, 0, 0);
-    if ((c == 'u' || c == 'U') && onBoard(lastLostUnitPos))
-        centerViewOn(lastLostUnitPos.x, lastLostUnitPos.y);
+    if ((c == 'u' || c == 'U') && onBoard(lastLostSquidPos))
+        centerViewOn(lastLostSquidPos.x, lastLostSquidPos.y);
     if (c == 9)
         cycleLayPosition();
     if (isKeyPress(e, VK_F2))

@@ -58,7 +58,13 @@ void buildFortIslands(int newFort)
             addRandomIsland();
     }
     else
+    {
         fort.readTerritories(0, NUM_TERRITORIES);
+        // Fort entry saves the fort again right after: what is not read here is lost.
+        fort.readMoney();
+        fort.readBadges();
+        fort.readTechnology();
+    }
     rebuildGraphs();
 }
 
@@ -121,6 +127,8 @@ void buildStarterFort()
     setConfigString("fort.mySubHandle", mySubHandle);
     updateWindowTitle();
     createPlayerSquid(myPlayerId());
+    if (Player* me = getPlayer(myPlayerId()); me && inEditMode)
+        me->priestPos = invalidCoord;
     Terr list[NUM_TERRITORIES];
     fort.readTerrList(list);
     buildTerritoriesAndIslands(list, NUM_TERRITORIES);

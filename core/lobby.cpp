@@ -25,10 +25,13 @@
 #include "net/packetSource.h"
 #include "net/peerText.h"
 #include "ui/battleScreen.h"
+#include "ui/gameOptions.h"
 #include "ui/ui.h"
 #include "units/technology.h"
 #include "world/RiftType.h"
 #include "world/RiftTypeNumbers.h"
+#include "world/DamageableMoney.h"
+#include "world/unit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -330,6 +333,7 @@ void applyBattleOptions(const uint8_t* data, int length)
     const int n = length < BATTLE_OPTION_BYTES ? length : BATTLE_OPTION_BYTES;
     std::memcpy(battleOptions, data, static_cast<size_t>(n));
     updateClampedScale();
+    killRefundPercent = killRefundOption();
 }
 
 void updateClampedScale()
@@ -339,6 +343,7 @@ void updateClampedScale()
     if (r < BATTLE_RADII[0])
         r = BATTLE_RADII[0];
     radius = r;
+    setBatteryRange(r); // batteries reach as far as the battle's range
 }
 
 float battleRadius()

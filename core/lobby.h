@@ -60,7 +60,8 @@ void sendBattleJoin();
 /// The battle options (16 bytes) that the game server sends at login.
 constexpr int BATTLE_OPTION_BYTES = 16;
 const uint8_t* globalBattleOptionBytes();
-/// Takes at most 16 bytes of options as the battle's.
+/// Takes at most 16 bytes of options as the battle's: the battle radius, which is also
+/// the batteries' range, and the kill refund follow them.
 void applyBattleOptions(const uint8_t* data, int length);
 /// The battle radius (14, 22 or 30 tiles by option byte 3) and its square.
 float battleRadius();

@@ -4,6 +4,7 @@
 #include "core/mxassert.h"
 #include "core/options.h"
 #include "ai/ai.h"
+#include "core/IntList.h"
 #include "core/Kernel.h"
 #include "core/battleLogin.h"
 #include "core/fortBoard.h"
@@ -23,6 +24,8 @@
 #include "units/gem.h"
 #include "units/mission.h"
 #include "units/priest.h"
+#include "world/DamageableMoney.h"
+#include "world/MainSquid.h"
 #include "world/bridge.h"
 #include "world/islandList.h"
 #include "world/template.h"
@@ -32,6 +35,9 @@
 #include "world/SquidHash.h"
 #include "world/spot.h"
 #include "world/squidTable.h"
+#include "world/terrainBuilder.h"
+#include "world/typeCounts.h"
+#include "world/unit.h"
 
 namespace
 {
@@ -93,9 +99,19 @@ void clearBoard()
     deselect();
 }
 
-void clearTables()
+/// The values of other subsystems that one game leaves behind for the next.
+void resetPerGameValues()
 {
     resetBattleValues();
+    killRefundPercent = DEFAULT_KILL_REFUND_PERCENT;
+    setBatteryRange(DEFAULT_BATTERY_RANGE);
+    archipelagoMade = 0;
+    lastLostSquidPos = invalidCoord;
+}
+
+void clearTables()
+{
+    resetPerGameValues();
     resetPlayers();
     killAllProcesses();
     killGumpsExceptType();
@@ -106,9 +122,11 @@ void clearTables()
     setMyPlayerId(0, 1);
     if (numSquids > 0)
         initSquidTable(numSquids);
+    clearTypeCounts();
     resetBridgeTimers();
     Spot::clear();
     resetMusicMood();
+    emptyRegisteredLists();
     SquidHash::reinit();
     islandList.clear();
     clearChunkMap(0);

@@ -16,7 +16,7 @@
 #include "world/forms.h"
 #include "world/squidTable.h"
 
-int killRefundPercent = 25;
+int killRefundPercent = DEFAULT_KILL_REFUND_PERCENT;
 int denySalvage = 0;
 
 int killRefundPercentFromOption(const char* text)

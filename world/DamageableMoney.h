@@ -2,7 +2,9 @@
 /// game server's debug commands that create and remove squids at a point.
 #pragma once
 
-/// Percent of a destroyed piece's invested cost paid to the player who destroyed it.
+/// Percent of a destroyed piece's invested cost paid to the player who destroyed it:
+/// the battle's option, and this at every game reset.
+constexpr int DEFAULT_KILL_REFUND_PERCENT = 25;
 extern int killRefundPercent;
 /// Nonzero while the running mission forbids salvage.
 extern int denySalvage;

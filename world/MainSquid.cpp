@@ -28,7 +28,7 @@
 
 #include <algorithm>
 
-BoardCoord lastLostSquidPos;
+BoardCoord lastLostSquidPos = invalidCoord;
 
 namespace
 {

@@ -140,7 +140,8 @@ extern bool (*frameTileExtent)(const RiftType& type, int frame, float& tileW, fl
 void showTypeInfo(int typeNum, int level, int owner);
 void showSquidInfo(int sid);
 
-/// Position of the last own squid lost in battle (for the camera).
+/// Position of the last own unit lost in battle (the key U centres the view on it);
+/// every game reset forgets it.
 extern BoardCoord lastLostSquidPos;
 
 /// The position of a squid (invalid marker for a form or a bad sid).

@@ -159,7 +159,7 @@ void writeContents(MemStream& out, Squid& container)
     for (int sid = container.getHead(); sid; sid = getSquid(sid)->getNext())
     {
         auto* form = dynamic_cast<ContentForm*>(getSquid(sid));
-        if (!form || (form->getTypeFlags() & TYPE_FLAG_DONT_SAVE) || count == 255)
+        if (!form || !form->isSaved() || count == 255)
             continue;
         int type = form->contentType;
         out.writeByte(type);

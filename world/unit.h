@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/IntList.h"
 #include "world/Damageable.h"
 
 class MuxletStream;
@@ -55,6 +56,8 @@ public:
 inline constexpr int RESIDENCE_LIST_CAPACITY = 50;
 struct IntList;
 extern IntList residenceList;
+/// Registers the residence list, so that every game reset empties it.
+void initResidenceList();
 
 
 /// A battery of wind, rain or thunder: supplies mana within its range and can melt down.
@@ -70,6 +73,8 @@ public:
 
 /// Range of batteries in tiles (a battle option) and its square; the producer reach of
 /// the battle options that vortexes and computer players read as `rangeScale`.
+/// Tiles a battery reaches until a battle's options set the range (and after a reset).
+constexpr float DEFAULT_BATTERY_RANGE = 22.0f;
 extern float batteryRange;
 extern float batteryRangeSquared;
 void setBatteryRange(float range);

@@ -15,8 +15,8 @@
 #include "world/squidTable.h"
 #include "world/unit.h"
 
-float batteryRange = 22.0f;
-float batteryRangeSquared = 22.0f * 22.0f;
+float batteryRange = DEFAULT_BATTERY_RANGE;
+float batteryRangeSquared = DEFAULT_BATTERY_RANGE * DEFAULT_BATTERY_RANGE;
 
 void setBatteryRange(float range)
 {

@@ -14,6 +14,12 @@
 
 IntList residenceList(RESIDENCE_LIST_CAPACITY);
 
+void initResidenceList()
+{
+    unregisterList(&residenceList); // registered once however often the start-up runs
+    registerList(&residenceList);
+}
+
 namespace
 {
 

@@ -1,6 +1,21 @@
 /// @file Territory entries of the fort: the new fort's home territory, adding and
-/// recovering territories, and the registered subscriber id.
+/// recovering territories, the registered subscriber id, and the player's own chunks
+/// kept through fort entry.
 #include "state_test_support.h"
+
+#include "core/BaseFile.h"
+#include "core/archive.h"
+#include "net/badges.h"
+#include "world/RiftType.h"
+#include "world/RiftTypeTable.h"
+#include "world/SquidHash.h"
+#include "world/forms.h"
+#include "world/shapeDatabase.h"
+#include "world/spot.h"
+#include "world/squidTable.h"
+
+#include <string>
+#include <vector>
 
 TEST_F(StateTest, NewFortHasItsHomeTerritoryAndAddingFillsTheFreeEntries)
 {
@@ -62,4 +77,104 @@ TEST_F(StateTest, RegisteredSubIdIsDrawnOnceAndReadBack)
     mySubId = -1;
     ensureRegisteredSubId();
     EXPECT_EQ(mySubId, drawn);
+}
+
+namespace
+{
+/// The chunks of the player's own record that fort entry reads and writes again.
+std::vector<std::string> playerChunks()
+{
+    std::vector<std::string> bytes;
+    for (const char* name : {"Technology", "Money", "Badges"})
+    {
+        const Section* s = myTemplate().file->findSection(name);
+        bytes.push_back(s ? std::string(reinterpret_cast<const char*>(s->stream.buffer), s->stream.end) : "?");
+    }
+    return bytes;
+}
+} // namespace
+
+/// The game's types (from the build's data set, as a second data directory) and an empty
+/// squid table, board and badge table, as the start-up leaves them.
+class FortEntryTest : public StateTest
+{
+protected:
+    void SetUp() override
+    {
+        StateTest::SetUp();
+        setSecondBasePath(CIRROVEX_BINARY_DIR);
+        initTypes();
+        initSquids(NUM_SQUIDS);
+        SquidHash::reinit();
+        Spot::init();
+        clearBadgeTable();
+    }
+    void TearDown() override
+    {
+        resetGame(false);
+        initSquids(0);
+        resetTypeTable();
+        masterShapeDatabase.close();
+        freeArchiveLists();
+        setSecondBasePath(nullptr);
+        StateTest::TearDown();
+    }
+};
+
+TEST_F(FortEntryTest, AFortEnteredAgainKeepsItsTechnologyMoneyAndBadges)
+{
+    const int archer = findTypeNum("sunArcher");
+    ASSERT_GT(archer, 0);
+    nextState.state = S_FORT_META_INIT;
+    runFrames();
+    ASSERT_TRUE(myTemplate().isOpen());
+    // What a battle left in the fort: two technologies and a badge.
+    const int me = getMySid();
+    ASSERT_NE(me, 0);
+    getSquid(me)->addContainedType(archer, 0, CFF_TECHNOLOGY, 17, 0);
+    getSquid(me)->addContainedType(archer + 1, 0, CFF_TECHNOLOGY, 17, 0);
+    setBadgeCount(archer, 3);
+    myTemplate().saveFort();
+    ASSERT_EQ(myTemplate().write(), 1);
+    const std::vector<std::string> saved = playerChunks();
+    ASSERT_GT(saved[0].size(), 1u) << "the technologies are in the fort";
+
+    // Each entry is a new program run as far as the player's record goes: the fort is
+    // on disk, the badge table empty.
+    std::vector<std::string> afterEntry;
+    for (int entry = 0; entry < 2; ++entry)
+    {
+        myTemplate().close();
+        clearBadgeTable();
+        nextState.state = S_FORT_META_INIT;
+        runFrames();
+        ASSERT_TRUE(myTemplate().isOpen());
+        const std::vector<std::string> now = playerChunks();
+        EXPECT_EQ(now[0], saved[0]) << "technology, entry " << entry;
+        EXPECT_EQ(now[2], saved[2]) << "badges, entry " << entry;
+        if (entry == 1)
+            EXPECT_EQ(now, afterEntry) << "a second entry changes nothing";
+        afterEntry = now;
+    }
+    EXPECT_EQ(getBadgeCount(archer), 3);
+    EXPECT_EQ(getSquid(getMySid())->countContainedType(CFF_TECHNOLOGY, archer), 1);
+}
+
+TEST_F(FortEntryTest, AStarterFortInTheEditorForgetsWhereAHeldPriestWouldReturn)
+{
+    for (int editor : {0, 1})
+    {
+        inFortMode = 1;
+        inEditMode = editor;
+        setMyPlayerId(1, 1);
+        myTemplate().close();
+        myTemplate().readOnly = false;
+        myTemplate().create("d/Starter.fort");
+        initNewFort();
+        getPlayer(myPlayerId())->priestPos = BoardCoord{30.5f, 40.5f};
+        buildStarterFort();
+        EXPECT_EQ(getPlayer(myPlayerId())->priestPos == invalidCoord, editor == 1) << "editor " << editor;
+        EXPECT_TRUE(myTemplate().readOnly) << "a starter fort is never written";
+        resetGame(false);
+    }
 }

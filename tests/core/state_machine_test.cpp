@@ -4,12 +4,20 @@
 
 #include "core/BaseProcess.h"
 #include "core/battleLogin.h"
+#include "core/lobby.h"
 #include "core/Kernel.h"
 #include "core/clock.h"
 #include "core/trace.h"
 #include "display/pointer.h"
 #include "net/mxtrans.h"
 #include "ui/Gump.h"
+#include "net/packetCatalogue.h"
+#include "world/DamageableMoney.h"
+#include "world/MainSquid.h"
+#include "world/RiftType.h"
+#include "world/terrainBuilder.h"
+#include "world/typeCounts.h"
+#include "world/unit.h"
 #include "world/islandList.h"
 
 #include <filesystem>
@@ -258,6 +266,38 @@ TEST_F(StateTest, ResetEndsTheModeInItsFixedOrder)
     resetGame(false);
     EXPECT_EQ(assertReportCount, reports + 1) << "two modes at once break the invariant";
     EXPECT_FALSE(inFortMode || inBattleMode);
+}
+
+TEST_F(StateTest, AResetLeavesNothingOfOneGameForTheNext)
+{
+    // The battle's options choose the kill refund and the batteries' range.
+    uint8_t options[BATTLE_OPTION_BYTES] = {};
+    options[3] = 2; // long range
+    options[4] = 3; // "100%"
+    uint8_t buffer[MxBattleOptions::FIXED_SIZE + BATTLE_OPTION_BYTES];
+    MxBattleOptions packet(buffer, sizeof buffer);
+    packet.dataPut(options, BATTLE_OPTION_BYTES);
+    handleBattleOptionsPacket(GAME_SERVER_ID, nullptr, packet.packet());
+    EXPECT_EQ(killRefundPercent, 100);
+    EXPECT_EQ(batteryRange, 30.0f);
+
+    // What one game leaves behind.
+    const int type = firstObjectType + 1;
+    incBuiltTypeCount(type);
+    incLiveTypeCount(type);
+    archipelagoMade = 1;
+    lastLostSquidPos = BoardCoord{40.5f, 60.5f};
+    initResidenceList();
+    residenceList.add(6001);
+
+    resetGame(false);
+    EXPECT_EQ(getBuiltTypeCount(type) + getCreatedTypeCount(type) + getLiveTypeCount(type), 0) << "type counts";
+    EXPECT_EQ(killRefundPercent, DEFAULT_KILL_REFUND_PERCENT);
+    EXPECT_EQ(batteryRange, DEFAULT_BATTERY_RANGE);
+    EXPECT_EQ(batteryRangeSquared, DEFAULT_BATTERY_RANGE * DEFAULT_BATTERY_RANGE);
+    EXPECT_EQ(archipelagoMade, 0);
+    EXPECT_EQ(lastLostSquidPos, invalidCoord);
+    EXPECT_EQ(residenceList.count, 0) << "the registered lists are emptied";
 }
 
 TEST_F(StateTest, BattleConnectionGivesUpAfterItsDeadline)

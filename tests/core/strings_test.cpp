@@ -201,21 +201,24 @@ TEST(NameTables, PieceClasses)
 
 TEST(ListRegistry, TwentySlotsAndEmptyingKeepsStorage)
 {
+    // The game's own lists may hold slots already.
+    const int free = MAX_REGISTERED_LISTS - registeredListCount();
     std::vector<std::unique_ptr<IntList>> lists;
-    for (int i = 0; i < MAX_REGISTERED_LISTS + 1; ++i)
+    for (int i = 0; i < free + 1; ++i)
     {
         lists.push_back(std::make_unique<IntList>(4));
         lists.back()->add(i);
         registerList(lists.back().get());
     }
+    EXPECT_EQ(registeredListCount(), MAX_REGISTERED_LISTS);
     emptyRegisteredLists();
-    for (int i = 0; i < MAX_REGISTERED_LISTS; ++i)
+    for (int i = 0; i < free; ++i)
     {
         EXPECT_EQ(lists[i]->count, 0);
         EXPECT_EQ(lists[i]->capacity, 4);
         EXPECT_EQ(lists[i]->items[0], i);
     }
-    EXPECT_EQ(lists.back()->count, 1) << "the 21st list was not registered";
+    EXPECT_EQ(lists.back()->count, 1) << "the list past the twentieth slot was not registered";
     for (auto& l : lists)
         unregisterList(l.get());
     lists[0]->add(7);

@@ -211,6 +211,33 @@ TEST_F(TemplateTest, TechnologyMoneyAndMissionTravelWithThePlayersSquid)
     EXPECT_EQ(templateReadDepth, 0);
 }
 
+TEST_F(TemplateTest, OnlyContentFormsThatAreSavedGoIntoTheContentsRecord)
+{
+    const int me = createPlayerSquid(myPlayerId());
+    ASSERT_NE(me, 0);
+    struct Case
+    {
+        int contentFlags;
+        bool saved;
+    } const cases[] = {{CFF_TECHNOLOGY, true}, {CFF_PRODUCT, true}, {CFF_WHOLE, true},
+                       {CFF_CARGO, false},     {CFF_TELEPORT, false}, {CFF_BRIDGE_PIECE, false}};
+    int savedCount = 0;
+    for (const Case& c : cases)
+    {
+        getSquid(me)->addContainedType(tFactory, 0, c.contentFlags, 17, 0);
+        savedCount += c.saved;
+    }
+    MemStream record;
+    writeContents(record, *getSquid(me));
+    ASSERT_GT(record.end, 0);
+    EXPECT_EQ(record.buffer[0], savedCount) << "forms that are not saved stay out, whatever their type";
+    record.pos = 0;
+    Squid::destroyContents(me, ~0);
+    ASSERT_EQ(readContents(*getSquid(me), record, 17), 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(getSquid(me)->countContainedType(c.contentFlags, tFactory), c.saved ? 1 : 0) << c.contentFlags;
+}
+
 TEST_F(TemplateTest, FilesOfAnotherVersionOrDamagedAreRefusedAndKept)
 {
     fort().create("d/Good.fort");
