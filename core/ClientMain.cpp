@@ -42,6 +42,7 @@
 #include "net/mxtrans.h"
 #include "net/packets.h"
 #include "net/socket.h"
+#include "units/mission.h"
 #include "pieces/Mana.h"
 #include "world/graph.h"
 #include "platform/instance_lock.h"
@@ -125,6 +126,7 @@ void startConfiguredHttpServer()
 int startUpAndRun(std::string commandLine)
 {
     initStaticString(STATIC_STRING_SIZE);
+    installAssertHooks();
 
     if (strcasecmp(commandLine.c_str(), "window") == 0)
     {
@@ -305,6 +307,19 @@ void leaveFullScreenForMessage()
 }
 
 } // namespace
+
+void installAssertHooks()
+{
+    assertHooks.lastRobustSid = lastRobustSid;
+    // A report's dialog cannot be seen over the full-screen picture.
+    assertHooks.leaveFullScreen = [] {
+        if (!(screenModeFlags & SM_DIRECT_DRAW))
+            return false;
+        setScreenMode(WINDOW_SCREEN_MODE);
+        return true;
+    };
+    assertHooks.missionRunning = [] { return inMission != 0; };
+}
 
 PlatformWindow* mainWindow = nullptr;
 char baseDirectory[260] = {};

@@ -56,6 +56,9 @@ void setProgramIcon();
 
 /// Closes the main window; mainWindow is null afterwards.
 void destroyMainWindow();
+/// Lets the assertion report name the last client squid, leave full screen for its
+/// dialog and hold a mission's clock around the debugger trap.
+void installAssertHooks();
 
 /// Sets the main window's title (Windows-1251) when the window exists.
 void setWindowTitle(const char* text);

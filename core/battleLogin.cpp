@@ -142,14 +142,6 @@ void copyTerritory(const uint8_t* bytes, int count)
     std::memcpy(static_cast<void*>(&battleTerritory), whole, sizeof whole);
 }
 
-/// The IPv4 host of an address text, empty for other families.
-const char* ipv4Text(const char* addressText)
-{
-    SocketAddress a;
-    parseSocketAddress(a, addressText, 0);
-    return a.family == SA_FAMILY_IPV4 ? formatSocketAddress(a, 0, 0, 0) : "";
-}
-
 void saveCoreData()
 {
     Template& fort = myTemplate();
@@ -354,7 +346,7 @@ void showConnectedText()
     else
     {
         char text[128];
-        xlatSnprintf(text, sizeof text, "Соединились с Сервером %s - трансфер.", ipv4Text(enterState.battleAddress));
+        xlatSnprintf(text, sizeof text, "Соединились с Сервером %s - трансфер.", ipv4HostText(enterState.battleAddress));
         openTellBox(text, 0, 0);
     }
 }

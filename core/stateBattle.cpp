@@ -20,6 +20,7 @@
 #include "core/random.h"
 #include "core/state.h"
 #include "core/trace.h"
+#include "net/SocketAddress.h"
 #include "net/mxtrans.h"
 #include "net/Player.h"
 #include "net/playerPackets.h"
@@ -33,13 +34,16 @@ namespace
 /// Seconds the battle connection may stay unwritable.
 constexpr double CONNECT_SECONDS = 30.0;
 
+/// A connection tell naming the server by the IPv4 text of its address (empty for an
+/// address of another family), with the seconds left when given.
 void tellf(const char* format, const char* address, int seconds = -1)
 {
     char text[256];
+    const char* host = ipv4HostText(address);
     if (seconds < 0)
-        xlatSnprintf(text, sizeof text, format, address);
+        xlatSnprintf(text, sizeof text, format, host);
     else
-        xlatSnprintf(text, sizeof text, format, address, seconds);
+        xlatSnprintf(text, sizeof text, format, host, seconds);
     openTellBox(text, 0, 0);
 }
 

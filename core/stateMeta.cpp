@@ -17,6 +17,7 @@
 #include "net/lobbyLists.h"
 #include "net/metaDisplay.h"
 #include "world/template.h"
+#include "core/gameTexts.h"
 #include "core/state.h"
 #include "core/trace.h"
 #include "net/mxtrans.h"
@@ -108,8 +109,8 @@ void enterChallengeReply()
     else
     {
         char text[160];
-        xlatSnprintf(text, sizeof text, "Challenge server login denied:%s", denialTellName(enterState.loginReply));
-        trace(29, "%s\n", text);
+        xlatSnprintf(text, sizeof text, "Challenge server login denied:%s", errorText(enterState.loginReply));
+        openTellBox(text, 0, 0);
         showTell(denialTellName(enterState.loginReply));
         setPendingState(S_META_CHAL_LOGIN_DENIED);
         pendState.denialTell = openTellGumpHandle();

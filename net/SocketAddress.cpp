@@ -361,6 +361,13 @@ const char* formatSocketAddress(const SocketAddress& a, int withPort, int withPr
     return out;
 }
 
+const char* ipv4HostText(const char* addressText)
+{
+    SocketAddress a;
+    parseSocketAddress(a, addressText ? addressText : "", 0);
+    return a.family == SA_FAMILY_IPV4 ? formatSocketAddress(a, 0, 0, 0) : "";
+}
+
 void setHostLookup(int (*lookup)(const char* name, uint32_t* ip))
 {
     hostLookup = lookup ? lookup : platformLookupHost;

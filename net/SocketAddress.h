@@ -87,6 +87,9 @@ int parseSocketAddress(SocketAddress& address, const char* text, int port = 0);
 /// The text of an address in one of five rotating buffers of the calling thread: a
 /// returned text stays valid until five further calls.
 const char* formatSocketAddress(const SocketAddress& address, int withPort, int withProtocol, int withLetters);
+/// The dotted IPv4 host of an address text (in the same buffers), empty for an address
+/// of another family.
+const char* ipv4HostText(const char* addressText);
 
 /// Replaces the host-name look-up (tests); null restores the system's.
 void setHostLookup(int (*lookup)(const char* name, uint32_t* ip));

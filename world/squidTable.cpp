@@ -19,6 +19,10 @@ int32_t disallowSquidAllocation = 0;
 namespace
 {
 
+/// The client sid handed out last and its type, named in assertion reports.
+int lastRobust = 0;
+int lastRobustType = 0;
+
 struct alignas(SQUID_ENTRY_ALIGN) SquidEntry
 {
     unsigned char bytes[SQUID_ENTRY_SIZE];
@@ -190,6 +194,7 @@ void initSquidTable(int capacity)
     }
     if (!MX_ASSERT(entries))
         return;
+    lastRobust = lastRobustType = 0;
     for (int sid = 0; sid < numSquids; ++sid)
     {
         resetEntry(sid);
@@ -285,6 +290,13 @@ void releaseSid(int sid)
     p.listFlags = lfFREE | lfDEAD;
 }
 
+int lastRobustSid(int* typeNum)
+{
+    if (typeNum)
+        *typeNum = lastRobustType;
+    return lastRobust;
+}
+
 Squid* createSquid(int typeNum, int allocFlags)
 {
     if (!MX_ASSERT(0 < typeNum && typeNum < numTypes))
@@ -302,6 +314,11 @@ Squid* createSquid(int typeNum, int allocFlags)
     if (!MX_ASSERT(s != nullptr))
         s = buildSquidClass<MainSquid>(slot, typeNum, sid);
     s->typeNum = static_cast<uint8_t>(typeNum);
+    if (isSidRobust(sid))
+    {
+        lastRobust = sid;
+        lastRobustType = typeNum;
+    }
     s->onCreate();
     return s;
 }

@@ -36,6 +36,9 @@ extern int32_t disallowSquidAllocation; ///< while nonzero any allocation is ref
 
 /// Start-up with the capacity, or 0 to clear and rebuild at the present size.
 void initSquids(int capacity);
+/// The client (robust) sid created last and, through typeNum, its type: what the
+/// assertion report names; 0 once the table was cleared.
+int lastRobustSid(int* typeNum);
 void initSquidTable(int capacity);
 
 /// A fresh void entry of the range (flags 1 predictable, 2 client, 0 server); 0 when

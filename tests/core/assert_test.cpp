@@ -1,7 +1,12 @@
 /// @file The assertion report: trace line, crash page and report file, then the
 /// caller goes on; extra information is shown once; no trap without a debugger.
+#include "core/ClientMain.h"
+#include "core/format.h"
 #include "core/mxassert.h"
 #include "core/trace.h"
+#include "units/mission.h"
+#include "world/RiftType.h"
+#include "world/squidTable.h"
 
 #include "support/test_files.h"
 
@@ -83,6 +88,32 @@ TEST_F(AssertTest, ConfiguredCrashTextIsWrittenAsIsAndSquidShown)
     assertFailed("z", "g.cpp", 9);
     EXPECT_NE(readFile("assert.html").find("<p>100% broken %s %n</p></body></html>\n"), std::string::npos);
     EXPECT_NE(readFile("assert.txt").find("lastRobust=1234 sidType=77\r\n"), std::string::npos);
+}
+
+TEST_F(AssertTest, TheGameNamesItsLastClientSquidAndTheMissionInItsReports)
+{
+    installAssertHooks();
+    initSquids(NUM_SQUIDS);
+    assertFailed("none yet", "g.cpp", 1);
+    EXPECT_EQ(readFile("assert.txt").find("lastRobust="), std::string::npos) << "no client squid: no line";
+
+    Squid* client = createSquid(dudeType, allocCLIENT);
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(createSquid(isleType, allocPREDICTABLE)) << "a later squid of another range";
+    assertFailed("one", "g.cpp", 2);
+    EXPECT_NE(readFile("assert.txt").find(formatString("lastRobust=%X sidType=%d\r\n", client->getSid(), dudeType)),
+              std::string::npos)
+        << readFile("assert.txt");
+
+    for (int mission : {0, 1})
+    {
+        inMission = mission;
+        EXPECT_EQ(assertHooks.missionRunning(), mission == 1);
+    }
+    inMission = 0;
+    EXPECT_FALSE(assertHooks.leaveFullScreen()) << "no full screen to leave";
+    initSquids(0);
+    EXPECT_EQ(lastRobustSid(nullptr), 0) << "a cleared table names none";
 }
 
 TEST_F(AssertTest, FailureDuringAReportMakesNoSecondReport)

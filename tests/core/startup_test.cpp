@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <new>
 
 #include <cstdlib>
@@ -212,10 +213,15 @@ TEST_F(StartupTest, FullScreenOnlyWhenAskedAndNotBlockedByTheGuard)
         {"startInFullScreen=1;workingFullScreenFlags=5;windowScreenFlags=2", true, 2, true},
         {"startInFullScreen=0;workingFullScreenFlags=5;windowScreenFlags=2", false, 2, false},
     };
+    // The game's types load after the screen mode: without them the start-up's failed
+    // checks would bring the window back for their reports.
+    mkdir("d", 0755);
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(CIRROVEX_BINARY_DIR) + "/d"))
+        if (entry.path().extension() == ".type" || entry.path().filename() == "_shapes.shp")
+            std::filesystem::copy_file(entry.path(), "d" / entry.path().filename());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.options);
-        mkdir("d", 0755);
         deleteFullscreenGuard();
         if (c.guardBefore)
             setFullscreenGuard();

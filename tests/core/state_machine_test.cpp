@@ -8,6 +8,7 @@
 #include "core/Kernel.h"
 #include "core/clock.h"
 #include "core/trace.h"
+#include "support/trace_capture.h"
 #include "display/pointer.h"
 #include "net/mxtrans.h"
 #include "ui/Gump.h"
@@ -298,6 +299,41 @@ TEST_F(StateTest, AResetLeavesNothingOfOneGameForTheNext)
     EXPECT_EQ(archipelagoMade, 0);
     EXPECT_EQ(lastLostSquidPos, invalidCoord);
     EXPECT_EQ(residenceList.count, 0) << "the registered lists are emptied";
+}
+
+TEST_F(StateTest, ConnectionTellsNameTheServersIpv4HostAndADeniedLoginItsReason)
+{
+    // Tells go to the trace until the interface shows them.
+    struct Case
+    {
+        int state;
+        const char* address;
+        int loginReply;
+        const char* tell;
+    } const cases[] = {
+        {S_BATT_CONNECT, "tcp,127.0.0.1:1,c", 0, "Соединяюсь с Сервером 127.0.0.1"},
+        {S_BATT_CONNECT, "mxlocal,*:1,c", 0, "Соединяюсь с Сервером \n"},
+        {S_META_CHAL_REPLY, "", 5, "Challenge server login denied:The server is full"},
+        {S_META_CHAL_REPLY, "", 3, "Challenge server login denied:Player already logged in"},
+        {S_META_CHAL_REPLY, "", 9, "Challenge server login denied:Unknown error"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tell);
+        TraceCapture traced;
+        connectDeadline = 0.0;
+        enterState = StateRecord{};
+        enterState.state = c.state;
+        std::snprintf(enterState.battleAddress, sizeof enterState.battleAddress, "%s", c.address);
+        enterState.loginReply = c.loginReply;
+        runStateMachine();
+        trace(29, "\n");
+        EXPECT_NE(traced.text().find(c.tell), std::string::npos) << traced.text();
+        EXPECT_EQ(traced.text().find("tcp,"), std::string::npos) << "never the whole address text";
+        closeAllTransceivers();
+        nextState = pendState = StateRecord{};
+    }
+    connectDeadline = 0.0;
 }
 
 TEST_F(StateTest, BattleConnectionGivesUpAfterItsDeadline)

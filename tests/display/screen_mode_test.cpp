@@ -4,6 +4,7 @@
 #include "core/BaseFile.h"
 #include "core/ClientMain.h"
 #include "core/UserInput.h"
+#include "core/mxassert.h"
 #include "display/Screen.h"
 #include "display/pointer.h"
 #include "gif_builder.h"
@@ -164,6 +165,21 @@ TEST_F(ScreenModes, EnterSwitchesToFullScreenOnlyWhereFullScreenIsPossible)
         shutdownScreen();
         window.reset();
     }
+}
+
+TEST_F(ScreenModes, AnAssertionReportLeavesFullScreenSoThatItsDialogCanBeSeen)
+{
+    openScreen(true);
+    installAssertHooks();
+    for (int flags : {SM_DIRECT_DRAW | SM_CLOUDS, SM_WINDOW_FALLBACK})
+    {
+        ASSERT_EQ(setScreenMode(flags), 1);
+        ASSERT_EQ(screenModeFlags & SM_DIRECT_DRAW, flags & SM_DIRECT_DRAW);
+        MX_ASSERT_TEXT(false, "a failed check");
+        EXPECT_EQ(screenModeFlags & ~SM_FRAME_LOCK, SM_BACK_BUFFER_DIB | SM_CLOUDS)
+            << "shown in the window of screen mode 10, from " << flags;
+    }
+    assertHooks = AssertHooks{};
 }
 
 TEST_F(ScreenModes, SwitchesKeepShowingThePictureScaledByWholePixels)
