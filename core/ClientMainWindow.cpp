@@ -33,6 +33,7 @@ std::deque<WindowMessage> fromWindow;
 constexpr int VK_MENU = 0x12;
 constexpr int64_t WA_INACTIVE = 0;
 constexpr int64_t WA_ACTIVE = 1;
+constexpr int64_t WA_CLICKACTIVE = 2;
 
 int64_t pointLParam(int x, int y)
 {
@@ -56,7 +57,7 @@ void translate(const PlatformEvent& e)
         break;
     case PlatformEventKind::Activate:
         queue(WM_ACTIVATEAPP, e.active ? 1 : 0, 0);
-        queue(WM_ACTIVATE, e.active ? WA_ACTIVE : WA_INACTIVE, 0);
+        queue(WM_ACTIVATE, !e.active ? WA_INACTIVE : e.byClick ? WA_CLICKACTIVE : WA_ACTIVE, 0);
         break;
     case PlatformEventKind::Paint:
         queue(WM_PAINT, 0, 0);
@@ -103,6 +104,9 @@ void translate(const PlatformEvent& e)
     case PlatformEventKind::MouseWheel:
         queue(WM_MOUSEWHEEL, static_cast<int64_t>(static_cast<uint16_t>(e.y * 120)) << 16,
               pointLParam(windowPointerX, windowPointerY));
+        break;
+    case PlatformEventKind::PointerLeave:
+        queue(WM_MOUSELEAVE, 0, 0);
         break;
     case PlatformEventKind::None:
         break;
@@ -210,6 +214,7 @@ int64_t windowProc(int message, int64_t wParam, int64_t lParam)
         return 0;
     case WM_ACTIVATE:
     case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:

@@ -30,6 +30,7 @@ enum : int
     WM_MBUTTONDOWN = 0x0207,
     WM_MBUTTONUP = 0x0208,
     WM_MOUSEWHEEL = 0x020A,
+    WM_MOUSELEAVE = 0x02A3,
     WM_USER = 0x0400,
 };
 

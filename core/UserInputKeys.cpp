@@ -186,9 +186,9 @@ void mouseButtonEvent(int message, int64_t wParam, int64_t lParam)
         nonClientClick = false;
         return;
     }
-    if (message == WM_MOUSEMOVE)
+    if (message == WM_MOUSEMOVE || message == WM_MOUSELEAVE)
     {
-        pointerInside = true;
+        pointerInside = message == WM_MOUSEMOVE;
         return;
     }
     const int vk = buttonKey(message);

@@ -1,6 +1,7 @@
 /// @file The SDL2 window: the 8-bit picture converted through the palette rectangle by
 /// rectangle and shown scaled by whole pixels (centred, aspect kept) in the window or
 /// on the whole display, by the presenter that costs least on the machine.
+#include "platform/click_activation.h"
 #include "platform/sdl_keymap.h"
 #include "platform/sdl_present.h"
 #include "platform/system.h"
@@ -49,6 +50,7 @@ public:
         window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width_, height_, flags);
         if (!window_)
             return false;
+        activation_ = ClickActivation((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0);
         presenter_ = makeSdlPresenter(window_, width_, height_);
         return true;
     }
@@ -144,11 +146,15 @@ public:
     {
         if (takeInjected(event))
             return true;
+        activation_.expire(SDL_GetTicks());
+        if (activation_.next(event))
+            return true;
         SDL_Event e;
         while (SDL_PollEvent(&e))
         {
-            if (translate(e))
-                return takeInjected(event);
+            translate(e);
+            if (activation_.next(event))
+                return true;
         }
         return false;
     }
@@ -212,6 +218,16 @@ private:
                 p.kind = PlatformEventKind::Activate;
                 p.active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
                 break;
+            case SDL_WINDOWEVENT_LEAVE:
+                p.kind = PlatformEventKind::PointerLeave;
+                break;
+            case SDL_WINDOWEVENT_ENTER:
+                // The pointer is seen inside again where it came in.
+                p.kind = PlatformEventKind::MouseMove;
+                SDL_GetMouseState(&p.x, &p.y);
+                toPicture(p.x, p.y);
+                p.modifiers = modifiersFromSdl(SDL_GetModState());
+                break;
             case SDL_WINDOWEVENT_EXPOSED:
                 redrawAll_ = true; // the whole picture goes out again
                 p.kind = PlatformEventKind::Paint;
@@ -244,7 +260,7 @@ private:
                 ch.kind = PlatformEventKind::Char;
                 ch.key = static_cast<uint8_t>(c);
                 ch.modifiers = mods;
-                injected_.push_back(ch);
+                emit(ch);
             }
             return !text.empty();
         }
@@ -277,8 +293,15 @@ private:
         default:
             return false;
         }
-        injected_.push_back(p);
+        emit(p);
         return true;
+    }
+
+    /// Hands a translated event on through the test for an activating click.
+    void emit(const PlatformEvent& p)
+    {
+        const bool gained = p.kind == PlatformEventKind::Activate && p.active;
+        activation_.take(p, SDL_GetTicks(), gained && SDL_GetGlobalMouseState(nullptr, nullptr) != 0);
     }
 
     SDL_Window* window_ = nullptr;
@@ -287,6 +310,7 @@ private:
     std::vector<PixelRect> clipped_; ///< the rectangles of one present, clipped
     bool redrawAll_ = true;          ///< the next present sends every pixel
     bool fullScreen_ = false;
+    ClickActivation activation_{true};
 };
 
 } // namespace

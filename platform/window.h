@@ -30,7 +30,7 @@ enum class PlatformEventKind
     None,
     Close,      ///< the user or the desktop asks the window to close
     Quit,       ///< the process is asked to end (signal, session end)
-    Activate,   ///< focus gained (active 1) or lost (active 0)
+    Activate,   ///< focus gained (active 1; byClick when a click into the window gave it) or lost (active 0)
     Paint,      ///< the window's picture was lost and must be drawn again
     Size,       ///< the client area changed size (x, y)
     KeyDown,    ///< key: virtual key, repeat, modifiers
@@ -40,6 +40,7 @@ enum class PlatformEventKind
     MouseUp,
     MouseMove,
     MouseWheel, ///< y: wheel steps, positive away from the user
+    PointerLeave, ///< the pointer left the client area (coming back, it moves again)
 };
 
 /// Modifier bits of key and mouse events.
@@ -59,6 +60,7 @@ struct PlatformEvent
     int x = 0;
     int y = 0;
     bool active = false;
+    bool byClick = false;
     bool repeat = false;
 };
 

@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
   clang-14 libclang-rt-14-dev
   giflib-tools gifsicle imagemagick netpbm
-  xvfb xauth x11-utils xclip libx11-dev bison
+  xvfb xauth x11-utils xclip xdotool libx11-dev bison
   sox
 )
 
