@@ -7,6 +7,8 @@
 #include "platform/system.h"
 #include "platform/window.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,20 +20,6 @@
 
 namespace
 {
-
-std::string output(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r"))
-    {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 bool xdotool(const std::string& arguments)
 {
@@ -50,7 +38,7 @@ bool insideX(const char* filter)
     const std::string command = "xvfb-run -a -n " + std::to_string(700 + getpid() % 200) +
                                 " -s '-screen 0 1024x768x24' env SDL_VIDEODRIVER=x11 CIRROVEX_X11_CHILD=1 '" +
                                 platformExecutablePath() + "' --gtest_filter=" + filter + " > x11_child.txt 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << output("cat x11_child.txt");
+    EXPECT_EQ(std::system(command.c_str()), 0) << capture("cat x11_child.txt");
     return false;
 }
 
@@ -69,7 +57,7 @@ protected:
         window->setTitle(title.c_str());
         mainWindow = window.get();
         pump(300);
-        id = output("xdotool search --name '" + title + "' | head -n 1");
+        id = capture("xdotool search --name '" + title + "' | head -n 1");
         while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
             id.pop_back();
         ASSERT_FALSE(id.empty()) << "the window is on the display";

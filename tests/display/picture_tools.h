@@ -2,6 +2,8 @@
 /// PPM files, and the colour tables of GIF files.
 #pragma once
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,21 +29,6 @@ inline void writeBytes(const std::string& path, const std::vector<uint8_t>& byte
 inline bool run(const std::string& command)
 {
     return std::system(("( " + command + " ) 2>/dev/null").c_str()) == 0;
-}
-
-/// The output of a shell command.
-inline std::string capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r"))
-    {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
 }
 
 /// A tool the tests need; the set-up script installs it.

@@ -1,6 +1,7 @@
 /// @file Small helpers of tests that look at files the code under test wrote.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,21 @@ inline std::string readFile(const char* path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+/// The output of a shell command ("" when it cannot be started).
+inline std::string capture(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r"))
+    {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
 }
 
 /// The test's working directory (each test process has a fresh one).
