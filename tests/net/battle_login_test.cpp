@@ -151,7 +151,15 @@ TEST_F(BattleLoginTest, ADestroyedPieceShattersOnEveryPeerAndLeavesTheSameSquids
     EXPECT_EQ(verify(host, client), 0);
 
     // Destroyed by damage on the game server: each peer breaks its own copy apart with
-    // an explosion of its own, in squids of its client range that no one is sent.
+    // an explosion of its own, in squids of its client range that no one is sent. No
+    // peer makes effects while it still waits for the battle to begin.
+    for (int tries = 0; tries < 200; ++tries)
+    {
+        client.send("waiting");
+        if (client.waitFor("WAITING") == "WAITING 0")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     host.send("effects");
     client.send("effects");
     ASSERT_NE(host.waitFor("EFFECTS"), "");

@@ -283,6 +283,8 @@ bool command(const std::string& line)
     }
     else if (server && line.rfind("shatter ", 0) == 0)
         shatter(std::atoi(line.c_str() + 8));
+    else if (line == "waiting")
+        say("WAITING %d", isLoginWaitRunning() ? 1 : 0);
     else if (line == "effects")
     {
         say("EFFECTS %d %d", peakAnims, peakShrapnel);
