@@ -7,6 +7,7 @@
 #include "core/archive.h"
 #include "core/UserInput.h"
 #include "core/commands.h"
+#include "core/debugOverlays.h"
 #include "core/ConfigInterface.h"
 #include "core/clock.h"
 #include "core/exceptions.h"
@@ -276,6 +277,7 @@ int startUpAndRun(std::string commandLine)
     resetMusicMood();
     trace(29, "init map mode\n");
     initChatSystem();
+    traceMirror = traceToChat;
     resetBridgeTimers();
     clearBadgeTable();
     pumpMessages();

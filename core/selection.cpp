@@ -6,6 +6,7 @@
 #include "core/IntList.h"
 #include "core/UserInput.h"
 #include "core/clock.h"
+#include "core/debugFlags.h"
 #include "core/BaseProcess.h"
 #include "core/InputEvent.h"
 #include "core/Kernel.h"
@@ -137,7 +138,7 @@ int selectSquid(int sid, int force, int allowOrderCursor)
             setCursorMode(CURSOR_NORMAL);
             return 0;
         }
-        m->dump();
+        dumpSid(sid);
         startDisplays(*m);
         if (m->typeNum == daisType && hops == 0)
         {

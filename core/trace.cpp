@@ -12,7 +12,7 @@
 int traceLevel = 29;
 int traceToStdErr = 0;
 int flushAfterTrace = 0;
-void (*traceToChat)(const char* line) = nullptr;
+void (*traceMirror)(const char* line) = nullptr;
 
 namespace
 {
@@ -62,8 +62,8 @@ int traceArgs(int level, const char* format, const FormatArg* args, int count)
         len = LINE_SIZE - 1;
     line[len] = '\0';
 
-    if (traceToChat)
-        traceToChat(line);
+    if (traceMirror)
+        traceMirror(line);
     if (traceToStdErr && traceStream != stderr)
         std::fputs(line, stderr);
     std::fputs(line, traceStream);

@@ -23,6 +23,20 @@ int trace(int level, const char* format, const A&... args)
 void setTraceIndent(int blanks);
 int getTraceIndent();
 
+/// Raises the indentation for its lifetime and then puts back what it was (not the
+/// value less the step, which the limit of 80 could have cut).
+class TraceIndentScope
+{
+public:
+    explicit TraceIndentScope(int blanks) : saved_(getTraceIndent()) { setTraceIndent(saved_ + blanks); }
+    ~TraceIndentScope() { setTraceIndent(saved_); }
+    TraceIndentScope(const TraceIndentScope&) = delete;
+    TraceIndentScope& operator=(const TraceIndentScope&) = delete;
+
+private:
+    int saved_;
+};
+
 /// Makes the named file the trace stream (closing a previous one); null or an
 /// unopenable name leaves standard output. Answers 1 when the file was opened.
 int openTraceFile(const char* path);
@@ -49,5 +63,6 @@ void setAssertExtraInfo(const char* text);
 const char* getAssertExtraInfo(); ///< the stored text, or null
 void clearAssertExtraInfo();
 
-/// The chat window's mirror of trace lines; null while there is no chat.
-extern void (*traceToChat)(const char* line);
+/// Receives every written line: the chat window's mirror of the trace (traceToChat,
+/// set at start-up); null before, and tests may take it over.
+extern void (*traceMirror)(const char* line);

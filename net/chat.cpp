@@ -11,6 +11,7 @@ void refreshChatGump(int) { noteStandInCall("refreshChatGump"); } // STAND-IN
 void showChatGump() {} // STAND-IN
 void hideChatGump() { noteStandInCall("hideChatGump"); } // STAND-IN
 void chatPrintf(const char* text) { trace(29, "%s", text); } // STAND-IN
+void chatPrintfAs(const TextContext&, const char*) {} // STAND-IN: not the trace, which mirrors itself here
 void openChatLog(const char*) {} // STAND-IN
 void loadNewsTime() { noteStandInCall("loadNewsTime"); } // STAND-IN
 void updateChatRankIcons() {} // STAND-IN

@@ -1,6 +1,8 @@
 /// @file The chat system and the chat window as the rest of the program sees them.
 #pragma once
 
+struct TextContext;
+
 /// Creates the chat system and registers its "format" command.
 void initChatSystem();
 /// Shows or hides the chat window's input line.
@@ -15,6 +17,9 @@ void showChatGump();
 void hideChatGump();
 /// A line in the chat window (nothing when there is none).
 void chatPrintf(const char* text);
+/// A line in the chat window in the given text context instead of the window's own
+/// (nothing when there is none).
+void chatPrintfAs(const TextContext& context, const char* text);
 /// Opens the chat log file of that name.
 void openChatLog(const char* name);
 /// Reads when the news were last seen.

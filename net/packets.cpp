@@ -5,6 +5,7 @@
 
 #include "core/RegularProcess.h"
 #include "core/battleLogin.h"
+#include "core/debugFlags.h"
 #include "core/lobby.h"
 #include "net/ClientBoard.h"
 #include "net/muxletRegistry.h"
@@ -35,6 +36,9 @@ const HandlerEntry kHandlers[] = {
     {MxPacket85::TYPE, ignorePacket},
     {MxPacket86::TYPE, ignorePacket},
     {MxPacket87::TYPE, ignorePacket},
+    // Debug command lines have no sender here; the game server ignores them.
+    {MxDebugCommand::TYPE, ignorePacket},
+    {MxDebugFlags::TYPE, handleDebugFlags},
     {MxSharedRegularProcess::TYPE, handleSharedRegularProcessPacket},
     {MxDropIsland::TYPE, handleDropIslandPacket},
     {MxDetonate::TYPE, handleDetonatePacket},

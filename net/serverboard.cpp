@@ -6,7 +6,7 @@
 #include "core/MemStream.h"
 #include "core/battleLogin.h"
 #include "core/clock.h"
-#include "core/debugOverlays.h"
+#include "core/debugFlags.h"
 #include "core/fortIdentity.h"
 #include "core/lobby.h"
 #include "core/strutil.h"

@@ -5,6 +5,7 @@
 #include "core/mxassert.h"
 #include "ai/ai.h"
 #include "core/InputEvent.h"
+#include "core/debugFlags.h"
 #include "core/selection.h"
 #include "core/state.h"
 #include "display/Renderer.h"
@@ -580,6 +581,8 @@ int MainSquid::takeDamage(int amount, int attackerPlayer, int attackerSid)
 {
     if (isFree() || isDead())
         return 1;
+    if (debugNoDamage)
+        amount = 0;
     if (stateFlags & (sfABSTRACT | sfASTRAL))
         return 1;
     if (ignoresDamageFrom(attackerSid))

@@ -2,6 +2,7 @@
 #include "world/squidTable.h"
 
 #include "core/BaseFile.h"
+#include "core/debugFlags.h"
 #include "core/exceptions.h"
 #include "core/path.h"
 #include "core/trace.h"
@@ -33,11 +34,17 @@ std::string withoutEscapes(const std::string& text)
 
 std::string* collected = nullptr;
 
+/// Collects a dump line as the trace would write it: the indentation after the style
+/// pairs in front, and Windows line ends.
 void collect(const std::string& text)
 {
-    for (char c : text)
+    size_t pairs = 0;
+    while (pairs + 1 < text.size() && text[pairs] == '~')
+        pairs += 2;
+    *collected += text.substr(0, pairs);
+    collected->append(static_cast<size_t>(getTraceIndent()), ' ');
+    for (char c : text.substr(pairs))
     {
-        // The dump file uses Windows line ends.
         if (c == '\n')
             *collected += "\r\n";
         else
@@ -62,7 +69,7 @@ std::string squidDumpText()
             text += formatString("%04d %s (%d,%d)\r\n", sid, s.getTypeName(), static_cast<int>(s.x), static_cast<int>(s.y));
         else
         {
-            s.dump();
+            dumpSid(sid);
             text += "\r\n";
         }
     }

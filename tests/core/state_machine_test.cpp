@@ -151,13 +151,13 @@ TEST_F(StateTest, StartUpHidesThePointerWhileItLoadsThePaletteAndShowsItAgain)
     const int before = pointerHideCount();
     const int savedLevel = traceLevel;
     traceLevel = 29;
-    traceToChat = [](const char* line) {
+    traceMirror = [](const char* line) {
         if (std::strcmp(line, "init palette\n") == 0)
             hiddenWhilePaletteLoads = pointerHideCount();
     };
     enterState.state = S_GAME_STARTUP;
     runStateMachine();
-    traceToChat = nullptr;
+    traceMirror = nullptr;
     traceLevel = savedLevel;
     EXPECT_EQ(hiddenWhilePaletteLoads, before + 1) << "hidden once while the title and the palette load";
     EXPECT_EQ(pointerHideCount(), before) << "shown again when the start-up state is done";

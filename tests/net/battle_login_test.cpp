@@ -112,6 +112,8 @@ TEST_P(BattleMirrorTest, APlayerWhoLogsInGetsTheSequenceTheFortsInOrderAndTheWho
     EXPECT_EQ(own.substr(0, 7), "FORT 2 ");
     EXPECT_NE(own.find(" ok"), std::string::npos) << own;
     ASSERT_NE(client.waitFor("PKT 110"), "");
+    EXPECT_EQ(client.linesStarting("FLAGS"), std::vector<std::string>{"FLAGS 1 0 0 0 0 1 8"})
+        << "the debug flags every peer starts with, before the ready flags";
 
     const int boardType = cs ? MxCompressedUpdate::TYPE : MxSquidUpdate::TYPE;
     types = packetTypes(client);
@@ -273,6 +275,7 @@ TEST_F(BattleLoginTest, TheHostsOwnPlayerLogsInOverTheLoopbackWithoutABoard)
     EXPECT_EQ(std::count(types.begin(), types.end(), MxSquidUpdate::TYPE), 0);
     EXPECT_EQ(std::count(types.begin(), types.end(), MxCompressedUpdate::TYPE), 0) << "no board to itself";
     EXPECT_NE(std::find(types.begin(), types.end(), MxReady::TYPE), types.end());
+    EXPECT_EQ(host.linesStarting("FLAGS"), std::vector<std::string>{"FLAGS 1 0 0 0 0 1 8"});
     EXPECT_EQ(host.linesStarting("FORT"), std::vector<std::string>{"FORT 1 1 server"});
     EXPECT_EQ(host.linesStarting("1: makeBattleIsland").size(), 1u);
     host.send("status");

@@ -117,13 +117,13 @@ inline void setUpRegistry()
     terminated.clear();
     connected.clear();
     traceLines.clear();
-    traceToChat = keepTraceLine;
+    traceMirror = keepTraceLine;
     openTraceFile("net_trace.txt");
 }
 
 inline void tearDownRegistry()
 {
-    traceToChat = nullptr;
+    traceMirror = nullptr;
     closeTraceFile();
     setLatencyProfile(nullptr);
     initPacketTables();

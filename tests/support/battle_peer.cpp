@@ -93,6 +93,12 @@ void reportLoginPacket(MxPacket* p)
         MxLoginReply r(p);
         say("REPLY %d %d", r.accepted(), r.playerId());
     }
+    else if (p->type() == MxDebugFlags::TYPE)
+    {
+        MxDebugFlags f(p);
+        say("FLAGS %d %d %d %d %d %d %d", f.generatorTimer(), f.hackMove(), f.noDamage(), f.shootMyFriends(),
+            f.fillAmount(), f.combatGumpColumns(), f.combatGumpRows());
+    }
     else if (p->type() == MxFortData::TYPE)
     {
         MxFortData f(p);
@@ -110,8 +116,6 @@ void reportingHandler(int id, MuxletStream* stream, MxPacket* packet)
     if (PacketHandler h = realHandler[packet->type()])
         h(id, stream, packet);
 }
-
-void ignore(int, MuxletStream*, MxPacket*) {}
 
 /// A fort of one home territory, saved as the current fort.
 void makeFort(const char* name, int subId)
@@ -301,9 +305,8 @@ void startServices(const char* dir)
     initFullTime();
     initPacketTables();
     registerPackets();
-    // The packets the game takes elsewhere (tells, options, debug flags) end here.
-    const std::pair<int, PacketHandler> extra[] = {
-        {MxTell::TYPE, onTell}, {MxDebugFlags::TYPE, ignore}};
+    // The packets the game takes elsewhere (tells, options) end here.
+    const std::pair<int, PacketHandler> extra[] = {{MxTell::TYPE, onTell}};
     for (auto [type, handler] : extra)
         if (!packetHandler(type))
             registerPacketHandler(type, handler);

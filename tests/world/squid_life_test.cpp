@@ -2,6 +2,7 @@
 /// damage, owner changes, menu commands and the per-type counts they keep.
 #include "squid_fixture.h"
 #include "core/InputEvent.h"
+#include "core/debugFlags.h"
 #include "core/state.h"
 #include "net/Player.h"
 
@@ -224,6 +225,10 @@ TEST_F(SquidLife, DamageDestroysOnlyOnTheGameServer)
     m->stateFlags |= sfABSTRACT;
     EXPECT_EQ(m->takeDamage(500, 3, 0), 1) << "abstract squids ignore damage";
     m->stateFlags &= ~sfABSTRACT;
+    debugNoDamage = 1;
+    EXPECT_EQ(m->takeDamage(500, 3, 0), 1);
+    debugNoDamage = 0;
+    EXPECT_EQ(m->hitPoints, 1) << "while the no-damage debug flag is set damage does nothing";
     EXPECT_EQ(m->takeDamage(500, 3, 0), 0);
     EXPECT_TRUE(getSquid(sid)->isFree());
 }

@@ -316,7 +316,13 @@ TEST_F(SquidTable, DumpFileListsUsedSquidsWithoutEscapes)
     std::string text = squidDumpText();
     EXPECT_NE(text.find(formatString("%04d isle (12,3)\r\n", isle->getSid())), std::string::npos) << text;
     EXPECT_NE(text.find(formatString("%04d Base type=%d", unit->getSid(), tDude)), std::string::npos) << text;
-    EXPECT_EQ(text.find(formatString("%04d Base", content)), std::string::npos) << "contained squids are left out";
+    // A contained squid comes only inside its container's dump, indented, before the
+    // container's end line.
+    const size_t inner = text.find(formatString("\r\n   %04d Base", content));
+    ASSERT_NE(inner, std::string::npos) << text;
+    EXPECT_EQ(text.find(formatString("%04d Base", content)), inner + 5) << "once";
+    EXPECT_GT(inner, text.find(formatString("%04d Base", unit->getSid())));
+    EXPECT_NE(text.find(formatString("\r\nEND %04d\r\n", unit->getSid()), inner), std::string::npos) << text;
     EXPECT_EQ(text.find(formatString("%04d Base", goneSid)), std::string::npos) << "free entries are left out";
     EXPECT_EQ(text.find('~'), std::string::npos);
 
