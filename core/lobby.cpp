@@ -77,7 +77,7 @@ void takeRootServerList(const uint8_t* list, int size)
         char entry[MAX_ROOT_SERVER_ENTRY + 1];
         copyPeerText(entry, sizeof entry, raw);
         if (entry[0] != '\0')
-            addRootServer(entry);
+            addRootServer(entry, 1);
         at += length;
     }
 }
@@ -220,7 +220,7 @@ void handleChalWelcome(int, MuxletStream*, MxPacket* packet)
         return;
     }
     clearZoneTable();
-    setRootServerNumber(w.value());
+    setRootServerNumber(curState.serverNum, w.value());
     takeRootServerList(w.bytesAt(w.tailOffset(MxChalWelcome::rootServersTail), w.rootServersCount()),
                        w.rootServersCount());
     saveRootServers();

@@ -132,7 +132,7 @@ void enterBattleInit()
     {
         if (server)
             drawArchipelagoVariation();
-        clearContactFlags(0x40);
+        clearContactFlags(CONTACT_ALLY);
         tellf("Соединяюсь с Сервером. %s", enterState.battleAddress);
     }
     setGamePalette(getConfigString("battlePal"));

@@ -133,7 +133,7 @@ void enterMetaState(int state)
         break;
     case S_META_ROOT_CONNECT:
         openTellBox("Диалог с Root Сервером.", 0, 0);
-        getRootServer(enterState.serverNum, entry, sizeof entry);
+        getRootServer(enterState.serverNum, entry, sizeof entry, nullptr, 0, nullptr);
         if (entry[0] == '\0')
             trace(9, "nextState.serverNum is invalid.\n");
         connectRootServer(entry, 0, false);

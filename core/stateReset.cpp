@@ -95,7 +95,7 @@ void clearBoard()
     clearChunkMap(0);
     if (inMetamapMode)
         clearMetaSquids();
-    clearContactFlags(0x7FFFFFFF);
+    clearContacts();
     deselect();
 }
 

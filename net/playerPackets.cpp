@@ -34,10 +34,6 @@ enum : int
     NET_LINE_ALLIANCE_BROKEN = 8,
 };
 
-/// Contact flags of the battle.
-constexpr int CONTACT_IN_BATTLE = 32;
-constexpr int CONTACT_ALLIED = 64;
-
 constexpr uint32_t kPlayerMaskBits = (1u << MAX_PLAYERS) - 1;
 constexpr double kDrawSeconds = 20.0;
 
@@ -175,12 +171,12 @@ void setAlliances(int playerId, uint32_t mask)
     const int me = myPlayerId();
     if (!playerIdKnown || me == INVALID_PLAYER_ID)
         return;
-    clearContactFlags(CONTACT_ALLIED);
+    clearContactFlags(CONTACT_ALLY);
     for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
     {
         const Player& other = *getPlayer(id);
         if (id != me && other.subId != INVALID_SUBSCRIBER_ID && alliedInTable(me, id) && alliedInTable(id, me))
-            setContactFlags(other.subId, other.name, CONTACT_ALLIED, true);
+            addContact(other.subId, other.name, CONTACT_ALLY);
     }
 }
 
@@ -285,7 +281,12 @@ void handlePlayerInfo(int transceiverId, MuxletStream*, MxPacket* packet)
     p.stateBytes[0] = info.stateA();
     p.stateBytes[1] = info.stateB();
     if (p.subId != INVALID_SUBSCRIBER_ID)
-        setContactFlags(p.subId, p.name, CONTACT_IN_BATTLE, (p.flags & PF_LOGGED_IN) != 0);
+    {
+        if (p.flags & PF_LOGGED_IN)
+            addContact(p.subId, p.name, CONTACT_PRESENT);
+        else
+            clearContactFlagsOf(p.subId, CONTACT_PRESENT);
+    }
     setAlliances(id, static_cast<uint32_t>(info.allianceMask()));
     if (!inEditMode)
         applyCoreRecord(id);
