@@ -183,5 +183,5 @@ void showGreeting()
     shown = true;
     char line[CONFIG_STRING_SIZE + 2];
     xlatSnprintf(line, sizeof line, "%s\n", greeting);
-    chatPrintf(line);
+    chatPrintf("%s", line);
 }

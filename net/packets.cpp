@@ -8,6 +8,7 @@
 #include "core/debugFlags.h"
 #include "core/lobby.h"
 #include "net/ClientBoard.h"
+#include "net/chat.h"
 #include "net/muxletRegistry.h"
 #include "net/packetCatalogue.h"
 #include "net/playerPackets.h"
@@ -79,6 +80,8 @@ const HandlerEntry kHandlers[] = {
     {MxPacket105::TYPE, handleTechnologyList},
     {MxPacket123::TYPE, handleChalPlayerAddress},
     {MxBattleJoin::TYPE, handleBattleJoin},
+    // Chat lines, relayed by the game server.
+    {MxChat::TYPE, handleChatPacket},
     // The client's mirror of the board. Moving squids by packet 51 is not taken from
     // anybody: this program never sends it.
     {MxSquidUpdate::TYPE, handleSquidUpdate},
@@ -106,6 +109,7 @@ void registerPackets()
         if (spec.isVariable())
             registerPacketFixup(spec.type, catalogueFixup);
     }
+    registerPacketVersion(MxChat::TYPE, CHAT_PACKET_VERSION, 0);
     for (const HandlerEntry& e : kHandlers)
         registerPacketHandler(e.type, e.handler);
     setPacketSenderCheck(mayReceivePacket);

@@ -1,6 +1,8 @@
 /// @file The battle screen gump as the rest of the program sees it.
 #pragma once
 
+class Gump;
+
 /// A rectangle of screen pixels: left, top, right, bottom (right and bottom exclusive).
 struct PanelRect
 {
@@ -14,3 +16,5 @@ PanelRect battleScreenPanelRect();
 void initUberGump();
 /// Kills the root, flushes the kill list and installs a new battle screen root.
 void rebuildRootGump();
+/// Docks the chat window in its place on the screen.
+void dockChatGump(Gump* chat);
