@@ -393,6 +393,9 @@ int clientMain(int argc, char** argv)
         commandLine += argv[i];
     }
     int code = WinMain(commandLine.c_str());
+    // The server's thread ends with the program, not in the middle of an answer.
+    stopHttpServer(httpServerHandle);
+    httpServerHandle = nullptr;
     flushTrace();
     return code;
 }
@@ -418,6 +421,7 @@ void resetClientMain()
     setSecondBasePath(nullptr);
     firstInstance = windowOnly = startupParse = running = 0;
     registeredMessageId = introFlag = modalCount = 0;
+    stopHttpServer(httpServerHandle);
     httpServerHandle = nullptr;
     outerWindowWidth = outerWindowHeight = -1;
     screenModeSet = false;

@@ -53,7 +53,7 @@ void outOfMemoryHandler()
         platformMessageBox("Unrecoverable Error!", "Out of memory!", true);
         leaveModeOnExit();
         if (httpServerHandle)
-            stopHttpServer();
+            stopHttpServer(httpServerHandle);
         shutdownMovieSystem();
         stopMusic();
         flushTrace();
