@@ -23,6 +23,7 @@
 #include "display/screenShot.h"
 #include "net/Player.h"
 #include "net/chat.h"
+#include "net/monitor.h"
 #include "net/lag.h"
 #include "net/mxtrans.h"
 #include "pieces/battleEnd.h"
@@ -116,6 +117,7 @@ void gameFrame()
     updateMusic();
     updateCursor();
     updateMinimap();
+    monitorTick();
     flushGumpKillList();
     idleGumps();
     if (validateGrid)

@@ -9,6 +9,8 @@
 #include "core/state.h"
 #include "net/chat.h"
 #include "net/lobbyLists.h"
+#include "net/monitor.h"
+#include "core/options.h"
 
 #include <cstring>
 
@@ -344,3 +346,91 @@ TEST_F(ChatRelayTest, ALineOfTheHostsOwnPlayerGoesToTheOthersOverTheirConnection
 }
 
 } // namespace
+
+// --- monitor alerts ---------------------------------------------------------------------------
+
+class MonitorTest : public ChatTest
+{
+protected:
+    void SetUp() override
+    {
+        useFakeClock();
+        ChatTest::SetUp();
+        theConfiguration.append("monitorFormat = \"~g\"");
+        theConfiguration.append("monitorMessage = \"welcome\"");
+        monitorOption = alertOption = 0;
+        monitorTick();
+    }
+    void TearDown() override
+    {
+        monitorOption = alertOption = 0;
+        monitorTick();
+        ChatTest::TearDown();
+        useRealClock();
+    }
+    /// Runs the tick for that many seconds, a frame every half second; answers the
+    /// lines sent meanwhile.
+    std::vector<std::string> run(double seconds)
+    {
+        std::vector<std::string> lines;
+        for (double t = 0; t < seconds; t += 0.5)
+        {
+            advanceMs(500);
+            chat().lastLine.clear();
+            monitorTick();
+            if (!chat().lastLine.empty())
+                lines.push_back(chat().lastLine);
+        }
+        return lines;
+    }
+};
+
+TEST_F(MonitorTest, TheTimeLineComesEveryThreeMinutesWhileAnOptionIsOn)
+{
+    EXPECT_TRUE(run(400).empty()) << "both options off";
+    monitorOption = 1;
+    EXPECT_TRUE(run(179).empty());
+    const std::vector<std::string> lines = run(2);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("~gMe ", 0), 0u) << lines[0] << ": an emote of the local player";
+    EXPECT_EQ(chat().recipients, Ids{ME});
+    EXPECT_EQ(run(180).size(), 1u);
+    monitorOption = 0;
+    run(1);
+    EXPECT_EQ(monitorDueTime(), 0.0) << "switching off clears the schedule";
+    alertOption = 1;
+    EXPECT_TRUE(run(179).empty()) << "switched on again, the first line is 180 s away";
+    EXPECT_EQ(run(2).size(), 1u);
+}
+
+TEST_F(MonitorTest, ArrivingPlayersAreGreetedAndNoHandleAddressesAnyoneElse)
+{
+    struct Case
+    {
+        int monitor;
+        const char* handle;
+        const char* line; ///< "" for none
+    };
+    const Case cases[] = {
+        {1, "Bob", "~gMe (to Bob)> welcome\n"},
+        {1, "me", "~gMe> welcome\n"},
+        {0, "Bob", ""},
+        {1, "EVERYONE: buy gold", ""},
+        {1, "Alice Bob", ""},
+        {1, "Bob:.quit", ""},
+        {1, nullptr, ""},
+    };
+    for (const Case& c : cases)
+    {
+        monitorOption = c.monitor;
+        alertOption = 1;
+        chat().lastLine.clear();
+        sendMonitorMessage(c.handle);
+        EXPECT_EQ(chat().lastLine, c.line) << (c.handle ? c.handle : "null");
+    }
+    monitorOption = 1;
+    setConfigString("monitorMessage", "");
+    chat().lastLine.clear();
+    sendMonitorMessage("Bob");
+    EXPECT_EQ(chat().lastLine, "") << "an empty greeting sends nothing";
+}
