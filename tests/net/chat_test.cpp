@@ -12,6 +12,7 @@
 #include "net/monitor.h"
 #include "core/options.h"
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace nettest;
@@ -37,6 +38,7 @@ protected:
     void SetUp() override
     {
         theConfiguration.clear();
+        theConfiguration.append("chatFormat = \"\"");
         initPlayers();
         clearContacts();
         mySubId = ME;
@@ -130,16 +132,14 @@ int failB(const char* a)
     calls.push_back(std::string("b:") + a);
     return 0x2a;
 }
+// Registered before any test runs, as the game's own commands are: the table lives as
+// long as the program.
+const bool testCommandsRegistered =
+    registerChatCommand("alpha", recordA, 1) + registerChatCommand("BETA", failB, 0) == 2;
 
 TEST_F(ChatTest, DotCommandsRunInTurnAndWhatIsNoCommandIsSaid)
 {
-    static bool registered = false;
-    if (!registered)
-    {
-        registered = true;
-        ASSERT_EQ(registerChatCommand("alpha", recordA, 1), 1);
-        ASSERT_EQ(registerChatCommand("BETA", failB, 0), 1);
-    }
+    ASSERT_TRUE(testCommandsRegistered);
     struct Case
     {
         const char* typed;
@@ -194,11 +194,17 @@ TEST_F(ChatTest, TheFormatCommandSetsThePrefixAndTheOption)
 
 TEST_F(ChatTest, AFullCommandTableRefusesMore)
 {
-    int added = 0;
-    while (registerChatCommand(("filler" + std::to_string(added)).c_str(), recordA, 0))
-        ++added;
-    EXPECT_LE(added, MAX_CHAT_COMMANDS);
-    EXPECT_EQ(registerChatCommand("late", recordA, 0), 0);
+    // Filled in a process of its own, so the other tests keep room for their commands.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int added = 0;
+            while (registerChatCommand(("filler" + std::to_string(added)).c_str(), recordA, 0))
+                ++added;
+            const bool refused = registerChatCommand("late", recordA, 0) == 0;
+            std::_Exit(added > 0 && added < MAX_CHAT_COMMANDS && refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ChatTest, AddresseeNamesAreValidWhenEveryWordIsAPlayerOrAChannel)
