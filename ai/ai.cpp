@@ -2,10 +2,18 @@
 #include "ai/ai.h"
 
 #include "core/standInCalls.h"
+#include "core/state.h"
+#include "net/Player.h"
 
 int standInAiMoney[9] = {};
 
 void runComputerPlayers() {} // STAND-IN
+
+ComputerPlayer* getAi(int playerId) // STAND-IN: the brain a player record carries
+{
+    const Player* p = playerId > 0 ? getPlayer(playerId) : nullptr;
+    return p && !inMetamapMode ? p->brain : nullptr;
+}
 void makeAi(int) {} // STAND-IN
 void deleteAi(int) { noteStandInCall("deleteAi"); } // STAND-IN
 

@@ -1,6 +1,7 @@
 /// @file Computer players as the rest of the program calls them.
 #pragma once
 
+class ComputerPlayer;
 struct InputEvent;
 
 /// Once per game frame before the processes: the turn of every computer player.
@@ -8,6 +9,9 @@ void runComputerPlayers();
 /// Makes a computer player (command MakeAi); deleteAi frees it.
 void makeAi(int playerId);
 void deleteAi(int playerId);
+/// The brain of a computer player in this process: none for ids outside 1..8 and in
+/// metamap mode.
+ComputerPlayer* getAi(int playerId);
 /// Adds to a computer player's own money.
 void aiAddMoney(int playerId, int amount);
 /// What aiAddMoney received per player (for tests until computer players land).

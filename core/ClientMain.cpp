@@ -45,6 +45,7 @@
 #include "net/socket.h"
 #include "units/mission.h"
 #include "pieces/Mana.h"
+#include "pieces/ManaDisplay.h"
 #include "world/graph.h"
 #include "platform/instance_lock.h"
 #include "platform/system.h"
@@ -237,6 +238,7 @@ int startUpAndRun(std::string commandLine)
     trace(29, "init types\n");
     initTypes();
     registerWorldSquidClasses();
+    registerManaDisplayClasses();
     registerEffectFactories();
     pumpMessages();
 

@@ -61,10 +61,13 @@ extern BoardCoord lastLayPositions[5];
 // --- The money packet (type 108) -------------------------------------------------------------
 
 inline constexpr int SEND_BUCKS_AMOUNT = 1000;
-/// Receives packet 108 from a connection: the server checks the sender and forwards
-/// it to the receiver; the receiver takes it only from the game server.
+/// Kinds of a transfer: a gift from the sender, or a refund from the game server.
+inline constexpr int MONEY_GIFT = 0;
+inline constexpr int MONEY_REFUND = 1;
+/// Receives packet 108. From the game server: money for the local player (a gift shows
+/// its sender). On the game server from a player: only a gift of a positive amount in
+/// that player's own name to a logged-in player, applied for the host's own player and
+/// forwarded to any other. Everything else is traced and changes nothing.
 void handleMoneyPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);
 /// Sends packet 108 to the game server.
 void sendMoneyPacket(int receiver, int sender, int flag, int amount);
-/// Registers the handler of packet 108.
-void registerCommandPackets();

@@ -198,8 +198,13 @@ void sendBucks(int p)
     const uint32_t flags = getPlayer(p)->flags;
     if (flags & PF_IS_AI)
     {
-        addMoney(-static_cast<float>(SEND_BUCKS_AMOUNT));
-        aiAddMoney(p, SEND_BUCKS_AMOUNT);
+        // A computer player lives only in the process that made it: elsewhere the gift
+        // would be paid and lost.
+        if (getAi(p))
+        {
+            addMoney(-static_cast<float>(SEND_BUCKS_AMOUNT));
+            aiAddMoney(p, SEND_BUCKS_AMOUNT);
+        }
     }
     else if (flags & PF_LOGGED_IN)
     {

@@ -1,42 +1,49 @@
-/// @file The money gift between players (packet 108): sending it, and receiving it
-/// with its sender, receiver and amount checked.
+/// @file The money transfer between players (packet 108): sending it, and receiving it
+/// with its sender, kind, receiver and amount checked.
 #include "core/UserInput.h"
 
 #include "core/state.h"
-#include "pieces/money.h"
-#include "ui/ui.h"
-#include "core/mxassert.h"
 #include "core/trace.h"
 #include "net/MxPacket.h"
 #include "net/Player.h"
-#include "net/muxletRegistry.h"
 #include "net/packetCatalogue.h"
 #include "net/mxtrans.h"
+#include "pieces/money.h"
+#include "ui/ui.h"
 
 namespace
 {
 
-struct MoneyGift
+struct MoneyTransfer
 {
-    int receiver, sender, flag;
+    int receiver, sender, kind;
     int32_t amount;
 };
 
-MoneyGift readGift(const MxPacket108& p)
+MoneyTransfer readTransfer(const MxPacket108& p)
 {
-    return MoneyGift{p.recipient(), p.sender(), p.kind(), p.amount()};
+    return MoneyTransfer{p.recipient(), p.sender(), p.kind(), p.amount()};
 }
 
-void applyGift(const MoneyGift& gift)
+void apply(const MoneyTransfer& transfer)
 {
-    addMoney(static_cast<float>(gift.amount));
-    if (gift.flag == 0)
-        showNetMessage(NET_MESSAGE_MONEY_RECEIVED, gift.sender, 1, 0);
+    addMoney(static_cast<float>(transfer.amount));
+    if (transfer.kind == MONEY_GIFT)
+        showNetMessage(NET_MESSAGE_MONEY_RECEIVED, transfer.sender, 1, 0);
 }
 
-void refuse(const char* why, int transceiverId)
+void refuse(const char* why, int transceiverId, const MoneyTransfer* transfer)
 {
-    trace(19, "Money packet from connection %d refused: %s.\n", transceiverId, why);
+    if (transfer)
+        trace(19, "Money packet from connection %d refused: %s (to %d from %d, kind %d, amount %d).\n", transceiverId,
+              why, transfer->receiver, transfer->sender, transfer->kind, transfer->amount);
+    else
+        trace(19, "Money packet from connection %d refused: %s.\n", transceiverId, why);
+}
+
+bool isRealPlayer(int id)
+{
+    return id >= FIRST_REAL_PLAYER && id <= LAST_REAL_PLAYER;
 }
 
 } // namespace
@@ -56,42 +63,44 @@ void handleMoneyPacket(int transceiverId, MuxletStream*, MxPacket* packet)
 {
     if (!packet || packet->length() != MxPacket108::FIXED_SIZE)
     {
-        refuse("wrong length", transceiverId);
+        refuse("wrong length", transceiverId, nullptr);
         return;
     }
-    const MoneyGift gift = readGift(MxPacket108(packet));
-    if (gift.amount <= 0)
+    const MoneyTransfer transfer = readTransfer(MxPacket108(packet));
+    if (transfer.amount <= 0 || transfer.amount > MAX_MONEY_TRANSFER)
     {
-        refuse("no positive amount", transceiverId);
+        refuse("the amount is not one a player can give", transceiverId, &transfer);
+        return;
+    }
+    if (transfer.kind != MONEY_GIFT && transfer.kind != MONEY_REFUND)
+    {
+        refuse("unknown kind", transceiverId, &transfer);
         return;
     }
     if (transceiverId == GAME_SERVER_ID)
     {
-        // A client takes gifts only from its game server, and only those for it.
-        if (gift.receiver != myPlayerId())
-            refuse("not for this player", transceiverId);
+        // A client takes transfers only from its game server, and only those for it; it
+        // has no players of its own to forward any other to.
+        if (transfer.receiver != myPlayerId())
+            refuse("not for this player", transceiverId, &transfer);
         else
-            applyGift(gift);
+            apply(transfer);
         return;
     }
-    if (transceiverId < FIRST_REAL_PLAYER || transceiverId > LAST_REAL_PLAYER)
+    if (!isRealPlayer(transceiverId) || !server)
     {
-        refuse("not from a player", transceiverId);
+        refuse("not from a player of this game server", transceiverId, &transfer);
         return;
     }
-    if (!MX_ASSERT(server))
-        return;
-    if (gift.sender != transceiverId)
-        refuse("sender is not the connection's player", transceiverId);
-    else if (gift.receiver < FIRST_REAL_PLAYER || gift.receiver > LAST_REAL_PLAYER || !isLoggedIn(gift.receiver))
-        refuse("receiver is not a logged-in player", transceiverId);
-    else if (gift.receiver == myPlayerId())
-        applyGift(gift); // the host's own player
+    // Only the game server refunds: a player may only give, in its own name.
+    if (transfer.kind != MONEY_GIFT)
+        refuse("a player may only give", transceiverId, &transfer);
+    else if (transfer.sender != transceiverId)
+        refuse("sender is not the connection's player", transceiverId, &transfer);
+    else if (!isRealPlayer(transfer.receiver) || !isLoggedIn(transfer.receiver))
+        refuse("receiver is not a logged-in player", transceiverId, &transfer);
+    else if (transfer.receiver == myPlayerId())
+        apply(transfer); // the host's own player
     else
-        sendToTransceiver(gift.receiver, packet);
-}
-
-void registerCommandPackets()
-{
-    registerPacketHandler(MxPacket108::TYPE, handleMoneyPacket);
+        sendToTransceiver(transfer.receiver, packet);
 }

@@ -92,5 +92,4 @@ void registerConsoleCommands()
     registerChatCommand("flash", consoleFlash, 0);
     registerChatCommand("desc", consoleDescription, 1);
     registerChatCommand("cheatorama", consoleCheat, 1);
-    registerCommandPackets();
 }

@@ -15,7 +15,7 @@
 #include "display/sound.h"
 #include "net/ClientBoard.h"
 #include "net/Player.h"
-#include "pieces/Mana.h"
+#include "pieces/ManaDisplay.h"
 #include "ui/Gump.h"
 #include "units/carrier.h"
 #include "units/guide.h"

@@ -163,10 +163,11 @@ void resetGame(bool keepHost)
     clearTables();
 
     wonTechnologyType = 0;
-    setMoney(0.0f);
     reconnecting = 0;
     inSingle = inMission;
     inFortMode = inBattleMode = inMetamapMode = inEditMode = 0;
+    // After the modes: the fort editor would keep its 100000.
+    setMoney(0.0f);
     if (curState.state != S_META_CHAL_CONNECTED && curState.state != S_META_CHAL_CONNECTED_MONITOR)
         setMyPlayerId(1, 1);
 

@@ -7,6 +7,7 @@
 #include "core/battleLogin.h"
 #include "core/debugFlags.h"
 #include "core/lobby.h"
+#include "core/UserInput.h"
 #include "net/ClientBoard.h"
 #include "net/chat.h"
 #include "net/muxletRegistry.h"
@@ -50,6 +51,8 @@ const HandlerEntry kHandlers[] = {
     {MxAllianceRequest::TYPE, handleAllianceRequest},
     {MxAllianceComplete::TYPE, handleAllianceComplete},
     {MxAllianceBroken::TYPE, handleAllianceBroken},
+    // Money between players.
+    {MxPacket108::TYPE, handleMoneyPacket},
     // The game server's logins and start.
     {MxLoginRequest::TYPE, handleLoginRequest},
     {MxReconnect::TYPE, handleReconnect},

@@ -5,6 +5,8 @@
 #include "display/Screen.h"
 #include "net/chat.h"
 #include "ui/Gump.h"
+#include "world/RiftType.h"
+#include "world/RiftTypeNumbers.h"
 
 void initUberGump() { createChatGump(); } // STAND-IN: the battle screen makes only the chat window
 PanelRect battleScreenPanelRect() { return PanelRect{}; } // STAND-IN
@@ -14,4 +16,11 @@ void dockChatGump(Gump* chat) // STAND-IN: the bottom left corner of the screen
 {
     if (chat)
         chat->place(0, float(SCREEN_HEIGHT) - chat->height, rootGump, 0);
+}
+
+int getMaxRank() // STAND-IN: read from the icon type until the rank table is built
+{
+    const RiftType* icon = getType(iconType);
+    const int minors = icon->frameCountOf[1], majors = icon->frameCountOf[2];
+    return minors > 0 && majors > 0 ? majors * minors - 1 : 0;
 }

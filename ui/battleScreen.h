@@ -14,6 +14,9 @@ PanelRect battleScreenPanelRect();
 /// Creates the battle screen with its side panels, moves the children of the first root
 /// under it and makes it the root gump; once at start-up after initGumps.
 void initUberGump();
+/// The highest rank of the rank table: major ranks x minor steps - 1, from the frames
+/// of the `icon` type's second and third orientations.
+int getMaxRank();
 /// Kills the root, flushes the kill list and installs a new battle screen root.
 void rebuildRootGump();
 /// Docks the chat window in its place on the screen.

@@ -15,3 +15,4 @@ int hideCursorGhost(int) { return 0; } // STAND-IN
 void showCursorGhost() {} // STAND-IN
 int collectCursorDrawItems(float, float, float, float, DrawRecord*, int) { return 0; } // STAND-IN
 void drawCursorItem(const DrawRecord&) {} // STAND-IN
+void forgetCursorManaProcess(BaseProcess*) {} // STAND-IN

@@ -2,6 +2,7 @@
 /// dropping and rotating it, and its part of the renderer's frame.
 #pragma once
 
+class BaseProcess;
 struct DrawRecord;
 
 /// Once per game frame: re-tests the drop state and blinks the ghost.
@@ -29,3 +30,5 @@ void showCursorGhost();
 int collectCursorDrawItems(float left, float top, float right, float bottom, DrawRecord* list, int room);
 /// Draws one record of the carried piece.
 void drawCursorItem(const DrawRecord& record);
+/// A display process of the carried piece ends: the pointer forgets it when it is its own.
+void forgetCursorManaProcess(BaseProcess* process);

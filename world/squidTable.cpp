@@ -1,6 +1,8 @@
 /// @file The squid table, its sid ranges and free lists.
 #include "world/squidTable.h"
 
+#include "pieces/Mana.h"
+#include "pieces/deck.h"
 #include "core/state.h"
 #include "world/islandTileSids.h"
 #include "core/trace.h"
@@ -211,6 +213,10 @@ void initSquidTable(int capacity)
     if (serverTail < numSquids)
         MX_ASSERT_TEXT(entryObject(serverTail).next == 0, "serverFreeTail->getNext() == 0");
     predictableCount = 1;
+    // Every squid went without its destroy hooks: the sid lists those hooks keep start
+    // empty with the table.
+    clearManaProducers();
+    clearFactorySids();
 }
 
 void initSquids(int capacity)

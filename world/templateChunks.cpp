@@ -1,5 +1,6 @@
 /// @file Template chunks that reach other subsystems (technology, deck, money), the
 /// territory chunks of saved squids, and the stripped image that travels to a battle.
+#include <algorithm>
 #include <cstring>
 
 #include "core/format.h"
@@ -18,6 +19,9 @@
 
 namespace
 {
+/// Bytes of one deck entry in the chunk: type, chance, power, number remaining.
+constexpr int DECK_CHUNK_ENTRY_BYTES = 4;
+
 /// Chunks of the stripped image whose records are squids.
 bool isTerritoryChunk(const char* name)
 {
@@ -84,14 +88,14 @@ void Template::writeDeck()
     if (!MX_ASSERT_TEXT(deck, "deck"))
         return;
     MemStream& m = file->createSection("Deck")->stream;
-    m.writeByte(deck->numEntries);
-    for (int i = 0; i < deck->numEntries; ++i)
+    m.writeByte(deck->totalEntries);
+    for (int i = 0; i < deck->totalEntries; ++i)
     {
-        const DeckEntry& e = deck->entries[i];
+        const DeckEntry& e = deck->entry[i];
         m.writeByte(e.type);
         m.writeByte(e.chance);
         m.writeByte(uint8_t(e.power));
-        m.writeByte(e.remaining);
+        m.writeByte(e.numRemaining);
     }
 }
 
@@ -110,14 +114,20 @@ void Template::readDeck()
         else if (s && !s->isEmpty())
         {
             loadTypeConversion();
-            int n = s->stream.readByte();
-            for (int i = 0; i < n && s->stream.remaining() >= 4; ++i)
+            // The count may claim more entries than the chunk holds or a deck takes.
+            const int claimed = s->stream.readByte();
+            const int n = std::min({claimed, s->stream.remaining() / DECK_CHUNK_ENTRY_BYTES, int(Deck::MAX_ENTRIES)});
+            if (n != claimed)
+                trace(19, "%s: the deck chunk claims %d entries; %d are read\n", file->name, claimed, n);
+            for (int i = 0; i < n; ++i)
             {
                 const int type = convertTypeCode(s->stream.readByte());
                 const int chance = s->stream.readByte();
                 const int power = int8_t(s->stream.readByte());
                 const int remaining = s->stream.readByte();
-                if (type > 0)
+                if (type > 0 && deck->contains(type))
+                    trace(19, "%s: the deck chunk names type %d twice; the second is skipped\n", file->name, type);
+                else if (type > 0)
                     deck->addEntry(type, chance, power, remaining);
             }
             dropTypeConversion();

@@ -78,11 +78,11 @@ TEST_F(MoneyTest, KillRefundFollowsTheBattleOptionAndTheRestPaysForGeysers)
 
 TEST_F(MoneyTest, SalvageValueFollowsHitPointsAndIsZeroBelowHalfInBattle)
 {
-    // The salvage value stand-in is half the cost: 200.
+    // The salvage value is a quarter of the cost: 100.
     struct Case
     {
         int battle, hitPoints, refund;
-    } cases[] = {{0, 100, 200}, {0, 40, 80}, {1, 60, 120}, {1, 50, 100}, {1, 49, 0}, {1, 40, 0}};
+    } cases[] = {{0, 100, 100}, {0, 40, 40}, {1, 60, 60}, {1, 50, 50}, {1, 49, 0}, {1, 40, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.hitPoints);
@@ -93,8 +93,8 @@ TEST_F(MoneyTest, SalvageValueFollowsHitPointsAndIsZeroBelowHalfInBattle)
     inBattleMode = 0;
     setMoney(0.0f);
     salvageSquid(cannon(60)->getSid(), 1, 1);
-    EXPECT_EQ(getMoney(), 120.0f);
-    EXPECT_EQ(standInGeyserBudget, 280);
+    EXPECT_EQ(getMoney(), 60.0f);
+    EXPECT_EQ(standInGeyserBudget, 340);
 }
 
 TEST_F(MoneyTest, ATypeWithoutMaximumHitPointsRefundsNothingInsteadOfDividingByZero)
@@ -124,8 +124,8 @@ TEST_F(MoneyTest, AltarsAndUnsalvagedRainBlockersPayNothing)
     salvageSquid(blocker->getSid(), 1, 0);
     EXPECT_EQ(standInGeyserBudget, 0);
     salvageSquid(blocker->getSid(), 1, 1);
-    EXPECT_EQ(getMoney(), 50.0f);
-    EXPECT_EQ(standInGeyserBudget, 50);
+    EXPECT_EQ(getMoney(), 25.0f);
+    EXPECT_EQ(standInGeyserBudget, 75);
 }
 
 TEST_F(MoneyTest, RankScalingRaisesOrLowersDamageByTheRankDifference)

@@ -96,14 +96,34 @@ TEST_F(TemplateTest, EveryChunkSurvivesTheFile)
     setBadgeCount(sunArcherType, 3);
     setBadgeCount(rainFenceType, 255);
     myCoreData()->totalGames = 12;
-    myCoreData()->techBits = 0x80000000u;
+    // The technology bits are the player's technologies': one whose type has bit 31.
+    ASSERT_NE(createPlayerSquid(myPlayerId()), 0);
+    getType(tResidence)->techBit = 31;
+    getSquid(getMySid())->addContainedType(tResidence, 0, CFF_TECHNOLOGY, addCLIENT, 0);
     coreDataTag = 0x1234;
     fort().writeCoreData();
     fort().writeBadges();
     fort().writeTypeNames();
+    // A deck is saved as its player's workshops make it: one workshop of the player that
+    // delivers its own type gives that entry power 1, whatever it held before.
+    inFortMode = 1;
+    getType(tFactory)->typeFlags |= TYPE_FLAG_FACTORY_EXTRA;
+    MainSquid* workshop = popNew(tFactory, 60.0f, 60.0f);
+    ASSERT_NE(workshop, nullptr);
+    workshop->setOwner(1);
+    workshop->addContainedType(tFactory, 0, CFF_PRODUCT, 0, 0);
     getDeck(1)->clear();
     getDeck(1)->addEntry(tFactory, 40, -3, 2);
     fort().writeDeck();
+    {
+        const Section* deckChunk = fort().file->findSection("Deck");
+        ASSERT_TRUE(deckChunk);
+        ASSERT_EQ(deckChunk->stream.end, 5) << "a count, then type, chance, power and number remaining";
+        EXPECT_EQ(deckChunk->stream.buffer[0], 1);
+        EXPECT_EQ(deckChunk->stream.buffer[2], 40);
+        EXPECT_EQ(deckChunk->stream.buffer[3], 1);
+        EXPECT_EQ(deckChunk->stream.buffer[4], 2);
+    }
     ASSERT_EQ(fort().write(), 1);
     fort().close();
 
@@ -134,11 +154,11 @@ TEST_F(TemplateTest, EveryChunkSurvivesTheFile)
     EXPECT_EQ(coreDataTag, 0x1234);
     fort().readDeck();
     const Deck& deck = *getDeck(1);
-    ASSERT_EQ(deck.numEntries, 1);
-    EXPECT_EQ(deck.entries[0].type, tFactory) << "the type names map the code to the same type";
-    EXPECT_EQ(deck.entries[0].chance, 40);
-    EXPECT_EQ(deck.entries[0].power, -3);
-    EXPECT_EQ(deck.entries[0].remaining, 2);
+    ASSERT_EQ(deck.totalEntries, 1);
+    EXPECT_EQ(deck.entry[0].type, tFactory) << "the type names map the code to the same type";
+    EXPECT_EQ(deck.entry[0].chance, 40);
+    EXPECT_EQ(deck.entry[0].power, 1) << "rebuilt from the workshop";
+    EXPECT_EQ(deck.entry[0].numRemaining, 2);
     EXPECT_EQ(deck.totalChance, 40);
     EXPECT_EQ(fort().getState()[17], 1);
 }
@@ -170,6 +190,7 @@ TEST_F(TemplateTest, TechnologyMoneyAndMissionTravelWithThePlayersSquid)
     ASSERT_EQ(getMySid(), first) << "the local player's squid";
     getSquid(first)->addContainedType(tFactory, 0, CFF_TECHNOLOGY, 0, 0);
     getSquid(first)->addContainedType(tResidence, 0, CFF_TECHNOLOGY, 0, 0);
+    inBattleMode = 1;
     setMoney(1234.0f);
 
     fort().create("d/Learnt.fort");
@@ -189,8 +210,8 @@ TEST_F(TemplateTest, TechnologyMoneyAndMissionTravelWithThePlayersSquid)
     Section* money = fort().file->findSection("Money");
     ASSERT_TRUE(money);
     ASSERT_EQ(money->stream.end, 4) << "the money as 4 bytes";
-    EXPECT_EQ(money->stream.peekUInt16(0), 1234);
-    EXPECT_EQ(money->stream.peekUInt16(2), 0);
+    EXPECT_EQ(money->stream.peekUInt16(0), 0x4000) << "1234 as a float: 0x449A4000";
+    EXPECT_EQ(money->stream.peekUInt16(2), 0x449A);
     Section* mission = fort().file->findSection("Mission");
     ASSERT_TRUE(mission);
     EXPECT_TRUE(mission->isEmpty()) << "no mission runs, so none is stored";
@@ -201,7 +222,7 @@ TEST_F(TemplateTest, TechnologyMoneyAndMissionTravelWithThePlayersSquid)
     setMoney(7.0f);
     fort().readMoney();
     EXPECT_EQ(money->stream.pos, 4) << "the money chunk is consumed";
-    EXPECT_EQ(getMoney(), 7.0f) << "the stored value is not applied";
+    EXPECT_EQ(getMoney(), 6500.0f) << "a battle starts with its own money, not the stored value";
 
     // A fort that names a mission: the name is read and nothing else happens.
     mission->stream.writeString("Tutorial1");
