@@ -74,6 +74,8 @@ void moveDisplayMarker(MainSquid& marker, BoardCoord point, int popFlags, int fr
 
 bool stepDisplayRing(float& radius, float maximum, bool ending, double dt)
 {
+    // A clock set back (a take-over of the game server's time) moves the ring nowhere.
+    dt = std::max(0.0, dt);
     if (ending)
     {
         if (radius <= RING_END_RADIUS)

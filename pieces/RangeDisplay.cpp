@@ -178,8 +178,15 @@ void RangeDisplayProcess::tickSides(MainSquid& piece)
         for (int i = 0; i < markersPerSide; ++i)
         {
             MainSquid* m = liveDisplayMarker(markers[next++], rangeType);
-            if (!m || static_cast<float>(i) * spacing >= elapsed)
+            if (!m)
                 continue;
+            // A marker whose turn to walk out has not come waits out of the world, not
+            // in the board's corner.
+            if (static_cast<float>(i) * spacing >= elapsed)
+            {
+                hideDisplayMarker(*m);
+                continue;
+            }
             const float distance = phase + static_cast<float>(i) * spacing;
             const BoardCoord at(muzzle.x + distance * DIRECTION_OFFSET_X[d], muzzle.y + distance * DIRECTION_OFFSET_Y[d]);
             moveDisplayMarker(*m, at, pfCLIENT_POP, firstFrame + static_cast<int>(distance * 2.0f) % frames);
