@@ -1,6 +1,7 @@
 /// @file Writes the seeds of the dispatcher's fuzz target: for every type of the
 /// catalogue a well-formed packet, from a peer that may send it, alone and in a
-/// container. Usage: make_dispatch_seeds DIRECTORY
+/// container; and money transfers whose fields make sense. Usage: make_dispatch_seeds
+/// DIRECTORY
 #include "net/MxPacket.h"
 #include "net/muxletRegistry.h"
 #include "net/mxtrans.h"
@@ -70,6 +71,23 @@ int main(int argc, char** argv)
             container.insert(container.end(), one.begin(), one.end());
         MxPacket::at(container.data())->setLength(static_cast<int>(container.size()));
         save(root / ("c" + std::to_string((*s)->type)), selector | 8, container);
+    }
+    // Money transfers whose fields make sense: a gift from player 3 (selector 1) and a
+    // refund from the game server (selector 2) to player 1.
+    const struct
+    {
+        const char* name;
+        int selector, receiver, sender, kind, amount;
+    } transfers[] = {{"gift108", 1, 1, 3, 0, 1000}, {"refund108", 2, 1, 0, 1, 250}};
+    for (const auto& t : transfers)
+    {
+        std::vector<uint8_t> b(MxPacket108::FIXED_SIZE);
+        MxPacket108 p(b.data(), static_cast<int>(b.size()));
+        p.recipient(static_cast<uint8_t>(t.receiver));
+        p.sender(static_cast<uint8_t>(t.sender));
+        p.kind(static_cast<uint8_t>(t.kind));
+        p.amount(t.amount);
+        save(root / t.name, t.selector, b);
     }
     return 0;
 }

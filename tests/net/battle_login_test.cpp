@@ -299,6 +299,8 @@ TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
     host.send("status");
     first.send("status");
     const std::string hostBefore = host.waitFor("STATUS"), firstBefore = first.waitFor("STATUS");
+    for (Peer* p : {&host, &first})
+        p->send("setmoney 5000");
 
     // The hostile player logs in with a real fort as player 3.
     const std::string image = fs::absolute("hostile.fort").string();
@@ -327,6 +329,22 @@ TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
     EXPECT_FALSE(host.linesStarting("MxAlliances from 3 refused: another player's mask").empty());
     EXPECT_FALSE(host.linesStarting("MxAllianceComplete from 3 refused").empty());
     EXPECT_FALSE(host.linesStarting("MxDrawOffer from 3 refused").empty());
+    // No money moved: forged, refunding, negative and misaddressed transfers.
+    for (Peer* p : {&host, &first})
+    {
+        p->send("money");
+        EXPECT_EQ(p->waitFor("MONEY"), "MONEY 5000");
+    }
+    EXPECT_EQ(first.linesStarting("PKT 108").size(), 0u);
+    for (const char* reason : {"sender is not the connection's player", "a player may only give",
+                               "the amount is not one a player can give", "receiver is not a logged-in player",
+                               "unknown kind"})
+    {
+        bool found = false;
+        for (const std::string& l : host.linesStarting("Money packet from connection 3 refused"))
+            found = found || l.find(reason) != std::string::npos;
+        EXPECT_TRUE(found) << reason;
+    }
 }
 
 TEST_F(BattleLoginTest, AHostileGameServerLeavesAPlayerAliveWithNoIdItLied)

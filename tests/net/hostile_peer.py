@@ -18,8 +18,9 @@ must hand exactly those well-formed packets to its handlers, in that order.
 In the battle role it logs in to a real game server as the player of SUBID with the
 fort image of the file, waits for its acceptance, then sends every type short, long
 and lying, every type it may send with patterned bytes, and a table of well-formed
-packets about other players, ids outside 1..8 and squids it may not touch; the last
-one is a reconnect in another player's name, which ends its connection.
+packets about other players, ids outside 1..8, squids it may not touch and money it
+may not move; the last one is a reconnect in another player's name, which ends its
+connection.
 
 In the server role it listens on 127.0.0.1:PORT as a game server, takes one player's
 login request and answers it with lies: every type short, long and lying, every type a
@@ -168,6 +169,11 @@ def trespasses(me):
                 fixed(101, "HHBHH", sid, sid, 8, sid, sid),
                 fixed(122, "HHB", sid, 0xFFFF, 0), fixed(98, "iH", 1, sid)]
     out += [fixed(47, "ffBBB", float("nan"), 1.0, 255, 0, 3), fixed(52, "ff", 1e30, -1e30)]
+    # Money: in another's name, a refund, negative, beyond any cost, to no player.
+    out += [fixed(108, "BBBi", 1, other, 0, 1000), fixed(108, "BBBi", other, me, 1, 1000),
+            fixed(108, "BBBi", 1, me, 0, -1000), fixed(108, "BBBi", 1, me, 0, 0x7FFFFFFF),
+            fixed(108, "BBBi", 0, me, 0, 1000), fixed(108, "BBBi", 9, me, 0, 1000),
+            fixed(108, "BBBi", 200, me, 0, 1000), fixed(108, "BBBi", 1, me, 7, 1000)]
     return out
 
 

@@ -13,10 +13,12 @@
 /// subscribers 1001..1000+PLAYERS and hosts the battle; a client is sent to the game
 /// server on 127.0.0.1 as a lobby's battle server packet sends it.
 /// Commands: populate, destroy N, verify (on whichever peer is the game server now),
-/// status, zones, battery, shatter SID, effects, quit. Lines out: "PKT type", "FORT id
-/// count ok|mismatch|server", "REPLY accepted id", "STATE name", "VERIFIED differences",
-/// "STATUS ...", "ZONES ...", "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims
-/// shrapnel" (the most seen at once since the last asking), "READY".
+/// status, zones, battery, shatter SID, effects, setmoney N, money, bucks PLAYER (the
+/// SendBucks command), send108 TO FROM KIND AMOUNT (a money packet as written, to the
+/// game server), quit. Lines out: "PKT type", "FORT id count ok|mismatch|server",
+/// "REPLY accepted id", "STATE name", "VERIFIED differences", "STATUS ...", "ZONES ...",
+/// "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at
+/// once since the last asking), "MONEY amount", "READY".
 #include "core/ClientMain.h"
 #include "ui/Gump.h"
 #include "net/lag.h"
@@ -24,7 +26,11 @@
 #include "core/ConfigInterface.h"
 #include "core/battleLogin.h"
 #include "core/lobby.h"
+#include "core/InputEvent.h"
 #include "core/Kernel.h"
+#include "core/UserInput.h"
+#include "core/UserInputHandler.h"
+#include "core/commands.h"
 #include "core/MemStream.h"
 #include "core/clock.h"
 #include "core/fortIdentity.h"
@@ -41,6 +47,7 @@
 #include "net/packetCatalogue.h"
 #include "net/packets.h"
 #include "net/serverboard.h"
+#include "pieces/money.h"
 #include "ui/fortSpec.h"
 #include "world/MainSquid.h"
 #include "world/RiftType.h"
@@ -264,10 +271,32 @@ void zones()
     say("%s", line.c_str());
 }
 
+/// The money commands; answers whether the line was one.
+bool moneyCommand(const std::string& line)
+{
+    if (line == "money")
+        say("MONEY %d", static_cast<int>(getMoney()));
+    else if (line.rfind("setmoney ", 0) == 0)
+        setMoney(static_cast<float>(std::atoi(line.c_str() + 9)));
+    else if (line.rfind("bucks ", 0) == 0)
+        handleCommandEvent(InputEvent{static_cast<int32_t>(cmdSendBucks), 0, std::atoi(line.c_str() + 6)});
+    else if (line.rfind("send108 ", 0) == 0)
+    {
+        int to = 0, from = 0, kind = 0, amount = 0;
+        if (std::sscanf(line.c_str() + 8, "%d %d %d %d", &to, &from, &kind, &amount) == 4)
+            sendMoneyPacket(to, from, kind, amount);
+    }
+    else
+        return false;
+    return true;
+}
+
 bool command(const std::string& line)
 {
     if (line == "quit")
         return false;
+    if (moneyCommand(line))
+        return true;
     if (line == "status")
         status();
     else if (line == "zones")
@@ -330,6 +359,8 @@ void startServices(const char* dir)
     allocGraphs();
     clearBadgeTable();
     lagPattern = plainLagPattern;
+    // Trace lines reach the tests as they are written, in order with the reports.
+    flushAfterTrace = 1;
 }
 
 /// The host's battle: a client list of the players, taken as the lobby would send it.
