@@ -108,13 +108,57 @@ void ManaMarkerSquid::draw()
     invalidateBox(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy, 0);
 }
 
+// --- what both displays share -------------------------------------------------------------
+
+MainSquid* MarkerDisplayProcess::marker(int i) const
+{
+    return i >= 0 && i < markerCount ? liveDisplayMarker(markers[i], markerType_) : nullptr;
+}
+
+bool MarkerDisplayProcess::addMarker(int frame, int q)
+{
+    if (markerCount >= MAX_RANGE_MARKERS)
+        return false;
+    markers[markerCount++] = createDisplayMarker(markerType_, frame, q);
+    return true;
+}
+
+void MarkerDisplayProcess::destroyMarkers()
+{
+    for (int i = 0; i < markerCount; ++i)
+        if (MainSquid* m = marker(i))
+            m->destroySquid(0);
+    markerCount = 0;
+}
+
+void MarkerDisplayProcess::checkEndTime(double now)
+{
+    if (endTime != 0.0 && now > endTime)
+        ending = true;
+}
+
+void MarkerDisplayProcess::notify(int kind, int value, int)
+{
+    if (kind == DISPLAY_NOTIFY_END)
+        ending = true;
+    else if (kind == DISPLAY_NOTIFY_HIDE)
+    {
+        hidden = value != 0;
+        if (hidden)
+            for (int i = 0; i < markerCount; ++i)
+                if (MainSquid* m = marker(i))
+                    hideDisplayMarker(*m);
+    }
+    else
+        endTime = frameNow + DISPLAY_LINGER_SECONDS;
+}
+
 // --- the mana ring -----------------------------------------------------------------------
 
-ManaDisplayProcess::ManaDisplayProcess(int pieceSid, int formSid)
+ManaDisplayProcess::ManaDisplayProcess(int pieceSid, int formSid) : MarkerDisplayProcess(manaType)
 {
-    markerCount = MANA_MARKERS;
-    for (int i = 0; i < markerCount; ++i)
-        markers[i] = createDisplayMarker(manaType, MANA_MARKER_FRAME, 1);
+    for (int i = 0; i < MANA_MARKERS; ++i)
+        addMarker(MANA_MARKER_FRAME, 1);
     initProcess(manaDisplayProcessType, pieceSid, formSid, pfCLIENT_POP);
     lastTick = frameNow;
 }
@@ -122,17 +166,14 @@ ManaDisplayProcess::ManaDisplayProcess(int pieceSid, int formSid)
 ManaDisplayProcess::~ManaDisplayProcess()
 {
     forgetCursorManaProcess(this);
-    for (int i = 0; i < markerCount; ++i)
-        if (MainSquid* m = liveDisplayMarker(markers[i], manaType))
-            m->destroySquid(0);
+    destroyMarkers();
 }
 
 void ManaDisplayProcess::tick()
 {
     const double t = frameNow;
     const double dt = t - lastTick;
-    if (endTime != 0.0 && t > endTime)
-        ending = true;
+    checkEndTime(t);
     if (!stepDisplayRing(radius, maxRadius, ending, dt))
     {
         kill(pfCLIENT_POP);
@@ -144,7 +185,7 @@ void ManaDisplayProcess::tick()
         const BoardCoord centre = piece->getFootOrigin();
         for (int i = 0; i < markerCount; ++i)
         {
-            MainSquid* m = liveDisplayMarker(markers[i], manaType);
+            MainSquid* m = marker(i);
             if (!m)
             {
                 kill(pfCLIENT_POP);
@@ -154,22 +195,6 @@ void ManaDisplayProcess::tick()
         }
     }
     lastTick = t;
-}
-
-void ManaDisplayProcess::notify(int kind, int value, int)
-{
-    if (kind == DISPLAY_NOTIFY_END)
-        ending = true;
-    else if (kind == DISPLAY_NOTIFY_HIDE)
-    {
-        hidden = value != 0;
-        if (hidden)
-            for (int i = 0; i < markerCount; ++i)
-                if (MainSquid* m = liveDisplayMarker(markers[i], manaType))
-                    hideDisplayMarker(*m);
-    }
-    else
-        endTime = frameNow + DISPLAY_LINGER_SECONDS;
 }
 
 ManaDisplayProcess* createManaDisplay(int pieceSid, int formSid)

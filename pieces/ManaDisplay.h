@@ -20,9 +20,8 @@ inline constexpr float RING_SHRINK_SPEED = 30.0f;
 inline constexpr float RING_END_RADIUS = 0.1f;
 /// The mana ring's largest radius in tiles.
 inline constexpr float MANA_RING_RADIUS = 22.0f;
-/// Markers of the mana ring, and the room of both displays.
+/// Markers of the mana ring, and the room of a display.
 inline constexpr int MANA_MARKERS = 8;
-inline constexpr int MAX_MANA_MARKERS = 30;
 inline constexpr int MAX_RANGE_MARKERS = 100;
 /// The ring of a range display and the frame of a mana marker (the "W" picture).
 inline constexpr int RANGE_RING_MARKERS = 8;
@@ -39,30 +38,54 @@ public:
     void draw() override;
 };
 
+/// What both displays share: their markers of one type and the notifications that hide,
+/// show and end them.
+class MarkerDisplayProcess : public BaseProcess
+{
+public:
+    /// Kind 3 ends the display; kind 1 hides the markers (value non-zero, taking them out
+    /// of the world) or shows them again; any other kind ends it 3 s later.
+    void notify(int kind, int value, int unused) override;
+
+    int markers[MAX_RANGE_MARKERS] = {};
+    int markerCount = 0;
+    bool hidden = false;
+    bool ending = false;
+    double endTime = 0.0; ///< 0: none
+    double lastTick = 0.0;
+
+protected:
+    explicit MarkerDisplayProcess(int markerType) : markerType_(markerType) {}
+    /// A marker of the display still in the table, or null.
+    MainSquid* marker(int i) const;
+    /// Adds a marker; false when the display has no room for it.
+    bool addMarker(int frame, int q);
+    /// Destroys the markers that still stand (the derived destructors call it).
+    void destroyMarkers();
+    /// A passed end time makes the display end.
+    void checkEndTime(double now);
+
+private:
+    int markerType_;
+};
+
 /// The turning ring of eight mana markers around a piece: it grows to 22 tiles and
 /// shrinks away when told to end.
-class ManaDisplayProcess : public BaseProcess
+class ManaDisplayProcess : public MarkerDisplayProcess
 {
 public:
     ManaDisplayProcess(int pieceSid, int formSid);
     ~ManaDisplayProcess() override;
     void tick() override;
-    void notify(int kind, int value, int unused) override;
 
-    int markers[MAX_MANA_MARKERS] = {};
-    int markerCount = 0;
-    bool hidden = false;
-    bool ending = false;
     float radius = 0.0f;
     float maxRadius = MANA_RING_RADIUS;
-    double endTime = 0.0; ///< 0: none
-    double lastTick = 0.0;
 };
 
 /// Range markers: walking out from the muzzle along the sides a cannon or fence covers
 /// (mode 0), or a ring at the range of an archer, aviary or bomb (mode 1), the wind
 /// archer's ring pulled in outside its firing arc.
-class RangeDisplayProcess : public BaseProcess
+class RangeDisplayProcess : public MarkerDisplayProcess
 {
 public:
     enum Mode : int
@@ -74,23 +97,16 @@ public:
     RangeDisplayProcess(int pieceSid, int formSid);
     ~RangeDisplayProcess() override;
     void tick() override;
-    void notify(int kind, int value, int unused) override;
 
     int mode = RING;
     bool fence = false;
-    int markers[MAX_RANGE_MARKERS] = {};
-    int markerCount = 0;
     int markersPerSide = 0;
     float range = 0.0f;
     float speed = 5.0f;
     float radius = 0.0f;
     float ringStep = 15.0f;
     bool sideOpen[4] = {};
-    bool ending = false;
-    bool hidden = false;
-    double endTime = 0.0;
     double startTime = 0.0;
-    double lastTick = 0.0;
     bool archerArc = false; ///< a wind archer: markers outside the arc are pulled in
     int arcFirst = 0, arcSecond = 0;
     float arcHalfWidth = 0.0f;

@@ -76,7 +76,7 @@ float pieceRange(const MainSquid& piece)
 
 } // namespace
 
-RangeDisplayProcess::RangeDisplayProcess(int pieceSid, int formSid)
+RangeDisplayProcess::RangeDisplayProcess(int pieceSid, int formSid) : MarkerDisplayProcess(rangeType)
 {
     MainSquid& piece = *getMainSquid(pieceSid);
     const RiftType* type = piece.getRiftType();
@@ -104,7 +104,7 @@ RangeDisplayProcess::RangeDisplayProcess(int pieceSid, int formSid)
         {
             sideOpen[k] = fence || cannonFiresToward(piece.getType(), facing, sideDirection(k));
             for (int i = 0; sideOpen[k] && i < markersPerSide; ++i)
-                markers[markerCount++] = createDisplayMarker(rangeType, std::max(0, markerType->firstFrameOf[0]), 0);
+                addMarker(std::max(0, markerType->firstFrameOf[0]), 0);
         }
         ringStep = 15.0f;
     }
@@ -112,7 +112,7 @@ RangeDisplayProcess::RangeDisplayProcess(int pieceSid, int formSid)
     {
         const int frame = bomb ? markerType->firstFrameOf[BOMB_ORIENTATION] : 0;
         for (int i = 0; i < RANGE_RING_MARKERS; ++i)
-            markers[markerCount++] = createDisplayMarker(rangeType, std::max(0, frame), 0);
+            addMarker(std::max(0, frame), 0);
     }
     initProcess(rangeDisplayProcessType, pieceSid, formSid, pfCLIENT_POP);
     startTime = lastTick = frameNow;
@@ -121,9 +121,7 @@ RangeDisplayProcess::RangeDisplayProcess(int pieceSid, int formSid)
 
 RangeDisplayProcess::~RangeDisplayProcess()
 {
-    for (int i = 0; i < markerCount; ++i)
-        if (MainSquid* m = liveDisplayMarker(markers[i], rangeType))
-            m->destroySquid(0);
+    destroyMarkers();
 }
 
 void RangeDisplayProcess::end(MainSquid* piece)
@@ -137,8 +135,7 @@ void RangeDisplayProcess::tick()
 {
     const double t = frameNow;
     const double dt = t - lastTick;
-    if (endTime != 0.0 && t > endTime)
-        ending = true;
+    checkEndTime(t);
     MainSquid* piece = getParent().asMainSquid();
     if (!piece)
     {
@@ -177,7 +174,7 @@ void RangeDisplayProcess::tickSides(MainSquid& piece)
         const BoardCoord muzzle = sideMuzzle(piece, d);
         for (int i = 0; i < markersPerSide; ++i)
         {
-            MainSquid* m = liveDisplayMarker(markers[next++], rangeType);
+            MainSquid* m = marker(next++);
             if (!m)
                 continue;
             // A marker whose turn to walk out has not come waits out of the world, not
@@ -207,7 +204,7 @@ void RangeDisplayProcess::tickRing(MainSquid& piece, double dt)
     const float turn = radius >= range ? frac(frameNow) * RING_TURN : 0.0f;
     for (int i = 0; i < markerCount; ++i)
     {
-        MainSquid* m = liveDisplayMarker(markers[i], rangeType);
+        MainSquid* m = marker(i);
         if (!m)
         {
             trace(29, "Dead circle range!\n");
@@ -230,22 +227,6 @@ void RangeDisplayProcess::tickRing(MainSquid& piece, double dt)
         }
         moveDisplayMarker(*m, at, 0);
     }
-}
-
-void RangeDisplayProcess::notify(int kind, int value, int)
-{
-    if (kind == DISPLAY_NOTIFY_END)
-        ending = true;
-    else if (kind == DISPLAY_NOTIFY_HIDE)
-    {
-        hidden = value != 0;
-        if (hidden)
-            for (int i = 0; i < markerCount; ++i)
-                if (MainSquid* m = liveDisplayMarker(markers[i], rangeType))
-                    hideDisplayMarker(*m);
-    }
-    else
-        endTime = frameNow + DISPLAY_LINGER_SECONDS;
 }
 
 RangeDisplayProcess* createRangeDisplay(int pieceSid, int formSid)

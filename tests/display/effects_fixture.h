@@ -77,36 +77,4 @@ protected:
 
     /// A world squid of the fixture's small unit type at a board point.
     MainSquid* unitAt(float x, float y) { return place(dudeType, x, y); }
-
-    /// The rectangle (left, top, width, height) of a frame as rows of characters: the
-    /// background colour as '.', each colour of the legend as its character, any
-    /// other colour as '?'.
-    static std::string picture(const std::vector<uint8_t>& frame, int left, int top, int width, int height,
-                               const std::map<int, char>& legend)
-    {
-        std::string out;
-        for (int y = top; y < top + height; ++y)
-        {
-            for (int x = left; x < left + width; ++x)
-            {
-                const int c = pixelAt(frame, x, y);
-                const auto it = legend.find(c);
-                out += c == backgroundColor ? '.' : (it != legend.end() ? it->second : '?');
-            }
-            out += '\n';
-        }
-        return out;
-    }
-
-    /// Pixels outside the rectangle that are not the background.
-    static int paintedOutside(const std::vector<uint8_t>& frame, int left, int top, int width, int height)
-    {
-        int n = 0;
-        for (int y = 0; y < SCREEN_HEIGHT; ++y)
-            for (int x = 0; x < SCREEN_WIDTH; ++x)
-                if ((x < left || x >= left + width || y < top || y >= top + height) &&
-                    pixelAt(frame, x, y) != backgroundColor)
-                    ++n;
-        return n;
-    }
 };

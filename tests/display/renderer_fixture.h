@@ -20,6 +20,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 /// Shapes of the fixture types, made from code so that frames stay the same.
@@ -236,6 +238,38 @@ protected:
                 return "pixel " + std::to_string(i % SCREEN_WIDTH) + "," + std::to_string(i / SCREEN_WIDTH) + " is " +
                        std::to_string(a[i]) + ", not " + std::to_string(b[i]);
         return a.size() == b.size() ? "" : "sizes differ";
+    }
+
+    /// The rectangle (left, top, width, height) of a frame as rows of characters: the
+    /// background colour as '.', each colour of the legend as its character, any
+    /// other colour as '?'.
+    static std::string picture(const std::vector<uint8_t>& frame, int left, int top, int width, int height,
+                               const std::map<int, char>& legend)
+    {
+        std::string out;
+        for (int y = top; y < top + height; ++y)
+        {
+            for (int x = left; x < left + width; ++x)
+            {
+                const int c = pixelAt(frame, x, y);
+                const auto it = legend.find(c);
+                out += c == backgroundColor ? '.' : (it != legend.end() ? it->second : '?');
+            }
+            out += '\n';
+        }
+        return out;
+    }
+
+    /// Pixels outside the rectangle that are not the background.
+    static int paintedOutside(const std::vector<uint8_t>& frame, int left, int top, int width, int height)
+    {
+        int n = 0;
+        for (int y = 0; y < SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < SCREEN_WIDTH; ++x)
+                if ((x < left || x >= left + width || y < top || y >= top + height) &&
+                    pixelAt(frame, x, y) != backgroundColor)
+                    ++n;
+        return n;
     }
 
     std::vector<DirtyRect> live() const

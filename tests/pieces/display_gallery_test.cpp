@@ -2,49 +2,29 @@
 /// palette, drawn into the 8-bit buffer and written as "testrun/pieces/displays.ppm" of
 /// the build for a person to look at: a wind battery's ring, a rain cannon facing east,
 /// a sun cannon's four sides and a wind archer facing east.
-#include "ui/ui_harness.h"
+#include "ui/dataset_harness.h"
 
-#include "core/BaseFile.h"
 #include "core/Kernel.h"
 #include "core/state.h"
-#include "core/archive.h"
-#include "display/ColorSort.h"
-#include "display/palette.h"
-#include "display/playerColors.h"
 #include "pieces/ManaDisplay.h"
-#include "tests/display/picture_tools.h"
 #include "world/RiftType.h"
-#include "world/RiftTypeTable.h"
-#include "world/shapeDatabase.h"
 #include "world/unit.h"
 
-#include <filesystem>
-#include <sys/stat.h>
 
 using namespace uitest;
 
 namespace
 {
 
-namespace fs = std::filesystem;
-const fs::path buildDir = CIRROVEX_BINARY_DIR;
 
-class DisplayGallery : public UiHarness
+class DisplayGallery : public DataSetHarness
 {
 protected:
     void SetUp() override
     {
-        UiHarness::SetUp();
-        ASSERT_TRUE(fs::exists(buildDir / "d" / "_shapes.shp")) << "build the data target first";
-        mkdir("d", 0755);
-        setBasePath(buildDir.c_str());
-        setSecondBasePath(nullptr);
-        initTypes();
+        DataSetHarness::SetUp();
         registerWorldSquidClasses();
         registerManaDisplayClasses();
-        loadPalette("d/fort.col");
-        initColorSort();
-        buildColorTables();
         initKernel();
         server = boss = 1;
     }
@@ -52,10 +32,7 @@ protected:
     {
         initKernel();
         server = boss = 0;
-        masterShapeDatabase.close();
-        freeArchiveLists();
-        setBasePath("");
-        UiHarness::TearDown();
+        DataSetHarness::TearDown();
     }
     static MainSquid* piece(int typeNum, float x, float y, int frame)
     {
@@ -90,17 +67,11 @@ TEST_F(DisplayGallery, TheDisplaysAsAPlayerSeesThem)
     }
     fullFrame();
 
-    RgbPicture shot{SCREEN_WIDTH, SCREEN_HEIGHT, std::vector<uint8_t>(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * 3)};
     int markerPixels = 0;
     for (int y = 0; y < SCREEN_HEIGHT; ++y)
         for (int x = 0; x < SCREEN_WIDTH; ++x)
-        {
-            const LogPaletteEntry& e = logicalPalette[pixel(x, y)];
-            uint8_t* p = &shot.rgb[(size_t(y) * SCREEN_WIDTH + x) * 3];
-            p[0] = e.red, p[1] = e.green, p[2] = e.blue;
             markerPixels += pixel(x, y) != BACKGROUND;
-        }
-    writePpm((buildDir / "testrun" / "pieces" / "displays.ppm").string(), shot);
+    writeScreen("pieces", "displays");
 
     // Every marker of the four displays stands in the world, inside the view.
     int markers = 0;

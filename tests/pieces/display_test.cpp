@@ -32,6 +32,21 @@ std::vector<uint8_t> plainFrames(int count, int w, int h, int firstColour)
     return masterBlock(frames);
 }
 
+/// Four 12 x 8 frames of colours firstColour.., each with its muzzle (secondary point)
+/// at the offsets given.
+std::vector<uint8_t> facingFrames(const int (&wx)[4], const int (&wy)[4], int firstColour)
+{
+    std::vector<std::pair<FrameHeader, std::vector<uint8_t>>> frames;
+    for (int f = 0; f < 4; ++f)
+    {
+        auto frame = rendertest::frameOf(12, 8, 6, 7, [=](int, int) { return firstColour + f; });
+        frame.first.wx = int16_t(wx[f]);
+        frame.first.wy = int16_t(wy[f]);
+        frames.push_back(frame);
+    }
+    return masterBlock(frames);
+}
+
 void giveKeys(int typeNum, const std::vector<char>& letters)
 {
     RiftType* t = getType(typeNum);
@@ -59,31 +74,11 @@ protected:
         backgroundColor = 3;
         static const std::vector<uint8_t> mana = plainFrames(22, 3, 3, MARKER_COLOUR);
         static const std::vector<uint8_t> range = plainFrames(10, 2, 2, RANGE_COLOUR);
-        // The cannon's four facings, each with its muzzle one tile toward its side.
-        static const std::vector<uint8_t> cannon = [] {
-            std::vector<std::pair<FrameHeader, std::vector<uint8_t>>> frames;
-            const int wx[4] = {0, 16, 0, -16}, wy[4] = {-11, 0, 11, 0};
-            for (int f = 0; f < 4; ++f)
-            {
-                auto frame = rendertest::frameOf(12, 8, 6, 7, [f](int, int) { return 60 + f; });
-                frame.first.wx = int16_t(wx[f]);
-                frame.first.wy = int16_t(wy[f]);
-                frames.push_back(frame);
-            }
-            return masterBlock(frames);
-        }();
-        static const std::vector<uint8_t> sunCannon = [] {
-            std::vector<std::pair<FrameHeader, std::vector<uint8_t>>> frames;
-            const int wx[4] = {0, 0, -16, 16}, wy[4] = {11, -11, 0, 0};
-            for (int f = 0; f < 4; ++f)
-            {
-                auto frame = rendertest::frameOf(12, 8, 6, 7, [f](int, int) { return 64 + f; });
-                frame.first.wx = int16_t(wx[f]);
-                frame.first.wy = int16_t(wy[f]);
-                frames.push_back(frame);
-            }
-            return masterBlock(frames);
-        }();
+        // The cannons' facings, each with its muzzle one tile toward its side: north,
+        // east, south and west, and for the sun cannon's resting frames south, north,
+        // west and east.
+        static const std::vector<uint8_t> cannon = facingFrames({0, 16, 0, -16}, {-11, 0, 11, 0}, 60);
+        static const std::vector<uint8_t> sunCannon = facingFrames({0, 0, -16, 16}, {11, -11, 0, 0}, 64);
         static const std::vector<uint8_t> archer = plainFrames(1, 4, 6, 70);
         rendertest::setShapes(manaType, mana, 22);
         rendertest::setShapes(rangeType, range, 10);
@@ -156,33 +151,6 @@ protected:
         for (int sid = 1; sid < numSquids; ++sid)
             n += !getSquid(sid)->isFree() && getSquid(sid)->getType() == typeNum;
         return n;
-    }
-    /// Pixels outside the rectangle that are not the background.
-    static int paintedOutside(const std::vector<uint8_t>& frame, int left, int top, int width, int height)
-    {
-        int n = 0;
-        for (int y = 0; y < SCREEN_HEIGHT; ++y)
-            for (int x = 0; x < SCREEN_WIDTH; ++x)
-                n += (x < left || x >= left + width || y < top || y >= top + height) && pixelAt(frame, x, y) != backgroundColor;
-        return n;
-    }
-    /// A rectangle of a frame as rows: the background '.', legend colours their letter,
-    /// anything else '?'.
-    static std::string picture(const std::vector<uint8_t>& frame, int left, int top, int width, int height,
-                               const std::map<int, char>& legend)
-    {
-        std::string out;
-        for (int y = top; y < top + height; ++y)
-        {
-            for (int x = left; x < left + width; ++x)
-            {
-                const int c = pixelAt(frame, x, y);
-                const auto it = legend.find(c);
-                out += c == backgroundColor ? '.' : (it != legend.end() ? it->second : '?');
-            }
-            out += '\n';
-        }
-        return out;
     }
 };
 

@@ -4,7 +4,7 @@
 /// look at; the stock's
 /// pictures are checked for what the widgets rely on: textures that tile at their size
 /// less one, corners placed by their centre and ticks that fit a small box.
-#include "ui_harness.h"
+#include "dataset_harness.h"
 
 #include "core/BaseFile.h"
 #include "core/archive.h"
@@ -39,22 +39,13 @@ namespace
 {
 
 namespace fs = std::filesystem;
-const fs::path buildDir = CIRROVEX_BINARY_DIR;
 
-class Gallery : public UiHarness
+class Gallery : public DataSetHarness
 {
 protected:
     void SetUp() override
     {
-        UiHarness::SetUp();
-        ASSERT_TRUE(fs::exists(buildDir / "d" / "_shapes.shp")) << "build the data target first";
-        mkdir("d", 0755);
-        setBasePath(buildDir.c_str());
-        setSecondBasePath(nullptr);
-        initTypes();
-        loadPalette("d/fort.col");
-        initColorSort();
-        buildColorTables();
+        DataSetHarness::SetUp();
         initFonts(nullptr);
         defaultPanelType = fortGumpType;
         defaultPanelFrame = 0;
@@ -62,27 +53,9 @@ protected:
     void TearDown() override
     {
         defaultPanelType = 0;
-        masterShapeDatabase.close();
-        freeArchiveLists();
-        setBasePath("");
-        UiHarness::TearDown();
+        DataSetHarness::TearDown();
     }
     static const RiftType& stock() { return *getType(fortGumpType); }
-
-    /// The screen in the palette's colours, kept beside the test runs (the temporary
-    /// working directory would not take it along).
-    static void writeShot(const char* name)
-    {
-        RgbPicture shot{SCREEN_WIDTH, SCREEN_HEIGHT, std::vector<uint8_t>(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * 3)};
-        for (int y = 0; y < SCREEN_HEIGHT; ++y)
-            for (int x = 0; x < SCREEN_WIDTH; ++x)
-            {
-                const LogPaletteEntry& e = logicalPalette[pixel(x, y)];
-                uint8_t* p = &shot.rgb[(size_t(y) * SCREEN_WIDTH + x) * 3];
-                p[0] = e.red, p[1] = e.green, p[2] = e.blue;
-            }
-        writePpm((buildDir / "testrun" / "ui" / name).string(), shot);
-    }
 };
 
 TEST_F(Gallery, TheStockHoldsWhatTheWidgetsDraw)
@@ -147,7 +120,7 @@ TEST_F(Gallery, WidgetsAsAPlayerSeesThem)
     disabled->place(110, 20, rootGump);
     disabled->setEnabled(false);
     fullFrame();
-    writeShot("widgets.ppm");
+    writeScreen("ui", "widgets");
     // The box is drawn: its face differs from the background, its corners stick out.
     EXPECT_NE(pixel(200, 200), BACKGROUND);
     EXPECT_NE(pixel(169, 159), BACKGROUND);
@@ -203,7 +176,7 @@ TEST_F(Gallery, TextsMenusAndPagesAsAPlayerSeesThem)
     showSquidLook(squidAt(30, 38), "Not enough energy");
     frame(0);
     fullFrame();
-    writeShot("texts.ppm");
+    writeScreen("ui", "texts");
     EXPECT_TRUE(child->flags & GF_SHOWN) << "the submenu is open in the picture";
 }
 
