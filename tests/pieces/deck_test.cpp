@@ -332,10 +332,8 @@ TEST_F(DeckBoardTest, ADeckChunkThatClaimsMoreThanItHoldsIsReadAsFarAsItGoes)
         fort.readDeck();
         EXPECT_EQ(trace.reports(), 0) << "no 67th entry was tried";
         const std::string text = trace.text();
-        if (c.line.empty())
-            EXPECT_EQ(text.find("the deck chunk claims"), std::string::npos) << text;
-        else
-            EXPECT_NE(text.find("the deck chunk " + c.line), std::string::npos) << text;
+        const std::string wanted = c.line.empty() ? "the deck chunk claims" : "the deck chunk " + c.line;
+        EXPECT_EQ(text.find(wanted) != std::string::npos, !c.line.empty()) << text;
         EXPECT_EQ(getDeck(1)->totalEntries, 2) << "what the workshop provides stays";
         fort.close();
     }

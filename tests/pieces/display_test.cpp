@@ -303,10 +303,14 @@ TEST_F(DisplayTest, TheWindArchersRingIsPulledInOutsideItsArc)
         const float bearing = centre.angleTo(m->getPos());
         const float distance = std::hypot(m->x - centre.x, m->y - centre.y);
         if (distance > 3.99f)
+        {
             EXPECT_TRUE(bearing >= 59.9f && bearing <= 120.1f) << bearing;
+        }
         else if (distance > 0.01f)
+        {
             EXPECT_TRUE(std::fabs(bearing - 60.0f) < 0.1f || std::fabs(bearing - 120.0f) < 0.1f)
                 << "pulled in on the bearing of an arc end: " << bearing;
+        }
     }
     // Marker 4 stands at bearing 270, half way round from both ends: pulled to nothing.
     // Marker 6 (south, 60 degrees past the nearer end) keeps 1 - 60 / 150 of the radius;
