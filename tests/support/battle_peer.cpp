@@ -359,8 +359,6 @@ void startServices(const char* dir)
     allocGraphs();
     clearBadgeTable();
     lagPattern = plainLagPattern;
-    // Trace lines reach the tests as they are written, in order with the reports.
-    flushAfterTrace = 1;
 }
 
 /// The host's battle: a client list of the players, taken as the lobby would send it.
@@ -493,6 +491,8 @@ int main(int argc, char** argv)
         runProcesses();
         notePeaks();
         flushTransceivers();
+        // The frame's trace lines reach the tests now, not with the next report.
+        flushTrace();
         // The game server's connection ended (a new one may take its place at once).
         // A freed stream's memory may hold the next one: its protocol tells them apart.
         MuxletStream* link = isTransceiverOpen(GAME_SERVER_ID) ? getTransceiver(GAME_SERVER_ID) : nullptr;
