@@ -34,6 +34,9 @@ OPTIONAL_KEYS = {
     "httpMimeFilePath",    # no extra MIME types
     "defaultAiName",       # computer players get their numbered names
     "fontFaceName",        # the bundled font
+    "chatFormat",          # chat lines without a prefix of styles
+    "masterServer",        # the root server comes from the shipped list
+    "rootServerBasePort",  # the same
 }
 
 # Sounds that stand for silence and never have a file.
