@@ -4,6 +4,7 @@
 #include "island_fixture.h"
 
 #include "core/BaseFile.h"
+#include "core/mxassert.h"
 #include "core/snart.h"
 #include "core/state.h"
 #include "world/SquidFinder.h"
@@ -181,6 +182,36 @@ TEST_F(TemplateTest, CoreDataWithoutATagKeepsTheTag)
     EXPECT_EQ(read.techBits, 0x12345678u);
     EXPECT_EQ(coreDataTag, 999);
     EXPECT_EQ(&read, &getPlayer(1)->coreData) << "the template reads into the local player's own record";
+}
+
+TEST_F(TemplateTest, OnlyTheChunksThatMustHoldSomethingReportBeingEmpty)
+{
+    fort().create("d/Empty.fort");
+    setMoney(7.0f);
+    clearBadgeTable();
+    setBadgeCount(sunArcherType, 2);
+    struct Case
+    {
+        const char* chunk;
+        void (*read)(Template&);
+        int reports;
+    };
+    const Case cases[] = {
+        {"Money", [](Template& t) { t.readMoney(); }, 1},
+        {"Badges", [](Template& t) { t.readBadges(); }, 0},
+        {"Mission", [](Template& t) { t.readMission(); }, 0},
+        {"CoreData", [](Template& t) { t.readCoreData(); }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.chunk);
+        const int before = assertReportCount;
+        c.read(fort());
+        EXPECT_EQ(assertReportCount - before, c.reports);
+        EXPECT_EQ(templateReadDepth, 0);
+    }
+    EXPECT_EQ(getMoney(), 7.0f) << "an empty money chunk changes nothing";
+    EXPECT_EQ(getBadgeCount(sunArcherType), 2);
 }
 
 TEST_F(TemplateTest, TechnologyMoneyAndMissionTravelWithThePlayersSquid)
