@@ -70,6 +70,7 @@ float battleRadiusSquared();
 void updateClampedScale();
 
 // Packet handlers (registered in net/packets.cpp).
+/// Packet 11 answered with packet 12 and this program's version (`answerVersionQuery`).
 void handleVersionQuery(int transceiverId, MuxletStream* stream, MxPacket* packet);
 void handleChalWelcome(int transceiverId, MuxletStream* stream, MxPacket* packet);
 void handleChalLoginReply(int transceiverId, MuxletStream* stream, MxPacket* packet);

@@ -23,8 +23,18 @@ constexpr int64_t EPOCH = 851990400; // 1996-12-31 00:00 UTC
 class ClockTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { start(5000, EPOCH + 1000); }
+    // Other tests of the program pause the clock and set the lag offset too.
+    void SetUp() override
+    {
+        forgetClockState();
+        start(5000, EPOCH + 1000);
+    }
     void TearDown() override
+    {
+        forgetClockState();
+        setClockSources(nullptr, nullptr);
+    }
+    static void forgetClockState()
     {
         while (resumeClock() > 0)
         {
@@ -32,7 +42,6 @@ protected:
         resetPausedTime();
         clockOffsetMs = 0;
         viewSnapshotZoom = 1.0f;
-        setClockSources(nullptr, nullptr);
     }
     void start(uint64_t tick, int64_t wallSeconds)
     {
