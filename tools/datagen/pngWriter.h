@@ -1,4 +1,4 @@
-/// @file A minimal PNG writer (8-bit RGBA, stored deflate blocks) for the desktop icon.
+/// @file PNG files of the generator (the desktop icon), written through libgd.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,9 @@
 
 namespace datagen {
 
-/// rgba holds width * height pixels of 4 bytes, rows top to bottom.
+/// rgba holds width * height pixels of 4 bytes, rows top to bottom. libgd keeps seven
+/// bits of alpha, so alpha values come back rounded to even steps. Empty when the
+/// sizes do not match or the encoder fails.
 std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>& rgba);
 
 } // namespace datagen

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The data generator writes the same bytes on every run: two runs into fresh
+# directories, the contact sheets included, give identical trees; the pictures are
+# GIF and PNG files that a reader outside the program recognises.
+set -euo pipefail
+source_dir=$(realpath "$(dirname "$0")/../../data")
+build=$(realpath "$2")
+datagen="$build/tools/datagen/cirrovex_datagen"
+work=$(mktemp -d "$build/datagen-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+for run in first second; do
+    "$datagen" --source "$source_dir" --out "$work/$run/d" --sheets "$work/$run/sheets"
+done
+diff -r "$work/first" "$work/second"
+
+python3 - "$work/first" <<'PY'
+import os, sys
+root = sys.argv[1]
+count = 0
+for dirpath, _, files in os.walk(root):
+    for f in files:
+        with open(os.path.join(dirpath, f), "rb") as fh:
+            head = fh.read(8)
+        if f.endswith(".gif"):
+            assert head[:6] in (b"GIF87a", b"GIF89a"), f
+            count += 1
+        elif f.endswith(".png"):
+            assert head == b"\x89PNG\r\n\x1a\n", f
+            count += 1
+assert count > 40, count
+print(count, "pictures")
+PY
