@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class ChatGump;
 class MuxletStream;
 struct MxPacket;
 struct TextContext;
@@ -102,6 +103,8 @@ void handleChatPacket(int transceiverId, MuxletStream* stream, MxPacket* packet)
 
 /// Creates the chat window (once; the commands "clear" and "quit" the first time).
 void createChatGump();
+/// The chat window while it lives (null: none).
+ChatGump* chatGump();
 /// Appends styled text to the chat history (the window's context unless one is given).
 void appendChatText(const char* text, const TextContext* context);
 /// Shows or hides the chat window's input line.

@@ -161,6 +161,11 @@ void createChatGump()
     dockChatGump(chatWindow);
 }
 
+ChatGump* chatGump()
+{
+    return window();
+}
+
 /// The screen that holds the window shows or hides it; without one that answers, the
 /// window shows or hides itself.
 static int showOrHide(bool show)

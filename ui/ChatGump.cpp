@@ -14,6 +14,7 @@
 #include "ui/StyleText.h"
 #include "ui/TextureGump.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <vector>
@@ -163,9 +164,16 @@ void ChatGump::editAddressees(const char* name, int op)
     std::vector<std::string> words = wordsOf(names);
     // Whole words: "Bob" is not among "Bobby".
     auto same = [name](const std::string& w) { return strEqualNoCase(w.c_str(), name); };
-    if (op == ADD_TO && std::none_of(words.begin(), words.end(), same))
+    const bool present = std::any_of(words.begin(), words.end(), same);
+    if (present == (op == ADD_TO))
+    {
+        // Nothing to add or to remove: the line stays as typed.
+        savedPrefix = names.empty() ? std::string() : names + ":";
+        return;
+    }
+    if (op == ADD_TO)
         words.emplace_back(name);
-    else if (op == REMOVE_FROM)
+    else
         std::erase_if(words, same);
     names = joinWords(words);
     if (!names.empty())
