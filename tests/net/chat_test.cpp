@@ -2,6 +2,7 @@
 /// the dot commands, the check of addressee names, received text made safe, and the
 /// game server's relay with its sender check, over the loopback in one process.
 #include "catalogue_support.h"
+#include "chat_battle.h"
 
 #include "core/ConfigInterface.h"
 #include "core/config.h"
@@ -20,48 +21,23 @@ using namespace nettest;
 namespace
 {
 
-constexpr int ME = 100, BOB = 200, ALICE = 300, CAROL = 400;
+using namespace chattest;
 
-void setPlayer(int id, const char* name, int subId)
-{
-    Player& p = *getPlayer(id);
-    std::snprintf(p.name, sizeof p.name, "%s", name);
-    p.subId = subId;
-    p.flags = PF_LOGGED_IN;
-}
+constexpr int CAROL = 400;
 
-/// A battle of the local player "Me" (1) with Bob (2) and Alice (3); Carol is a contact
-/// of the lobby only.
+/// The battle, and Carol, a contact of the lobby only.
 class ChatTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         theConfiguration.clear();
-        theConfiguration.append("chatFormat = \"\"");
-        initPlayers();
-        clearContacts();
-        mySubId = ME;
-        std::strcpy(mySubHandle, "Me");
-        setMyPlayerId(1, 1);
-        setPlayer(1, "Me", ME);
-        setPlayer(2, "Bob", BOB);
-        setPlayer(3, "Alice", ALICE);
-        addContact(BOB, "Bob", CONTACT_PRESENT | CONTACT_BATTLE);
-        addContact(ALICE, "Alice", CONTACT_PRESENT | CONTACT_ALLY);
+        seatChatBattle();
         addContact(CAROL, "Carol", CONTACT_PRESENT);
-        inBattleMode = 1;
-        initChatSystem();
     }
     void TearDown() override
     {
-        shutdownChatSystem();
-        inBattleMode = 0;
-        clearContacts();
-        mySubId = -1;
-        mySubHandle[0] = '\0';
-        setMyPlayerId(0, 0);
-        initPlayers();
+        leaveChatBattle();
         theConfiguration.clear();
     }
     static Chat& chat() { return *TheChatSystem; }

@@ -3,6 +3,7 @@
 /// harmless, the ignore list, server notices with their news time, the scroll keys, the
 /// rank icons and the chat log on disk.
 #include "style_fixture.h"
+#include "tests/net/chat_battle.h"
 
 #include "core/ConfigInterface.h"
 #include "core/commands.h"
@@ -28,40 +29,22 @@ namespace uitest
 namespace
 {
 
-constexpr int ME = 100, BOB = 200, ALICE = 300, BOBBY = 600, EVAN = 700;
+using namespace chattest;
 
-void setPlayer(int id, const char* name, int subId)
-{
-    Player& p = *getPlayer(id);
-    std::snprintf(p.name, sizeof p.name, "%s", name);
-    p.subId = subId;
-    p.flags = PF_LOGGED_IN;
-}
+constexpr int BOBBY = 600, EVAN = 700;
 
-/// A battle of the local player "Me" with Bob and Alice; Bobby and Evan are contacts of
-/// the lobby. The window is made as the battle screen makes it, with an empty history.
+/// The battle, with Bobby and Evan, contacts of the lobby. The window is made as the
+/// battle screen makes it, with an empty history.
 class ChatWindowTest : public StyleFixture
 {
 protected:
     void SetUp() override
     {
         StyleFixture::SetUp();
-        theConfiguration.append("chatFormat = \"\"");
-        initPlayers();
-        clearContacts();
-        mySubId = ME;
-        std::strcpy(mySubHandle, "Me");
-        setMyPlayerId(1, 1);
-        setPlayer(1, "Me", ME);
-        setPlayer(2, "Bob", BOB);
-        setPlayer(3, "Alice", ALICE);
-        addContact(BOB, "Bob", CONTACT_PRESENT | CONTACT_BATTLE);
-        addContact(ALICE, "Alice", CONTACT_PRESENT | CONTACT_ALLY);
+        seatChatBattle();
         addContact(BOBBY, "Bobby", CONTACT_PRESENT);
         addContact(EVAN, "Evan", CONTACT_PRESENT);
-        inBattleMode = 1;
         curServer = -1;
-        initChatSystem();
         createChatGump();
         window = chatGump();
         ASSERT_NE(window, nullptr);
@@ -73,13 +56,7 @@ protected:
         openChatLog("");
         for (int id : {BOB, ALICE, BOBBY, EVAN})
             unignoreSubId(id);
-        shutdownChatSystem();
-        inBattleMode = 0;
-        clearContacts();
-        mySubId = -1;
-        mySubHandle[0] = '\0';
-        setMyPlayerId(0, 0);
-        initPlayers();
+        leaveChatBattle();
         StyleFixture::TearDown();
     }
 
