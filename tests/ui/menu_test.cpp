@@ -5,7 +5,10 @@
 #include "style_fixture.h"
 
 #include "core/commands.h"
+#include "core/state.h"
 #include "ui/MenuGump.h"
+#include "net/Player.h"
+#include "ui/Markup.h"
 #include "ui/menu.h"
 #include "world/MainSquid.h"
 
@@ -536,6 +539,100 @@ TEST_F(Menus, GumpsAndSquidsOpenRealMenus)
     s->destroySquid(0);
     frame(0);
     EXPECT_TRUE(noMenuGumps());
+}
+
+/// The text of every item, its styled runs joined, one string per item.
+std::vector<std::string> itemTexts(const MenuGump* m)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < m->numItems; ++i)
+    {
+        std::string text = m->items[i].label;
+        for (const auto& element : m->items[i].styled)
+            if (const auto* run = dynamic_cast<const TextRun*>(element.get()))
+                text += run->text;
+        out.push_back(text);
+    }
+    return out;
+}
+
+TEST_F(Menus, TypeInformationNamesTheLevelTheOwnerAsSeenByThePlayerAndTheElement)
+{
+    const int archer = sunArcherType;
+    RiftType* t = getType(archer);
+    const RiftType saved = *t;
+    setMyPlayerId(1, 1);
+    inBattleMode = 1; // the owners' names come from the battle's player records
+    for (int id = 1; id <= 3; ++id)
+        *getPlayer(id) = Player{};
+    for (auto [id, name] : {std::pair{2, "Vera"}, std::pair{3, "Oleg"}})
+    {
+        std::snprintf(getPlayer(id)->name, sizeof getPlayer(id)->name, "%s", name);
+        getPlayer(id)->flags |= PF_LOGGED_IN;
+        getPlayer(id)->subId = 100 + id;
+    }
+    getPlayer(3)->setAlly(1);
+    const std::string rain = "\nСтихия   : Дождь", archerClass = "\nКласс: Archer";
+    struct Case
+    {
+        const char* what;
+        uint32_t genus;
+        const char* className;
+        int level, owner;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"a levelled piece of nobody", gWALKER, "Archer", 2, 0,
+         {"", " Уровень III", "\nХозяин: Никто", rain, archerClass, "\n"}},
+        {"an ally's", gWALKER, "Archer", 1, 3, {"", " Уровень II", "\nСоюзник: Oleg", rain, archerClass, "\n"}},
+        {"an enemy's", gWALKER, "Archer", 0, 2, {"", " Уровень I", "\nВраг: Vera", rain, archerClass, "\n"}},
+        {"an altar counts one level less", gALTAR, "Archer", 3, 2,
+         {"", " Уровень III", "\nВраг: Vera", rain, archerClass, "\n"}},
+        {"no class: no level and no element", gWALKER, "", 3, 2, {"", "\nВраг: Vera", "\n"}},
+        {"a genus without levels", gRESIDENCE, "Archer", 3, 2, {"", "\nВраг: Vera", rain, archerClass, "\n"}},
+        {"a nugget belongs to nobody", gNUGGET, "", 1, 2, {"", "\nХозяин: Никто", "\n"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        t->genus = c.genus;
+        std::snprintf(t->className, sizeof t->className, "%s", c.className);
+        t->theme = 1;
+        MenuGump* m = pushMenu(0);
+        showTypeInfo(archer, c.level, c.owner);
+        EXPECT_EQ(itemTexts(m), c.texts);
+        popMenu()->kill();
+    }
+    *t = saved;
+    inBattleMode = 0;
+    for (int id = 1; id <= 3; ++id)
+        *getPlayer(id) = Player{};
+}
+
+TEST_F(Menus, ASquidsContextMenuOffersDestroyAndTheOwnerCheatOnlyInTheEditor)
+{
+    MainSquid* s = getMainSquid(squidAt(10, 10));
+    ASSERT_NE(s, nullptr);
+    for (int edit : {0, 1})
+    {
+        SCOPED_TRACE(edit);
+        inEditMode = edit;
+        MenuGump* m = pushMenu(0);
+        s->buildMenu();
+        std::vector<std::pair<int, int>> commands;
+        for (int i = 0; i < m->numItems; ++i)
+            commands.emplace_back(m->items[i].command, m->items[i].command == cmdTell ? 0 : m->items[i].value);
+        const std::vector<std::pair<int, int>> expected =
+            edit ? std::vector<std::pair<int, int>>{{cmdDestroyPiece, s->getSid()}, {cmdForceHelp, s->typeNum}, {cmdTell, 0}}
+                 : std::vector<std::pair<int, int>>{{cmdForceHelp, s->typeNum}};
+        EXPECT_EQ(commands, expected);
+        if (edit && m->numItems == 3)
+        {
+            EXPECT_STREQ(commandText(m->items[2].value), "SetOwner");
+        }
+        popMenu()->kill();
+    }
+    inEditMode = 0;
 }
 
 } // namespace
