@@ -353,6 +353,9 @@ def check(root, data_dir):
             lit = literal_of(args[0]) if args else None
             if lit:
                 wanted.add((rel, lit + "Help"))
+    for f in sorted(os.listdir(data_dir)):
+        if f.lower().endswith(".type"):
+            wanted.add((f"data type {f}", f[:-5] + "Type"))
     for rel, topic in sorted(wanted):
         if topic.lower() not in topics:
             missing.append(f"help topic {topic} ({rel})")

@@ -12,6 +12,7 @@
 #include "platform/system.h"
 #include "tools/datagen/art.h"
 #include "tools/datagen/contactSheet.h"
+#include "tools/datagen/helpFile.h"
 #include "tools/datagen/islandPreview.h"
 #include "tools/datagen/palette.h"
 #include "tools/datagen/shapeDatabase.h"
@@ -106,6 +107,8 @@ void copyShippedFiles(DataContext& ctx)
     }
 }
 
+void writeHelp(DataContext& ctx) { writeHelpFile(ctx, typeSpecs(ctx)); }
+
 void writePalettes(DataContext& ctx)
 {
     for (const PaletteFile& p : buildPalettes()) ctx.writeData(p.name + ".col", encodePaletteFile(p.colours));
@@ -132,6 +135,7 @@ const std::vector<DataStep>& dataSteps()
     static const std::vector<DataStep> steps = {
         {"shipped files", copyShippedFiles},
         {"type files", writeTypeFiles},
+        {"help file", writeHelp},
         {"palettes", writePalettes},
         {"shape database", writeShapes},
     };
