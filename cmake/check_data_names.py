@@ -280,10 +280,11 @@ class DataSet:
         self.data_dir = data_dir
         self.install_dir = os.path.dirname(os.path.abspath(data_dir).rstrip(os.sep))
         self.settings = {}
-        for f in sorted(os.listdir(data_dir)):
-            if f.lower().endswith(".cfg"):
-                for k, v in (read_config_keys(os.path.join(data_dir, f)) or {}).items():
-                    self.settings.setdefault(k, v)
+        # The shipped settings files, then the texts of the base language.
+        files = [f for f in sorted(os.listdir(data_dir)) if f.lower().endswith(".cfg")]
+        for f in files + [os.path.join("lang", "english.cfg")]:
+            for k, v in (read_config_keys(os.path.join(data_dir, f)) or {}).items():
+                self.settings.setdefault(k, v)
 
     def path_of(self, key, arg=""):
         """The file a setting names, its "{local.1}" replaced by arg; None when unset."""

@@ -83,8 +83,8 @@ void writeTypeFiles(DataContext& ctx)
     }
 }
 
-/// Files kept as text in data/d (configuration and the like), in the program's code
-/// page; files of other kinds are copied as they are.
+/// Files kept as text in data/d (configuration, lists, translations and the like), in
+/// the program's code page; files of other kinds are copied as they are.
 void copyShippedFiles(DataContext& ctx)
 {
     const std::filesystem::path root = std::filesystem::path(ctx.sourceDir) / "d";
@@ -100,7 +100,8 @@ void copyShippedFiles(DataContext& ctx)
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string ext = path.extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        if (ext == ".cfg" || ext == ".txt" || ext == ".type" || ext == ".html")
+        if (ext == ".cfg" || ext == ".txt" || ext == ".type" || ext == ".html" || ext == ".dat" || ext == ".german" ||
+            ext == ".portuguese")
             bytes = utf8ToCp1251(bytes.c_str());
         std::string relative = path.lexically_relative(root).generic_string();
         ctx.writeData(relative, std::vector<uint8_t>(bytes.begin(), bytes.end()));
