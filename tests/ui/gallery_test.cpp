@@ -1,6 +1,6 @@
 /// @file The widgets, styled text, menus, a page and a look pop-up in the data set's
 /// interface stock and fort palette, drawn into the 8-bit buffer and written as
-/// "testrun/ui/widgets.ppm" and "testrun/ui/texts.ppm" of the build for a person to
+/// "testrun/ui/widgets.ppm", "testrun/ui/texts.ppm" and "testrun/ui/chat.ppm" of the build for a person to
 /// look at; the stock's
 /// pictures are checked for what the widgets rely on: textures that tile at their size
 /// less one, corners placed by their centre and ticks that fit a small box.
@@ -25,6 +25,10 @@
 #include "ui/ScrollGump.h"
 #include "ui/StyleText.h"
 #include "ui/look.h"
+#include "ui/ChatGump.h"
+#include "net/chat.h"
+#include "net/packetCatalogue.h"
+#include "tests/net/chat_battle.h"
 #include "ui/menu.h"
 #include "world/RiftType.h"
 #include "world/RiftTypeTable.h"
@@ -178,6 +182,52 @@ TEST_F(Gallery, TextsMenusAndPagesAsAPlayerSeesThem)
     fullFrame();
     writeScreen("ui", "texts");
     EXPECT_TRUE(child->flags & GF_SHOWN) << "the submenu is open in the picture";
+}
+
+TEST_F(Gallery, TheChatWindowAsAPlayerSeesIt)
+{
+    chattest::seatChatBattle();
+    createChatGump();
+    ChatGump* chat = chatGump();
+    ASSERT_NE(chat, nullptr);
+    clearChatText();
+    voidIfPlaced(chat);
+    chat->setSize(420, 160);
+    chat->place(0, float(SCREEN_HEIGHT) - 160, rootGump, 0);
+    refreshChatGump(1);
+    chatPrintf("Welcome to the zone.\n");
+    for (int rank : {2, 7, 13})
+    {
+        std::vector<uint8_t> b(512);
+        MxChat p(b.data(), int(b.size()));
+        p.packet()->setVersion(CHAT_PACKET_VERSION);
+        p.flags(CHAT_FLAG_ASCII);
+        p.senderSubscriberId(chattest::BOB);
+        p.nameText("Bob");
+        const std::string line = formatRankIcons(rank) + "Bob (to Me)> rank " + std::to_string(rank) + " ~[Wsiren.wav]here";
+        p.textText(line.c_str());
+        receiveChatPacket(p.packet(), "10.0.0.2");
+    }
+    chat->setInputText("BATTLE Bob: on my way");
+    frame(0);
+    fullFrame();
+    writeScreen("ui", "chat");
+    EXPECT_TRUE(isChatInputShown());
+    int pictures = 0;
+    const StyleText& history = *chat->pane->buffer;
+    for (int i = 0; i < history.lineCount(); ++i)
+        for (const auto& e : history.line(i))
+            pictures += !e->isText();
+    EXPECT_EQ(pictures, 5) << "the rank icons of the shipped icon type";
+    // Icons stand on the baseline of their line: each frame's hot spot is its foot.
+    const RiftType& icon = *getType(findTypeNum("icon"));
+    for (int frame = 0; frame < icon.numFrames; ++frame)
+    {
+        const FrameHeader f = readFrameHeader(icon.shapes, frame);
+        EXPECT_GE(f.hy, f.h - 1) << "icon frame " << frame;
+        EXPECT_LE(f.hy, f.h + 2) << "icon frame " << frame;
+    }
+    chattest::leaveChatBattle();
 }
 
 } // namespace

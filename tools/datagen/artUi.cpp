@@ -180,8 +180,10 @@ Picture paintFortGump(const TypeSpec&, const FrameSpec& f)
 Picture paintIcon(const TypeSpec&, const FrameSpec& f)
 {
     // Rank icons of at most 12 pixels: A a medal, B chevrons for the minor ranks,
-    // C stars for the major ranks.
+    // C stars for the major ranks. They stand in chat lines, so their hot spot is
+    // their foot, where the text's baseline carries them.
     Canvas c = topLeft();
+    c.setAnchor(0, 12);
     const Ramp& gold = materialRamp(Material::Gold);
     if (f.k0 == 'A')
     {
