@@ -7,6 +7,7 @@
 #include "display/Raster.h"
 #include "display/Renderer.h"
 #include "display/Screen.h"
+#include "display/ShapeCache.h"
 #include "display/ShapeTable.h"
 #include "display/cloudLayer.h"
 #include "platform/window.h"
@@ -116,6 +117,8 @@ struct Board
     }
     ~Board()
     {
+        for (const std::vector<uint8_t>* block : {&tiles, &pieces, &units})
+            forgetImmutableShapes(block->data());
         server = boss = 0;
         initSquids(0);
         resetTypeTable();
@@ -125,6 +128,8 @@ struct Board
 
     static void define(int typeNum, const std::vector<uint8_t>& block, uint32_t genus, uint32_t flags, int depth)
     {
+        // The blocks stay unchanged while the board lives, as the shape database's do.
+        adoptImmutableShapes(block.data(), block.size());
         RiftType* t = getType(typeNum);
         t->shapes = block.data();
         t->shapesSize = block.size();

@@ -1,6 +1,9 @@
-/// @file Plain and translated shape draws, with a no-clip fast path, and shape extents.
+/// @file Plain and translated shape draws, from a decoded copy when the shape has one, else
+/// from its tokens with a no-clip fast path, and shape extents.
 #include "display/Raster.h"
 #include "display/RasterClip.h"
+#include "display/RasterSpan.h"
+#include "display/ShapeCache.h"
 #include "display/ShapeTable.h"
 
 #include <cstring>
@@ -18,58 +21,6 @@ struct IdentityInit
             translationTable[i] = uint8_t(i);
     }
 } identityInit;
-
-/// Copies or fills count (1..) bytes. Encoded runs are short, so the common lengths
-/// move as one or two overlapping words instead of a call into the C library.
-inline void copyShort(uint8_t* dst, const uint8_t* src, int64_t count)
-{
-    if (count >= 8 && count <= 16)
-    {
-        uint64_t a, b;
-        std::memcpy(&a, src, 8);
-        std::memcpy(&b, src + count - 8, 8);
-        std::memcpy(dst, &a, 8);
-        std::memcpy(dst + count - 8, &b, 8);
-    }
-    else if (count >= 4 && count < 8)
-    {
-        uint32_t a, b;
-        std::memcpy(&a, src, 4);
-        std::memcpy(&b, src + count - 4, 4);
-        std::memcpy(dst, &a, 4);
-        std::memcpy(dst + count - 4, &b, 4);
-    }
-    else if (count < 4)
-    {
-        for (int64_t i = 0; i < count; ++i)
-            dst[i] = src[i];
-    }
-    else
-        std::memcpy(dst, src, size_t(count));
-}
-
-inline void fillShort(uint8_t* dst, uint8_t colour, int64_t count)
-{
-    if (count >= 8 && count <= 16)
-    {
-        const uint64_t word = 0x0101010101010101ull * colour;
-        std::memcpy(dst, &word, 8);
-        std::memcpy(dst + count - 8, &word, 8);
-    }
-    else if (count >= 4 && count < 8)
-    {
-        const uint32_t word = 0x01010101u * colour;
-        std::memcpy(dst, &word, 4);
-        std::memcpy(dst + count - 4, &word, 4);
-    }
-    else if (count < 4)
-    {
-        for (int64_t i = 0; i < count; ++i)
-            dst[i] = colour;
-    }
-    else
-        std::memset(dst, colour, size_t(count));
-}
 
 /// Writes count pixels of a run or a literal, through the table when one is given.
 template <bool Translate>
@@ -191,6 +142,11 @@ int drawShapeRows(const ClampedPane& pane, const uint8_t* shape, int64_t bx, int
     const int64_t bottom = by + h.height() - 1;
     if (right < pane.left || bx > pane.right || bottom < pane.top || by > pane.bottom)
         return RASTER_OUTSIDE;
+    if (const DecodedShape* decoded = decodedShape(shape, false))
+    {
+        drawDecodedShape(pane, *decoded, bx, by, translation);
+        return RASTER_DONE;
+    }
     const uint8_t* rows = shape + SHAPE_HEADER_SIZE;
     const bool inside = bx >= pane.left && right <= pane.right && by >= pane.top &&
                         bottom <= pane.bottom;

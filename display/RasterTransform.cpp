@@ -2,6 +2,7 @@
 /// corners are mapped, and the quad is scan-converted with 255 as the transparent texel.
 #include "display/Raster.h"
 #include "display/RasterClip.h"
+#include "display/ShapeCache.h"
 #include "display/ShapeTable.h"
 
 #include <cmath>
@@ -209,6 +210,12 @@ int transformShape(const RasterPane* pane, const void* table, int n, int x, int 
             return RASTER_OUTSIDE;
         if (ht == 1)
             return RASTER_EMPTY_SHAPE;
+        const DecodedShape* decoded = remap && !translate ? decodedShape(shape, true) : nullptr;
+        if (decoded)
+        {
+            remapDecodedShape(clamped, *decoded, bx, by, remap);
+            return RASTER_DONE;
+        }
         unitDraw(clamped, shape, bx, by, w, ht, translate ? rasterTranslation() : nullptr, remap);
         return RASTER_DONE;
     }

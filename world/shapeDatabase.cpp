@@ -8,6 +8,7 @@
 #include "core/BaseFile.h"
 #include "core/mxassert.h"
 #include "core/trace.h"
+#include "display/ShapeCache.h"
 #include "display/ShapeTable.h"
 #include "platform/mappedFile.h"
 
@@ -21,12 +22,19 @@ constexpr int MARKER_WINDOW_WORDS = 1000;
 } // namespace
 
 ShapeDatabase::ShapeDatabase() : mapping_(std::make_unique<MappedFile>()) {}
-ShapeDatabase::~ShapeDatabase() = default;
+ShapeDatabase::~ShapeDatabase()
+{
+    forgetImmutableShapes(data_);
+}
 
 void ShapeDatabase::setBytes(const uint8_t* data, size_t size)
 {
+    // The bytes never change while they are the database, so their shapes may be drawn
+    // from decoded copies; the copies go with the bytes.
+    forgetImmutableShapes(data_);
     data_ = size ? data : nullptr;
     size_ = data_ ? size : 0;
+    adoptImmutableShapes(data_, size_);
     blocks_.clear();
     validated_.clear();
 }

@@ -7,6 +7,7 @@
 #include "net/Player.h"
 #include "display/Screen.h"
 #include "display/Renderer.h"
+#include "display/ShapeCache.h"
 #include "display/cloudLayer.h"
 #include "display/palette.h"
 #include "display/playerColors.h"
@@ -48,9 +49,13 @@ std::pair<FrameHeader, std::vector<uint8_t>> frameOf(int w, int h, int hx, int h
     return {f, table};
 }
 
+/// The block is kept unchanged from here on, as the shape database keeps its blocks, so
+/// that the type's frames draw as the game's do; the type's earlier block is let go.
 inline void setShapes(int typeNum, const std::vector<uint8_t>& block, int numFrames)
 {
     RiftType* t = getType(typeNum);
+    forgetImmutableShapes(t->shapes);
+    adoptImmutableShapes(block.data(), block.size());
     t->shapes = block.data();
     t->shapesSize = block.size();
     t->numFrames = numFrames;

@@ -1,0 +1,59 @@
+/// @file Decoded copies of shapes whose bytes stay unchanged while they are drawn: each
+/// shape's rows as flat lists of pixel spans, built on its first draw, so that drawing
+/// copies words instead of reading the run-length tokens byte by byte. Drawing through
+/// a copy leaves exactly the pixels the tokens leave.
+#pragma once
+
+#include "display/RasterClip.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+/// Declares the bytes [begin, begin + size) shape tables that nobody changes or frees
+/// until forgetImmutableShapes(begin): shapes inside may then be drawn from decoded
+/// copies. Adopting a range that is already adopted changes nothing.
+void adoptImmutableShapes(const void* begin, size_t size);
+/// Drops the range adopted at begin and every copy made of its shapes; call it before
+/// its bytes change or are freed. An unknown range is ignored.
+void forgetImmutableShapes(const void* begin);
+
+/// Columns x .. x + length - 1 of the box's row `row`; the span's colours (and its mask)
+/// start at `data` in the shape's pixel and mask arrays.
+struct DecodedSpan
+{
+    int32_t row = 0;
+    int32_t x = 0;
+    int32_t length = 0;
+    uint32_t data = 0;
+};
+
+/// One shape's rows decoded. The spans of a row cover every pixel the shape draws;
+/// nearby runs of a row share one masked span whose mask is 0 in the gaps between them.
+struct DecodedShape
+{
+    int64_t width = 0, height = 0;
+    std::vector<DecodedSpan> solid;  ///< spans without gaps, ordered by row
+    std::vector<DecodedSpan> masked; ///< spans with gaps, ordered by row
+    std::vector<uint8_t> pixels;     ///< the spans' colours; 0 in gaps
+    std::vector<uint8_t> masks;      ///< 0xFF where a span draws, 0 in its gaps
+    /// The silhouette: columns of the pixels whose colour is not 255, row by row; the
+    /// columns of row r are covers[coverRows[r]] .. covers[coverRows[r + 1] - 1]. Built
+    /// on the first silhouette draw.
+    std::vector<uint32_t> coverRows;
+    std::vector<uint16_t> covers;
+};
+
+/// The decoded copy of the shape whose header is at `shape` (made now if there is none),
+/// with its silhouette when asked. Null when the shape lies in no adopted range, when its
+/// rows do not decode inside the range, or when the copies have used their memory.
+const DecodedShape* decodedShape(const uint8_t* shape, bool silhouette);
+
+/// Draws a decoded shape with its box's top-left at (bx, by) in window coordinates,
+/// clipped to the pane, each pixel through translation when it is not null.
+void drawDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64_t bx, int64_t by,
+                      const uint8_t* translation);
+/// Every pane pixel d under the silhouette of a decoded shape (built with it) becomes
+/// remap[d].
+void remapDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64_t bx, int64_t by,
+                       const uint8_t* remap);
