@@ -18,28 +18,6 @@ void shapePutI32(uint8_t* p, int32_t v)
         p[i] = uint8_t(u >> (8 * i));
 }
 
-const uint8_t* shapeAt(const void* table, int n)
-{
-    if (!table || n < 0 || n >= shapeTableCount(table))
-        return nullptr;
-    const uint8_t* base = static_cast<const uint8_t*>(table);
-    return base + shapeI32(base + SHAPE_DIRECTORY_START + SHAPE_DIRECTORY_ENTRY * n);
-}
-
-ShapeHeader readShapeHeader(const uint8_t* shape)
-{
-    ShapeHeader h;
-    h.boundsH = shapeU16(shape);
-    h.boundsW = shapeU16(shape + 2);
-    h.originY = int16_t(shapeU16(shape + 4));
-    h.originX = int16_t(shapeU16(shape + 6));
-    h.xmin = shapeI32(shape + 8);
-    h.ymin = shapeI32(shape + 12);
-    h.xmax = shapeI32(shape + 16);
-    h.ymax = shapeI32(shape + 20);
-    return h;
-}
-
 void writeShapeHeader(uint8_t* out, const ShapeHeader& h)
 {
     shapePutU16(out, h.boundsH);
