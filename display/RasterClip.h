@@ -22,15 +22,38 @@ struct ClampedPane
 
 /// Clamps the pane to its window; answers RASTER_DONE, RASTER_EMPTY_WINDOW or
 /// RASTER_EMPTY_PANE (a null pane or window counts as an empty window).
-int clampPane(const RasterPane* pane, ClampedPane& out);
-
-struct ShapeHeader;
+inline int clampPane(const RasterPane* pane, ClampedPane& out)
+{
+    if (!pane || !pane->window || !pane->window->bits || pane->window->xMax < 0 || pane->window->yMax < 0)
+        return RASTER_EMPTY_WINDOW;
+    const RasterWindow& w = *pane->window;
+    out.bits = w.bits;
+    out.pitch = int64_t(w.xMax) + 1;
+    out.left = pane->x0 < 0 ? 0 : pane->x0;
+    out.top = pane->y0 < 0 ? 0 : pane->y0;
+    out.right = pane->x1 > w.xMax ? w.xMax : pane->x1;
+    out.bottom = pane->y1 > w.yMax ? w.yMax : pane->y1;
+    out.originX = pane->x0;
+    out.originY = pane->y0;
+    if (out.right < out.left || out.bottom < out.top)
+        return RASTER_EMPTY_PANE;
+    return RASTER_DONE;
+}
 
 /// The common start of every shape draw: clamps the pane and finds shape n and its
 /// header. Answers RASTER_DONE, a window or pane code, or RASTER_EMPTY_SHAPE for a
-/// missing or empty shape.
-int prepareShapeDraw(const RasterPane* pane, const void* table, int n, ClampedPane& clamped,
-                     const uint8_t*& shape, ShapeHeader& header);
+/// missing or empty shape. Inline, as every draw starts here.
+inline int prepareShapeDraw(const RasterPane* pane, const void* table, int n, ClampedPane& clamped,
+                            const uint8_t*& shape, ShapeHeader& header)
+{
+    if (int result = clampPane(pane, clamped); result != RASTER_DONE)
+        return result;
+    shape = shapeAt(table, n);
+    if (!shape)
+        return RASTER_EMPTY_SHAPE;
+    header = readShapeHeader(shape);
+    return header.isEmpty() ? RASTER_EMPTY_SHAPE : RASTER_DONE;
+}
 
 /// Moves past one encoded shape row without drawing it; answers the next row's start.
 const uint8_t* skipShapeRow(const uint8_t* p);

@@ -122,18 +122,6 @@ int drawShapeAt(const RasterPane* pane, const void* table, int n, int x, int y, 
 
 } // namespace
 
-int prepareShapeDraw(const RasterPane* pane, const void* table, int n, ClampedPane& clamped,
-                     const uint8_t*& shape, ShapeHeader& header)
-{
-    if (int result = clampPane(pane, clamped); result != RASTER_DONE)
-        return result;
-    shape = shapeAt(table, n);
-    if (!shape)
-        return RASTER_EMPTY_SHAPE;
-    header = readShapeHeader(shape);
-    return header.isEmpty() ? RASTER_EMPTY_SHAPE : RASTER_DONE;
-}
-
 int drawShapeRows(const ClampedPane& pane, const uint8_t* shape, int64_t bx, int64_t by,
                   const uint8_t* translation)
 {
@@ -164,25 +152,6 @@ int drawShapeRows(const ClampedPane& pane, const uint8_t* shape, int64_t bx, int
         else
             drawClipped<false>(pane, rows, bx, by, h.height(), nullptr);
     }
-    return RASTER_DONE;
-}
-
-int clampPane(const RasterPane* pane, ClampedPane& out)
-{
-    if (!pane || !pane->window || !pane->window->bits || pane->window->xMax < 0 ||
-        pane->window->yMax < 0)
-        return RASTER_EMPTY_WINDOW;
-    const RasterWindow& w = *pane->window;
-    out.bits = w.bits;
-    out.pitch = int64_t(w.xMax) + 1;
-    out.left = pane->x0 < 0 ? 0 : pane->x0;
-    out.top = pane->y0 < 0 ? 0 : pane->y0;
-    out.right = pane->x1 > w.xMax ? w.xMax : pane->x1;
-    out.bottom = pane->y1 > w.yMax ? w.yMax : pane->y1;
-    out.originX = pane->x0;
-    out.originY = pane->y0;
-    if (out.right < out.left || out.bottom < out.top)
-        return RASTER_EMPTY_PANE;
     return RASTER_DONE;
 }
 

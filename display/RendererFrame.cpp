@@ -13,6 +13,8 @@
 #include "display/pointer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -194,11 +196,49 @@ void drawDirtyRect(Renderer& r, const DirtyRect& d, const BoardPoint& view0, con
 
 } // namespace
 
+namespace
+{
+
+/// An unsigned number that orders floats as < does; -0 and +0 get the same one.
+uint32_t floatOrder(float f)
+{
+    f += 0.0f;
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+/// drawsBefore as two integers: the draw order reversed and y, then x and the list place.
+struct SortKey
+{
+    uint64_t high, low;
+    bool operator<(const SortKey& o) const { return high != o.high ? high < o.high : low < o.low; }
+};
+
+std::vector<SortKey> sortKeys;
+std::vector<DrawRecord> sortedRecords;
+
+} // namespace
+
 void sortDrawList(DrawRecord* records, int count)
 {
+    if (count <= 0)
+        return;
+    // Sorting keys of two words and then moving each record once costs far less than
+    // sorting the records by their float fields.
+    sortKeys.resize(size_t(count));
     for (int i = 0; i < count; ++i)
-        records[i].listIndex = uint32_t(i);
-    std::sort(records, records + count, [](const DrawRecord& a, const DrawRecord& b) { return drawsBefore(a, b); });
+    {
+        DrawRecord& r = records[i];
+        r.listIndex = uint32_t(i);
+        sortKeys[size_t(i)] = {(uint64_t(uint16_t(0x7FFF - r.order)) << 32) | floatOrder(r.y),
+                               (uint64_t(floatOrder(r.x)) << 32) | uint32_t(i)};
+    }
+    std::sort(sortKeys.begin(), sortKeys.end());
+    sortedRecords.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        sortedRecords[size_t(i)] = records[sortKeys[size_t(i)].low & 0xFFFFFFFFu];
+    std::copy(sortedRecords.begin(), sortedRecords.end(), records);
 }
 
 void renderFrame()

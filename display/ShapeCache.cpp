@@ -327,7 +327,7 @@ const DecodedShape* decodedShape(const uint8_t* shape, bool silhouette)
         e = &c.insert(std::move(fresh));
     }
     DecodedShape* s = e->shape.get();
-    if (s && silhouette && s->coverRows.empty())
+    if (s && silhouette && s->coverRows.empty() && !wideShapeDraws())
     {
         if (c.bytes + size_t(s->height) * 4 + s->pixels.size() * 2 > MAX_DECODED_BYTES)
             return nullptr;

@@ -37,23 +37,30 @@ struct DecodedShape
     std::vector<DecodedSpan> masked; ///< spans with gaps, ordered by row
     std::vector<uint8_t> pixels;     ///< the spans' colours; 0 in gaps
     std::vector<uint8_t> masks;      ///< 0xFF where a span draws, 0 in its gaps
-    /// The silhouette: columns of the pixels whose colour is not 255, row by row; the
-    /// columns of row r are covers[coverRows[r]] .. covers[coverRows[r + 1] - 1]. Built
-    /// on the first silhouette draw.
+    /// The silhouette for the word form: columns of the pixels whose colour is not 255,
+    /// row by row; the columns of row r are covers[coverRows[r]] ..
+    /// covers[coverRows[r + 1] - 1]. Built on the first silhouette draw in that form.
     std::vector<uint32_t> coverRows;
     std::vector<uint16_t> covers;
 };
 
 /// The decoded copy of the shape whose header is at `shape` (made now if there is none),
-/// with its silhouette when asked. Null when the shape lies in no adopted range, when its
+/// ready for remapDecodedShape when silhouette is set. Null when the shape lies in no adopted range, when its
 /// rows do not decode inside the range, or when the copies have used their memory.
 const DecodedShape* decodedShape(const uint8_t* shape, bool silhouette);
+
+/// Whether decoded shapes whose colours are looked up (translated draws, silhouettes) are
+/// drawn in the wide form: 64 pixels at a time with masked vector loads and stores,
+/// where the processor has them (the default). Turned off, they are drawn a byte at a
+/// time, which leaves the same pixels.
+bool wideShapeDraws();
+void setWideShapeDraws(bool on);
 
 /// Draws a decoded shape with its box's top-left at (bx, by) in window coordinates,
 /// clipped to the pane, each pixel through translation when it is not null.
 void drawDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64_t bx, int64_t by,
                       const uint8_t* translation);
-/// Every pane pixel d under the silhouette of a decoded shape (built with it) becomes
-/// remap[d].
+/// Every pane pixel d under the silhouette of a decoded shape (one got with silhouette
+/// set) becomes remap[d].
 void remapDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64_t bx, int64_t by,
                        const uint8_t* remap);

@@ -1,30 +1,12 @@
-/// @file Drawing from decoded shapes: spans copied or blended as words, translated byte
-/// by byte, silhouettes recoloured pixel by pixel; rows and columns outside the pane are
-/// cut off span by span.
+/// @file Drawing from decoded shapes: spans copied or blended as words; translated draws
+/// and silhouettes in the wide form where the processor has it, else translated byte by
+/// byte and recoloured pixel by pixel; rows and columns outside the pane are cut off
+/// span by span.
 #include "display/RasterSpan.h"
-#include "display/ShapeCache.h"
-
-#include <algorithm>
+#include "display/ShapeCacheParts.h"
 
 namespace
 {
-
-/// The rows and columns of a shape's box that lie inside the pane, in box coordinates,
-/// and whether any part of the box does not.
-struct BoxClip
-{
-    int64_t firstRow, lastRow, firstColumn, lastColumn;
-    bool cuts;
-
-    BoxClip(const ClampedPane& pane, const DecodedShape& shape, int64_t bx, int64_t by)
-    {
-        firstRow = std::max<int64_t>(0, pane.top - by);
-        lastRow = std::min<int64_t>(shape.height - 1, pane.bottom - by);
-        firstColumn = std::max<int64_t>(0, pane.left - bx);
-        lastColumn = std::min<int64_t>(shape.width - 1, pane.right - bx);
-        cuts = firstRow > 0 || lastRow < shape.height - 1 || firstColumn > 0 || lastColumn < shape.width - 1;
-    }
-};
 
 /// put(destination, data, count) for the visible part of every span.
 template <class Put>
@@ -38,9 +20,9 @@ void forVisibleSpans(const ClampedPane& pane, const BoxClip& clip, const std::ve
             put(origin + s.row * pane.pitch + s.x, s.data, int64_t(s.length));
         return;
     }
-    auto it = std::lower_bound(spans.begin(), spans.end(), clip.firstRow,
-                               [](const DecodedSpan& s, int64_t row) { return s.row < row; });
-    for (; it != spans.end() && it->row <= clip.lastRow; ++it)
+    const DecodedSpan *it, *end;
+    spansInRows(spans, clip, it, end);
+    for (; it != end; ++it)
     {
         const int64_t lo = std::max<int64_t>(it->x, clip.firstColumn);
         const int64_t hi = std::min<int64_t>(int64_t(it->x) + it->length - 1, clip.lastColumn);
@@ -49,14 +31,34 @@ void forVisibleSpans(const ClampedPane& pane, const BoxClip& clip, const std::ve
     }
 }
 
+/// -1 until the first draw asks; then whether decoded shapes draw in the wide form.
+int wideSetting = -1;
+
 } // namespace
+
+bool wideShapeDraws()
+{
+    if (wideSetting < 0)
+        wideSetting = wideFormSupported();
+    return wideSetting != 0;
+}
+
+void setWideShapeDraws(bool on)
+{
+    wideSetting = on && wideFormSupported();
+}
 
 void drawDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64_t bx, int64_t by,
                       const uint8_t* translation)
 {
     const BoxClip clip(pane, shape, bx, by);
-    if (clip.firstRow > clip.lastRow || clip.firstColumn > clip.lastColumn)
+    if (clip.empty())
         return;
+    if (translation && wideShapeDraws())
+    {
+        translateDecodedShapeWide(pane, shape, clip, bx, by, translation);
+        return;
+    }
     const uint8_t* pixels = shape.pixels.data();
     const uint8_t* masks = shape.masks.data();
     if (translation)
@@ -86,8 +88,13 @@ void remapDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64
                        const uint8_t* remap)
 {
     const BoxClip clip(pane, shape, bx, by);
-    if (clip.firstRow > clip.lastRow || clip.firstColumn > clip.lastColumn)
+    if (clip.empty())
         return;
+    if (wideShapeDraws())
+    {
+        remapDecodedShapeWide(pane, shape, clip, bx, by, remap);
+        return;
+    }
     const uint16_t* covers = shape.covers.data();
     const uint32_t* rows = shape.coverRows.data();
     for (int64_t r = clip.firstRow; r <= clip.lastRow; ++r)
@@ -95,8 +102,20 @@ void remapDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64
         const uint32_t first = rows[r], last = rows[r + 1];
         if (!clip.cuts)
         {
+            // Four at a time: the pixels are apart, so their loads need not wait for the
+            // stores before them.
             uint8_t* line = pane.at(bx, by + r);
-            for (uint32_t k = first; k < last; ++k)
+            uint32_t k = first;
+            for (; k + 4 <= last; k += 4)
+            {
+                uint8_t* p0 = line + covers[k];
+                uint8_t* p1 = line + covers[k + 1];
+                uint8_t* p2 = line + covers[k + 2];
+                uint8_t* p3 = line + covers[k + 3];
+                const uint8_t v0 = remap[*p0], v1 = remap[*p1], v2 = remap[*p2], v3 = remap[*p3];
+                *p0 = v0, *p1 = v1, *p2 = v2, *p3 = v3;
+            }
+            for (; k < last; ++k)
             {
                 uint8_t* p = line + covers[k];
                 *p = remap[*p];

@@ -296,6 +296,26 @@ TEST(DrawListOrder, ManyEqualKeysSortLikeAStableSort)
         ASSERT_EQ(list[i].item, expected[i].item) << "place " << i;
 }
 
+TEST(DrawListOrder, NegativeAndZeroCoordinatesSortByTheirValues)
+{
+    // -0 and +0 tie, negative values come before positive ones, and the extremes of the
+    // draw order and of the floats keep their places.
+    const float values[] = {-0.0f, 0.0f, -1.5f, -1.25f, 1.25f, -300.0f, 255.99f, 1e-30f, -1e-30f, 3.4e38f, -3.4e38f};
+    const int16_t orders[] = {INT16_MIN, -1, 0, 1, INT16_MAX};
+    std::mt19937 rng(11);
+    std::vector<DrawRecord> list(600);
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] = DrawRecord{values[rng() % std::size(values)], values[rng() % std::size(values)], (void*)(intptr_t)i,
+                             orders[rng() % std::size(orders)]};
+    std::vector<DrawRecord> expected = list;
+    for (size_t i = 0; i < expected.size(); ++i)
+        expected[i].listIndex = uint32_t(i);
+    std::stable_sort(expected.begin(), expected.end(), drawsBefore);
+    sortDrawList(list.data(), int(list.size()));
+    for (size_t i = 0; i < list.size(); ++i)
+        ASSERT_EQ(list[i].item, expected[i].item) << "place " << i;
+}
+
 TEST_F(RendererViewTest, ARectangleOutlineIsDrawnFromItsCornersAndPresentedAtOnce)
 {
     colorWhite = 250;

@@ -1,7 +1,7 @@
 /// @file Decoded shape copies against the token draws: random shapes of every texture
 /// drawn plain, translated, as silhouettes and rotated at random places through random
 /// panes leave the same pixels and results from an adopted table as from a copy of it
-/// that is not; a forgotten range draws from its bytes again; bytes that do not decode
+/// that is not, in both forms of the decoded draws; a forgotten range draws from its bytes again; bytes that do not decode
 /// are drawn from the tokens.
 #include "display/Raster.h"
 #include "display/ShapeCache.h"
@@ -133,7 +133,18 @@ std::vector<uint8_t> randomTable(std::mt19937& rng)
     return t;
 }
 
-TEST(ShapeCache, DecodedDrawsLeaveThePixelsOfTheTokenDraws)
+/// Both forms of the decoded draws: the wide one (where this processor has it) and the
+/// one by words and bytes.
+class ShapeCacheForms : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override { setWideShapeDraws(GetParam()); }
+    void TearDown() override { setWideShapeDraws(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(WideAndWords, ShapeCacheForms, ::testing::Bool());
+
+TEST_P(ShapeCacheForms, DecodedDrawsLeaveThePixelsOfTheTokenDraws)
 {
     std::mt19937 rng(20240531);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
