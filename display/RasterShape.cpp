@@ -111,10 +111,18 @@ void drawClipped(const ClampedPane& pane, const uint8_t* p, int64_t bx, int64_t 
 int drawShapeAt(const RasterPane* pane, const void* table, int n, int x, int y, bool translate)
 {
     ClampedPane clamped;
-    const uint8_t* shape = nullptr;
-    ShapeHeader h;
-    if (int result = prepareShapeDraw(pane, table, n, clamped, shape, h); result != RASTER_DONE)
+    if (int result = clampPane(pane, clamped); result != RASTER_DONE)
         return result;
+    const uint8_t* shape = shapeAt(table, n);
+    if (!shape)
+        return RASTER_EMPTY_SHAPE;
+    // A decoded copy holds what the header says; the copy of an empty shape is never made.
+    if (const DecodedShape* decoded = decodedShape(shape, false))
+        return drawDecodedShape(clamped, *decoded, int64_t(clamped.originX) + x + decoded->xmin,
+                                int64_t(clamped.originY) + y + decoded->ymin, translate ? translationTable : nullptr);
+    const ShapeHeader h = readShapeHeader(shape);
+    if (h.isEmpty())
+        return RASTER_EMPTY_SHAPE;
     const int64_t bx = int64_t(clamped.originX) + x + h.xmin;
     const int64_t by = int64_t(clamped.originY) + y + h.ymin;
     return drawShapeRows(clamped, shape, bx, by, translate ? translationTable : nullptr);
@@ -131,10 +139,7 @@ int drawShapeRows(const ClampedPane& pane, const uint8_t* shape, int64_t bx, int
     if (right < pane.left || bx > pane.right || bottom < pane.top || by > pane.bottom)
         return RASTER_OUTSIDE;
     if (const DecodedShape* decoded = decodedShape(shape, false))
-    {
-        drawDecodedShape(pane, *decoded, bx, by, translation);
-        return RASTER_DONE;
-    }
+        return drawDecodedShape(pane, *decoded, bx, by, translation);
     const uint8_t* rows = shape + SHAPE_HEADER_SIZE;
     const bool inside = bx >= pane.left && right <= pane.right && by >= pane.top &&
                         bottom <= pane.bottom;

@@ -138,10 +138,16 @@ int collectRecords(Renderer& r, const DirtyRect& d, float bx0, float by0, float 
     return n;
 }
 
+/// How many records ahead the squid of a record is fetched into the cache: the list's
+/// order is far to near, not that of the squid table, so each squid would else be a miss.
+constexpr int PREFETCH_AHEAD = 4;
+
 void drawRecords(const DrawRecord* list, int n)
 {
     for (int i = 0; i < n; ++i)
     {
+        if (i + PREFETCH_AHEAD < n)
+            __builtin_prefetch(list[i + PREFETCH_AHEAD].item);
         const DrawRecord& rec = list[i];
         switch (rec.kind)
         {

@@ -170,8 +170,14 @@ void drawSquidRecord(const DrawRecord& record)
 
 void drawTileRow(const TileRow& row)
 {
+    // The next tiles' squids are fetched while this one draws.
+    constexpr int AHEAD = 4;
     for (int i = 0; i < row.count; ++i)
+    {
+        if (i + AHEAD < row.count)
+            __builtin_prefetch(row.records[i + AHEAD].item);
         drawSquidRecord(row.records[i]);
+    }
 }
 
 void Squid::drawShape(int x, int y, const void* shapes, int frame)

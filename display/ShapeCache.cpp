@@ -117,10 +117,14 @@ struct Cache
     }
 };
 
-/// Never destroyed: databases let go of their ranges from their destructors at exit.
+/// Made by the first adoption and never destroyed: databases let go of their ranges
+/// from their destructors at exit. Null while nothing was adopted.
+Cache* theCache = nullptr;
+
 Cache& cache()
 {
-    static Cache* const theCache = new Cache;
+    if (!theCache)
+        theCache = new Cache;
     return *theCache;
 }
 
@@ -230,6 +234,8 @@ std::unique_ptr<DecodedShape> decode(const uint8_t* shape, const uint8_t* end)
     if (h.isEmpty() || h.width() > MAX_DECODED_WIDTH || h.height() > INT32_MAX)
         return nullptr;
     auto out = std::make_unique<DecodedShape>();
+    out->xmin = h.xmin;
+    out->ymin = h.ymin;
     out->width = h.width();
     out->height = h.height();
     SpanBuilder spans(*out);
@@ -307,7 +313,11 @@ void forgetImmutableShapes(const void* begin)
     c.rebuild(c.used, [&](const Entry& e) { return !(e.key >= gone.begin && e.key < gone.end) || c.rangeOf(e.key); });
 }
 
-const DecodedShape* decodedShape(const uint8_t* shape, bool silhouette)
+namespace
+{
+
+/// The first sight of a shape, or its first silhouette draw.
+[[gnu::noinline]] const DecodedShape* decodeShape(const uint8_t* shape, bool silhouette)
 {
     Cache& c = cache();
     Entry* e = c.find(shape);
@@ -337,4 +347,19 @@ const DecodedShape* decodedShape(const uint8_t* shape, bool silhouette)
         c.bytes += e->bytes;
     }
     return s;
+}
+
+} // namespace
+
+const DecodedShape* decodedShape(const uint8_t* shape, bool silhouette)
+{
+    if (!theCache)
+        return nullptr;
+    if (const Entry* e = theCache->find(shape))
+    {
+        const DecodedShape* s = e->shape.get();
+        if (!s || !silhouette || !s->coverRows.empty() || wideShapeDraws())
+            return s;
+    }
+    return decodeShape(shape, silhouette);
 }

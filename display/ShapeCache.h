@@ -32,6 +32,7 @@ struct DecodedSpan
 /// nearby runs of a row share one masked span whose mask is 0 in the gaps between them.
 struct DecodedShape
 {
+    int64_t xmin = 0, ymin = 0; ///< the box's top-left relative to the hot spot
     int64_t width = 0, height = 0;
     std::vector<DecodedSpan> solid;  ///< spans without gaps, ordered by row
     std::vector<DecodedSpan> masked; ///< spans with gaps, ordered by row
@@ -57,8 +58,9 @@ bool wideShapeDraws();
 void setWideShapeDraws(bool on);
 
 /// Draws a decoded shape with its box's top-left at (bx, by) in window coordinates,
-/// clipped to the pane, each pixel through translation when it is not null.
-void drawDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64_t bx, int64_t by,
+/// clipped to the pane, each pixel through translation when it is not null. Answers
+/// RASTER_DONE, or RASTER_OUTSIDE when the box lies wholly outside the pane.
+int drawDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64_t bx, int64_t by,
                       const uint8_t* translation);
 /// Every pane pixel d under the silhouette of a decoded shape (one got with silhouette
 /// set) becomes remap[d].

@@ -48,16 +48,16 @@ void setWideShapeDraws(bool on)
     wideSetting = on && wideFormSupported();
 }
 
-void drawDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64_t bx, int64_t by,
-                      const uint8_t* translation)
+int drawDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64_t bx, int64_t by,
+                     const uint8_t* translation)
 {
     const BoxClip clip(pane, shape, bx, by);
     if (clip.empty())
-        return;
+        return RASTER_OUTSIDE;
     if (translation && wideShapeDraws())
     {
         translateDecodedShapeWide(pane, shape, clip, bx, by, translation);
-        return;
+        return RASTER_DONE;
     }
     const uint8_t* pixels = shape.pixels.data();
     const uint8_t* masks = shape.masks.data();
@@ -74,7 +74,7 @@ void drawDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64_
             for (int64_t i = 0; i < count; ++i)
                 dst[i] = uint8_t((dst[i] & ~mask[i]) | (translation[src[i]] & mask[i]));
         });
-        return;
+        return RASTER_DONE;
     }
     forVisibleSpans(pane, clip, shape.solid, bx, by, [&](uint8_t* dst, uint32_t data, int64_t count) {
         copyShort(dst, pixels + data, count);
@@ -82,6 +82,7 @@ void drawDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64_
     forVisibleSpans(pane, clip, shape.masked, bx, by, [&](uint8_t* dst, uint32_t data, int64_t count) {
         blendShort(dst, pixels + data, masks + data, count);
     });
+    return RASTER_DONE;
 }
 
 void remapDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64_t bx, int64_t by,
