@@ -292,11 +292,16 @@ void adoptImmutableShapes(const void* begin, size_t size)
     const uint8_t* b = static_cast<const uint8_t*>(begin);
     if (!b || size == 0)
         return;
+    const uint8_t* e = b + size;
     Cache& c = cache();
-    for (const Range& r : c.ranges)
-        if (r.begin == b && r.end == b + size)
-            return;
-    c.ranges.push_back(Range{b, b + size});
+    // The bytes are declared as they stand now. A range over any of them was let go
+    // without being forgotten (its memory now holds these bytes), so it goes, and with it
+    // every copy made inside it or inside the new range.
+    const auto overlaps = [&](const Range& r) { return r.begin < e && b < r.end; };
+    std::erase_if(c.ranges, overlaps);
+    c.ranges.push_back(Range{b, e});
+    if (c.used)
+        c.rebuild(c.used, [&](const Entry& en) { return !(en.key >= b && en.key < e) && c.rangeOf(en.key); });
 }
 
 void forgetImmutableShapes(const void* begin)
@@ -308,9 +313,7 @@ void forgetImmutableShapes(const void* begin)
         return;
     const Range gone = *it;
     c.ranges.erase(it);
-    // A shape inside another adopted range too keeps its copy: that range still vouches
-    // for its bytes.
-    c.rebuild(c.used, [&](const Entry& e) { return !(e.key >= gone.begin && e.key < gone.end) || c.rangeOf(e.key); });
+    c.rebuild(c.used, [&](const Entry& e) { return !(e.key >= gone.begin && e.key < gone.end); });
 }
 
 namespace

@@ -12,7 +12,9 @@
 
 /// Declares the bytes [begin, begin + size) shape tables that nobody changes or frees
 /// until forgetImmutableShapes(begin): shapes inside may then be drawn from decoded
-/// copies. Adopting a range that is already adopted changes nothing.
+/// copies. Adopting takes the bytes as they stand: copies made earlier inside the range
+/// are dropped, and so is any adopted range that overlaps it (its owner let its memory
+/// go without forgetting it), so a range adopted twice is held once.
 void adoptImmutableShapes(const void* begin, size_t size);
 /// Drops the range adopted at begin and every copy made of its shapes; call it before
 /// its bytes change or are freed. An unknown range is ignored.

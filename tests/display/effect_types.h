@@ -33,6 +33,7 @@ inline void setFrames(int typeNum, const std::vector<FrameOf>& frames)
         k.k[0] = uint8_t(f.letter);
         t->frameKeys.push_back(k);
     }
+    forgetImmutableShapes(blocks[typeNum].data()); // its memory goes with the new block
     blocks[typeNum] = masterBlock(pictures);
     rendertest::setShapes(typeNum, blocks[typeNum], int(frames.size()));
     t->buildOrientationTables();

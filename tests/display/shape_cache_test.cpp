@@ -197,32 +197,66 @@ TEST_P(ShapeCacheForms, DecodedDrawsLeaveThePixelsOfTheTokenDraws)
     rasterSetTranslation(identity.data());
 }
 
-/// The token draw of a picture after the table changed, with and without an adopted
-/// range over the old bytes.
-TEST(ShapeCache, AForgottenRangeDrawsFromItsBytesAgain)
+/// The bytes of an adopted table change in place, forgotten first as the contract asks
+/// or taken again by an owner who never let the old range go (a table freed and its
+/// memory reused); the draws must show the new picture, never the old copy.
+TEST(ShapeCache, ChangedBytesDrawAsTheyStandOnceForgottenOrAdoptedAgain)
 {
     std::mt19937 rng(7);
     Picture first = randomPicture(rng, Texture::Holes);
     Picture second = first;
     for (uint8_t& v : second.pixels)
         v = v ? uint8_t(255 - v) : 0;
-    std::vector<uint8_t> bytes = encode(first);
+    const std::vector<uint8_t> old = encode(first);
     const std::vector<uint8_t> changed = encode(second);
-    ASSERT_EQ(bytes.size(), changed.size());
+    ASSERT_EQ(old.size(), changed.size());
     auto draw = [&](const std::vector<uint8_t>& table) {
         Canvas c(120, 60);
         rasterDrawShape(&c.pane, table.data(), 0, 50, 20);
         return c.pixels;
     };
+    ASSERT_NE(draw(old), draw(changed));
 
-    adoptImmutableShapes(bytes.data(), bytes.size());
-    adoptImmutableShapes(bytes.data(), bytes.size()); // twice is once
-    EXPECT_EQ(draw(bytes), draw(encode(first)));
-    forgetImmutableShapes(bytes.data());
-    bytes = changed; // same size: the same memory
-    EXPECT_EQ(draw(bytes), draw(changed));
-    forgetImmutableShapes(bytes.data()); // unknown now: ignored
-    forgetImmutableShapes(nullptr);
+    enum class Then { Forget, AdoptAgain, AdoptLonger, AdoptInside };
+    const struct
+    {
+        const char* name;
+        Then then;
+    } cases[] = {
+        {"forgotten, then changed", Then::Forget},
+        {"changed, then adopted again", Then::AdoptAgain},
+        {"changed, then adopted with more bytes", Then::AdoptLonger},
+        {"changed, then adopted from its shape on", Then::AdoptInside},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> bytes = old;
+        bytes.resize(old.size() + 64); // room for the longer range, in the same memory
+        bytes.resize(old.size());
+        adoptImmutableShapes(bytes.data(), bytes.size());
+        adoptImmutableShapes(bytes.data(), bytes.size()); // twice is once
+        EXPECT_EQ(draw(bytes), draw(old)) << c.name;
+        const uint8_t* shape = shapeAt(bytes.data(), 0);
+        ASSERT_NE(decodedShape(shape, false), nullptr) << c.name;
+        if (c.then == Then::Forget)
+            forgetImmutableShapes(bytes.data());
+        bytes = changed;
+        switch (c.then)
+        {
+        case Then::Forget: break;
+        case Then::AdoptAgain: adoptImmutableShapes(bytes.data(), bytes.size()); break;
+        case Then::AdoptLonger: adoptImmutableShapes(bytes.data(), bytes.size() + 64); break;
+        case Then::AdoptInside:
+            adoptImmutableShapes(shape, size_t(bytes.data() + bytes.size() - shape));
+            break;
+        }
+        EXPECT_EQ(draw(bytes), draw(changed)) << c.name;
+        forgetImmutableShapes(shape);
+        forgetImmutableShapes(bytes.data());
+        // Nothing is adopted any more: the table draws from its tokens.
+        EXPECT_EQ(decodedShape(shapeAt(bytes.data(), 0), false), nullptr) << c.name;
+    }
+    forgetImmutableShapes(nullptr); // unknown: ignored
 }
 
 TEST(ShapeCache, BytesThatDoNotDecodeAreDrawnFromTheirTokens)
