@@ -73,6 +73,8 @@ TEST_F(TransceiverTest, BroadcastsSkipTheLocalPlayerThoseNotLoggedInAndTheExcept
     RawPeers peers(7802);
     for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
         peers.add(id);
+    for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
+        getPlayer(id)->flags = 0;
     for (int id : {1, 2, 4, 6, 7})
         getPlayer(id)->flags = PF_LOGGED_IN;
     setMyPlayerId(1, 1);
