@@ -3,6 +3,7 @@
 /// between the window and full screen that keep showing the picture.
 #include "core/BaseFile.h"
 #include "core/ClientMain.h"
+#include "core/InputEvent.h"
 #include "core/UserInput.h"
 #include "core/mxassert.h"
 #include "display/Screen.h"
@@ -221,6 +222,52 @@ TEST_F(ScreenModes, SwitchesKeepShowingThePictureScaledByWholePixels)
             EXPECT_EQ(h, SCREEN_HEIGHT);
         }
     }
+}
+
+TEST_F(ScreenModes, TheScreenModeCommandsFlipTheAskedBitsAndKeepWhatWorked)
+{
+    openScreen(true);
+    clearInputEvents();
+    ASSERT_EQ(setScreenMode(SM_WINDOW_FALLBACK), 1);
+    const int window = screenModeFlags;
+    struct Step
+    {
+        const char* what;
+        int command, p;
+        bool fullScreen;
+        int startInFullScreen;
+    };
+    const Step steps[] = {
+        {"into full screen", cmdScreenModeChange, SM_DIRECT_DRAW, true, 1},
+        {"kept as the working full screen", cmdAcceptScreenModeChange, 0, true, 1},
+        {"back to the window", cmdScreenModeChange, SM_DIRECT_DRAW, false, 0},
+        {"a window takes no parallax", cmdScreenModeChange, SM_PARALLAX, false, 0},
+    };
+    int working = 0;
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        const int changes = screenModeChangeCount;
+        postCommand(s.command, 0, s.p);
+        processInput();
+        EXPECT_EQ((screenModeFlags & SM_DIRECT_DRAW) != 0, s.fullScreen);
+        EXPECT_EQ(getConfigInt("startInFullScreen"), s.startInFullScreen);
+        if (s.command == cmdScreenModeChange)
+        {
+            EXPECT_EQ(screenModeChangeCount - changes, 1);
+        }
+        if (s.command == cmdAcceptScreenModeChange)
+        {
+            working = screenModeFlags;
+            EXPECT_EQ(getConfigInt("workingFullScreenFlags"), working);
+        }
+    }
+    EXPECT_NE(working, 0);
+    EXPECT_EQ(screenModeFlags, window) << "the window mode is the one it left";
+    postCommand(cmdAcceptScreenModeChange, 0, 0);
+    processInput();
+    EXPECT_EQ(getConfigInt("workingFullScreenFlags"), working) << "a window is never kept as the full screen";
+    clearInputEvents();
 }
 
 } // namespace
