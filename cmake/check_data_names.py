@@ -32,7 +32,6 @@ OPTIONAL_KEYS = {
     "rootServerExe",       # no local root server is started
     "httpRootPath",        # the file server is off unless its root is named
     "httpMimeFilePath",    # no extra MIME types
-    "defaultAiName",       # computer players get their numbered names
     "fontFaceName",        # the bundled font
     "chatFormat",          # chat lines without a prefix of styles
     "masterServer",        # the root server comes from the shipped list

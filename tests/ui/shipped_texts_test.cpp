@@ -1,6 +1,7 @@
-/// @file The help pages and tells of the generated data set: every page and every tell
-/// converts whole, with its tags matched and its links leading to pages that exist, and
-/// every directive of a tell names a command of the table.
+/// @file The help pages, tells and missions of the generated data set: every page and
+/// every tell converts whole, with its tags matched and its links leading to pages that
+/// exist, every directive and command tag names a command of the table, and every
+/// mission names its kind, types that exist, its tells and the steps of its lesson.
 #include <gtest/gtest.h>
 
 #include "core/commands.h"
@@ -13,6 +14,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,21 +94,51 @@ Converted convertPage(const std::string& page)
     return r;
 }
 
-/// The tells file as name -> raw text (between its quotes), first definition winning.
-std::map<std::string, std::string> tells()
+/// The values of a configuration file by key (a quoted value without its quotes, a bare
+/// one up to a comment), first definition winning.
+std::map<std::string, std::string> quotedValues(const std::filesystem::path& file)
 {
     std::map<std::string, std::string> out;
-    std::ifstream in(dataDir / "missions" / "tell.cfg", std::ios::binary);
-    static const std::regex line(R"re(^\s*([^=/\s][^=]*?)\s*=\s*"(.*)"\s*$)re");
+    std::ifstream in(file, std::ios::binary);
+    static const std::regex line(R"re(^\s*([^=/\s\[][^=]*?)\s*=\s*(?:"(.*)"|([^"]*?))\s*(?://.*)?$)re");
     for (std::string l; std::getline(in, l);)
     {
         if (!l.empty() && l.back() == '\r')
             l.pop_back();
         std::smatch m;
         if (std::regex_match(l, m, line))
-            out.emplace(m[1].str(), m[2].str());
+            out.emplace(m[1].str(), m[2].matched ? m[2].str() : m[3].str());
     }
     return out;
+}
+
+/// Checks the texts of a tells file: each converts whole with its tags matched, and every
+/// "$" outside a command tag starts a directive that names a command of the table.
+void checkTellTexts(const std::map<std::string, std::string>& all)
+{
+    // The fields of the directives, as the tell box reads them.
+    static const std::regex directive(R"(\$(Button|ButtonInstant|Menu|Timeout|OnExit|Key)[ \t]*=[ \t]*([^,]+),([^,]+),([^$ ]+))");
+    static const std::regex checked(R"(\$Checked[ \t]*=[ \t]*([^,]+),([^,]+),([^,]+),([^,]+),([^$ ]+))");
+    for (const auto& [name, text] : all)
+    {
+        SCOPED_TRACE(name);
+        const std::string page = std::regex_replace(text, std::regex("`n"), "\n");
+        EXPECT_EQ(unmatchedTag(page), "");
+        const Converted c = convertPage(page);
+        EXPECT_LT(c.length, HTML_TEXT_SIZE - HTML_TEXT_RESERVE);
+        int directives = 0;
+        for (std::sregex_iterator it(page.begin(), page.end(), directive), end; it != end; ++it, ++directives)
+            EXPECT_NE(lookupCommand((*it)[3].str().c_str()), -1) << (*it)[0].str();
+        for (std::sregex_iterator it(page.begin(), page.end(), checked), end; it != end; ++it, ++directives)
+            EXPECT_NE(lookupCommand((*it)[2].str().c_str()), -1) << (*it)[0].str();
+        int dollars = 0;
+        for (size_t i = 0; i < page.size(); ++i)
+            dollars += page[i] == '$' && (i == 0 || page[i - 1] != '<');
+        EXPECT_EQ(directives, dollars) << "a directive the box would not read";
+        static const std::regex commandTag(R"(<\$([^#>]+))");
+        for (std::sregex_iterator it(page.begin(), page.end(), commandTag), end; it != end; ++it)
+            EXPECT_NE(lookupCommand((*it)[1].str().c_str()), -1) << (*it)[0].str();
+    }
 }
 
 } // namespace
@@ -131,26 +163,59 @@ TEST(ShippedHelp, EveryPageConvertsWholeWithItsTagsMatchedAndItsLinksLeadingToPa
 
 TEST(ShippedTells, EveryTellConvertsWholeAndItsDirectivesNameCommands)
 {
-    const auto all = tells();
+    const auto all = quotedValues(dataDir / "missions" / "tell.cfg");
     ASSERT_TRUE(all.count("OkButton"));
-    // The fields of the directives, as the tell box reads them.
-    static const std::regex directive(R"(\$(Button|ButtonInstant|Menu|Timeout|OnExit|Key)[ \t]*=[ \t]*([^,]+),([^,]+),([^$ ]+))");
-    static const std::regex checked(R"(\$Checked[ \t]*=[ \t]*([^,]+),([^,]+),([^,]+),([^,]+),([^$ ]+))");
-    for (const auto& [name, text] : all)
+    checkTellTexts(all);
+}
+
+TEST(ShippedMissions, EveryMissionNamesItsKindTypesAndTellsAndEveryLessonHasItsSteps)
+{
+    // Steps of each lesson's script; its tells run one letter further, to the closing one.
+    const std::map<std::string, int> lessonSteps = {{"1", 6}, {"2", 8}, {"3", 7}, {"4", 8}, {"5", 6}, {"6", 5}};
+    std::set<std::string> missions, named;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir / "missions"))
+        if (entry.path().filename() != "tell.cfg")
+            missions.insert(entry.path().stem().string());
+    for (const char* wanted : {"DemoStormRages", "FirstStorm", "Lesson1", "Lesson6"})
+        EXPECT_TRUE(missions.count(wanted)) << wanted;
+    for (const std::string& mission : missions)
     {
-        SCOPED_TRACE(name);
-        const std::string page = std::regex_replace(text, std::regex("`n"), "\n");
-        EXPECT_EQ(unmatchedTag(page), "");
-        const Converted c = convertPage(page);
-        EXPECT_LT(c.length, HTML_TEXT_SIZE - HTML_TEXT_RESERVE);
-        int directives = 0;
-        for (std::sregex_iterator it(page.begin(), page.end(), directive), end; it != end; ++it, ++directives)
-            EXPECT_NE(lookupCommand((*it)[3].str().c_str()), -1) << (*it)[0].str();
-        for (std::sregex_iterator it(page.begin(), page.end(), checked), end; it != end; ++it, ++directives)
-            EXPECT_NE(lookupCommand((*it)[2].str().c_str()), -1) << (*it)[0].str();
-        size_t dollars = 0;
-        for (char ch : page)
-            dollars += ch == '$';
-        EXPECT_EQ(size_t(directives), dollars) << "a directive the box would not read";
+        SCOPED_TRACE(mission);
+        const auto values = quotedValues(dataDir / "missions" / (mission + ".cfg"));
+        checkTellTexts(values);
+        const std::string kind = values.count("missionType") ? values.at("missionType") : "";
+        EXPECT_TRUE(kind == "Normal" || kind == "Tutorial") << kind;
+        EXPECT_TRUE(values.count("title"));
+        for (const char* list : {"techAllowed", "tech", "myTech", "aiTech", "buildCriteria", "researchCriteria"})
+        {
+            if (!values.count(list))
+                continue;
+            std::stringstream items(values.at(list));
+            for (std::string item; std::getline(items, item, ';');)
+                if (!item.empty() && item != "all" && item != "deny" && item != "allow")
+                    EXPECT_TRUE(std::filesystem::exists(dataDir / (item + ".type"))) << list << ": " << item;
+        }
+        if (kind == "Normal")
+            for (const char* tell : {"Objective", "Success", "Failure"})
+                EXPECT_TRUE(values.count(tell)) << tell;
+        const std::string lesson = values.count("tutorialNumber") ? values.at("tutorialNumber") : "0";
+        const bool demo = values.count("demo") && values.at("demo") != "0";
+        if (kind == "Tutorial" && demo)
+            EXPECT_TRUE(values.count("Demo"));
+        if (kind == "Tutorial" && lessonSteps.count(lesson))
+            for (int step = 0; step <= lessonSteps.at(lesson); ++step)
+                EXPECT_TRUE(values.count(std::string(1, char('A' + step)) + ".")) << "step " << char('A' + step);
+        static const std::regex begin(R"(MissionBegin,([^ $]+))");
+        for (const auto& [key, text] : values)
+            for (std::sregex_iterator it(text.begin(), text.end(), begin), end; it != end; ++it)
+                named.insert((*it)[1].str());
     }
+    for (const auto& [key, text] : quotedValues(dataDir / "missions" / "tell.cfg"))
+    {
+        static const std::regex begin(R"(MissionBegin,([^ $`]+))");
+        for (std::sregex_iterator it(text.begin(), text.end(), begin), end; it != end; ++it)
+            named.insert((*it)[1].str());
+    }
+    for (const std::string& mission : named)
+        EXPECT_TRUE(missions.count(mission)) << "a button begins the mission " << mission;
 }
