@@ -3,10 +3,12 @@
 /// guard bytes past the text and the link table; the converted text and the raw text
 /// are parsed into a pane's buffer and wrapped, and into a label's line; a remote text
 /// must come back as one run of exactly its own characters, and a quoted one as the
-/// same characters.
+/// same characters; a chat line made safe to show links nothing, and making it safe
+/// again changes nothing.
 #include "game_support.h"
 
 #include "core/ConfigInterface.h"
+#include "net/chat.h"
 #include "ui/HtmlConverter.h"
 #include "ui/StyleText.h"
 #include "world/RiftTypeTable.h"
@@ -87,5 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     parseLabelEscapes(quoted, quoteStyleText(input.c_str()).c_str(), TextContext{});
     if (textOf(quoted) != input)
         std::abort();
+
+    const std::string safe = sanitizeChatText(input.c_str());
+    if (sanitizeChatText(safe.c_str()) != safe)
+        std::abort();
+    StyleText chat;
+    parseStyleEscapes(chat, safe.c_str(), TextContext{});
+    for (int i = 0; i <= chat.lineCount(); ++i)
+        for (const auto& e : chat.line(i))
+            if (e->link > 0)
+                std::abort();
     return 0;
 }

@@ -336,6 +336,10 @@ TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
         EXPECT_EQ(p->waitFor("MONEY"), "MONEY 5000");
     }
     EXPECT_EQ(first.linesStarting("PKT 108").size(), 0u);
+    // Of the chat lines only the honest one reached the other player, once, as text.
+    EXPECT_EQ(first.linesStarting("CHAT "), std::vector<std::string>{"CHAT 1003 Hostile> x~r.quit"});
+    EXPECT_FALSE(host.linesStarting("MxChat from 3 refused: sender is not the player of the connection").empty());
+    EXPECT_FALSE(host.linesStarting("MxChat from 3 refused: a player may not send a server notice").empty());
     for (const char* reason : {"sender is not the connection's player", "a player may only give",
                                "the amount is not one a player can give", "receiver is not a logged-in player",
                                "unknown kind"})

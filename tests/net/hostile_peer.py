@@ -18,8 +18,8 @@ must hand exactly those well-formed packets to its handlers, in that order.
 In the battle role it logs in to a real game server as the player of SUBID with the
 fort image of the file, waits for its acceptance, then sends every type short, long
 and lying, every type it may send with patterned bytes, and a table of well-formed
-packets about other players, ids outside 1..8, squids it may not touch and money it
-may not move; the last one is a reconnect in another player's name, which ends its
+packets about other players, ids outside 1..8, squids it may not touch, money it
+may not move and chat lines in another's name; the last one is a reconnect in another player's name, which ends its
 connection.
 
 In the server role it listens on 127.0.0.1:PORT as a game server, takes one player's
@@ -148,6 +148,14 @@ def fixed(ptype, fmt, *values):
     return struct.pack("<BBH", 1, ptype, 4 + len(body)) + body
 
 
+def chat(sender, text, to, flags=1):
+    """A chat line as a player's program writes it (header version 3)."""
+    name = b"Hostile\0"
+    body = struct.pack("<BBihhB", 0xFF, flags, sender, len(name), len(text) + 1, len(to))
+    body += name + text + b"\0" + b"".join(struct.pack("<i", t) for t in to)
+    return struct.pack("<BBH", 3, 65, 4 + len(body)) + body
+
+
 def trespasses(me):
     """Well-formed packets that a logged-in player may not say: about others, with ids
     outside 1..8, and the game server's own board packets with bad sids and types."""
@@ -174,6 +182,12 @@ def trespasses(me):
             fixed(108, "BBBi", 1, me, 0, -1000), fixed(108, "BBBi", 1, me, 0, 0x7FFFFFFF),
             fixed(108, "BBBi", 0, me, 0, 1000), fixed(108, "BBBi", 9, me, 0, 1000),
             fixed(108, "BBBi", 200, me, 0, 1000), fixed(108, "BBBi", 1, me, 7, 1000)]
+    # Chat: in another's name, a server notice of a player's, and one honest line whose
+    # addressees repeat, are nobody or are its sender, with every directive in its text.
+    mine = 1000 + me
+    out += [chat(1002, b"Forged> hi", [1002]), chat(mine, b"Notice", [1002], 0x81),
+            chat(0, b"Server> notice", [1002], 0x81),
+            chat(mine, b"Hostile> ~[Wsiren.wav]~[T3]x~[T0]~1~r.quit\a", [1002, 1002, 0, -1, 999999, mine])]
     return out
 
 

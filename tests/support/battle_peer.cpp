@@ -17,7 +17,7 @@
 /// SendBucks command), send108 TO FROM KIND AMOUNT (a money packet as written, to the
 /// game server), quit. Lines out: "PKT type", "FORT id count ok|mismatch|server",
 /// "REPLY accepted id", "STATE name", "VERIFIED differences", "STATUS ...", "ZONES ...",
-/// "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at
+/// "CHAT sender text" (a chat line made safe to show), "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at
 /// once since the last asking), "MONEY amount", "READY".
 #include "core/ClientMain.h"
 #include "ui/Gump.h"
@@ -38,6 +38,7 @@
 #include "core/state.h"
 #include "display/effects.h"
 #include "core/trace.h"
+#include "net/chat.h"
 #include "net/ClientBoard.h"
 #include "net/MuxletStream.h"
 #include "net/Player.h"
@@ -105,6 +106,14 @@ void reportLoginPacket(MxPacket* p)
         MxDebugFlags f(p);
         say("FLAGS %d %d %d %d %d %d %d", f.generatorTimer(), f.hackMove(), f.noDamage(), f.shootMyFriends(),
             f.fillAmount(), f.combatGumpColumns(), f.combatGumpRows());
+    }
+    else if (p->type() == MxChat::TYPE && !server)
+    {
+        // What the chat window would show of it.
+        MxChat c(p);
+        char text[512];
+        c.textText(text, sizeof text);
+        say("CHAT %d %s", c.senderSubscriberId(), sanitizeChatText(text).c_str());
     }
     else if (p->type() == MxFortData::TYPE)
     {
