@@ -477,6 +477,9 @@ void startServerMigration()
             p.flags |= PF_EVER_LOGGED_IN | PF_GONE;
         p.flags &= PF_EVER_LOGGED_IN | PF_GONE;
     }
+    // A player may log in again before this machine's own reconnect: the forts it is
+    // sent are those of the players who were in the battle.
+    recountReceivedForts();
     rebuildServerFreeList();
     startLoginWait();
     const double kept = getPausedTime();

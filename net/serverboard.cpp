@@ -448,6 +448,24 @@ void handleLoginRequest(int transceiverId, MuxletStream* stream, MxPacket* packe
     checkAllLoggedIn();
 }
 
+void recountReceivedForts()
+{
+    fortsReceived = 0;
+    int highest = -1;
+    for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
+    {
+        const Player& other = *getPlayer(id);
+        if (!(other.flags & PF_EVER_LOGGED_IN))
+            continue;
+        ++fortsReceived;
+        if (other.loginOrder > highest)
+        {
+            highest = other.loginOrder;
+            lastLoginPlayerId = id;
+        }
+    }
+}
+
 void handleReconnect(int transceiverId, MuxletStream*, MxPacket* packet)
 {
     if (!server)
@@ -472,20 +490,7 @@ void handleReconnect(int transceiverId, MuxletStream*, MxPacket* packet)
     if (subId == mySubId)
         p.flags |= PF_HOST | PF_HOST_RECONNECTED;
     markLoggedIn(slot, subId);
-    fortsReceived = 0;
-    int highest = -1;
-    for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
-    {
-        const Player& other = *getPlayer(id);
-        if (!(other.flags & PF_EVER_LOGGED_IN))
-            continue;
-        ++fortsReceived;
-        if (other.loginOrder > highest)
-        {
-            highest = other.loginOrder;
-            lastLoginPlayerId = id;
-        }
-    }
+    recountReceivedForts();
     destroyProvisionalSquids();
     if (Player* me = getPlayer(myPlayerId()); me && myPlayerId() != INVALID_PLAYER_ID)
         me->flags |= PF_READY;

@@ -26,6 +26,9 @@ extern int lastLoginPlayerId;
 
 /// The battle's login state back to its start (no fort taken, nobody to start).
 void resetServerBoard();
+/// Counts the forts of the players who ever logged in again and finds the last of them:
+/// a new game server knows them from the player records before anyone logs in to it.
+void recountReceivedForts();
 
 void handleLoginRequest(int transceiverId, MuxletStream* stream, MxPacket* packet);
 void handleReconnect(int transceiverId, MuxletStream* stream, MxPacket* packet);
