@@ -37,11 +37,11 @@
 #include <cstring>
 
 ZoneRecord zoneTable[NUM_ZONE_RECORDS] = {};
+static_assert(BATTLE_OPTION_BYTES == GAME_OPTIONS_SIZE, "the options packet carries the game options record");
 
 namespace
 {
 
-uint8_t battleOptions[BATTLE_OPTION_BYTES] = {};
 float radius = 14.0f;
 
 /// The three radii that option byte 3 chooses from.
@@ -323,7 +323,7 @@ void handleChalPlayerAddress(int transceiverId, MuxletStream*, MxPacket* packet)
 
 const uint8_t* globalBattleOptionBytes()
 {
-    return battleOptions;
+    return globalBattleOptions.bytes;
 }
 
 void applyBattleOptions(const uint8_t* data, int length)
@@ -331,14 +331,20 @@ void applyBattleOptions(const uint8_t* data, int length)
     if (!data || length < 0)
         return;
     const int n = length < BATTLE_OPTION_BYTES ? length : BATTLE_OPTION_BYTES;
-    std::memcpy(battleOptions, data, static_cast<size_t>(n));
+    std::memcpy(globalBattleOptions.bytes, data, static_cast<size_t>(n));
+    // The record indexes the option texts and the excluded list: values from a peer
+    // are brought into their rows' ranges first.
+    if (globalBattleOptions.clampReceived())
+        trace(9, "Battle options outside the option table were brought into range.\n");
     updateClampedScale();
-    killRefundPercent = killRefundOption();
+    killRefundPercent = killBonusPercent();
+    if (RiftType* geyser = getType(geyserType))
+        geyser->cost = static_cast<float>(energyPerGeyser());
 }
 
 void updateClampedScale()
 {
-    const int choice = battleOptions[3];
+    const int choice = globalBattleOptions.bytes[OPTION_PRODUCER_RANGE];
     float r = choice < 3 ? BATTLE_RADII[choice] : BATTLE_RADII[2];
     if (r < BATTLE_RADII[0])
         r = BATTLE_RADII[0];
