@@ -291,7 +291,7 @@ int startUpAndRun(std::string commandLine)
     initPointerShapes();
 
     startConfiguredHttpServer();
-    loadArchiveForts();
+    deleteArchiveForts();
 
     running = 1;
     lastReceivePump = 0.0;

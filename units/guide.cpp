@@ -23,3 +23,5 @@ void Guide::loadFromTemplate(MemStream& in) // STAND-IN: the name is read; no mi
         trace(29, "The fort names the mission %s, which cannot run yet.\n", name);
 }
 bool isDemoMode() { return false; } // STAND-IN
+bool isTestBattle() { return false; } // STAND-IN
+const char* getMissionTitle() { return ""; } // STAND-IN

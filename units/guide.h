@@ -31,3 +31,7 @@ void initGuide();
 void updateGuide();
 /// Whether the guide's mission runs as a demo.
 bool isDemoMode();
+/// Whether the guide's mission runs as a test battle.
+bool isTestBattle();
+/// The running mission's title (the window title in a mission); "" without one.
+const char* getMissionTitle();

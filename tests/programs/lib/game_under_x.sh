@@ -1,6 +1,8 @@
 # Helpers of the tests that run the real program on a display: sourced, not run.
 
+# The title at start-up; in the fort the title names the fort ("Cirrovex - MyFort").
 GAME_TITLE="Quorvantis and Halvorn Entertainment Present: Cirrovex"
+GAME_TITLE_PATTERN='"(Quorvantis and Halvorn Entertainment Present: )?Cirrovex( - [^"]*)?"'
 
 # copy_data_set BUILD WORK: the program runs on a copy of the build's data set in
 # WORK/install, so that what it writes there (saved options, forts, font caches) stays
@@ -23,7 +25,7 @@ start_game() {
     pid=$!
 }
 
-# game_window_id: the id of the window titled GAME_TITLE, or nothing.
+# game_window_id: the id of the game's window (by GAME_TITLE_PATTERN), or nothing.
 game_window_id() {
-    xwininfo -root -tree | grep -F "\"$GAME_TITLE\"" | awk '{print $1}' | head -n 1 || true
+    xwininfo -root -tree | grep -E "$GAME_TITLE_PATTERN" | awk '{print $1}' | head -n 1 || true
 }
