@@ -340,15 +340,11 @@ void sendLoginRequest()
 void showConnectedText()
 {
     if (inSingle)
-        openTellBox("Миссия началась...", 0, 0);
+        tellMessage("Миссия началась...");
     else if (reconnecting)
-        openTellBox("Соединяюсь с новым Сервером. Передача данных.", 0, 0);
+        tellMessage("Соединяюсь с новым Сервером. Передача данных.");
     else
-    {
-        char text[128];
-        xlatSnprintf(text, sizeof text, "Соединились с Сервером %s - трансфер.", ipv4HostText(enterState.battleAddress));
-        openTellBox(text, 0, 0);
-    }
+        tellMessage("Соединились с Сервером %s - трансфер.", ipv4HostText(enterState.battleAddress));
 }
 
 bool checkGameVersion(int major, int minor)
@@ -480,7 +476,7 @@ void createArchipelago(MxPacket* packet)
     a.textText(text, sizeof text);
     if (text[0] != '$' || hackBountyMade)
         return;
-    openTellBox("Создаю Острова.", 0, 0);
+    tellMessage("Создаю Острова.");
     trace(29, "createArchipelago... ");
     archipelagoVariation = a.kind();
     archipelagoPercent = archipelagoVariation;

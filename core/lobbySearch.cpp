@@ -57,9 +57,7 @@ const char* protocolName()
 
 void tellf(const char* format)
 {
-    char text[128];
-    xlatSnprintf(text, sizeof text, format, protocolName());
-    openTellBox(text, 0, 0);
+    tellMessage(format, protocolName());
 }
 
 /// The first root server program found, as a path to start; empty when none.
@@ -153,7 +151,7 @@ void enterAwaitingLaunchServer()
     }
     else
     {
-        openTellBox("Не получили доступа.", 0, 0);
+        tellMessage("Не получили доступа.");
         setPendingState(S_META_UNCONNECTED);
     }
 }

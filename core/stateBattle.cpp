@@ -38,13 +38,11 @@ constexpr double CONNECT_SECONDS = 30.0;
 /// address of another family), with the seconds left when given.
 void tellf(const char* format, const char* address, int seconds = -1)
 {
-    char text[256];
     const char* host = ipv4HostText(address);
     if (seconds < 0)
-        xlatSnprintf(text, sizeof text, format, host);
+        tellMessage(format, host);
     else
-        xlatSnprintf(text, sizeof text, format, host, seconds);
-    openTellBox(text, 0, 0);
+        tellMessage(format, host, seconds);
 }
 
 void backToBlank()
@@ -116,7 +114,7 @@ void enterBattleInit()
     pendState.spare = 20;
     if (reconnect)
     {
-        openTellBox("Нет соединения с Сервером.  Соединяюсь с новым Сервером.", 0, 0);
+        tellMessage("Нет соединения с Сервером.  Соединяюсь с новым Сервером.");
         reconnecting = 1;
         // The battle goes on with the fort it was entered with unless another is pending.
         if (pendingFortName()[0] != '\0')
@@ -127,7 +125,7 @@ void enterBattleInit()
         }
     }
     else if (inSingle)
-        openTellBox("Инициализация.", 0, 0);
+        tellMessage("Инициализация.");
     else
     {
         if (server)
@@ -235,12 +233,12 @@ void enterBattleState(int state)
             nextState.state = S_BATT_AWAITING_REPLY;
         else
         {
-            openTellBox("Соединение с Сервером нарушено.", 0, 0);
+            tellMessage("Соединение с Сервером нарушено.");
             backToBlank();
         }
         break;
     case S_BATT_LOGIN_DENIED:
-        openTellBox("Необходим вход на Срв.\n", 0, 0);
+        tellMessage("Необходим вход на Срв.\n");
         enterState.reconnect = pendState.reconnect = nextState.reconnect = 0;
         backToBlank();
         break;

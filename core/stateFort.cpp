@@ -170,22 +170,21 @@ void enterFortState(int state)
         setCurFort("");
         updateWindowTitle();
         Guide::stopMission();
-        Gump* tell = nullptr;
-        if (getConfigInt("WelcomeGiven") == 0)
-            tell = showTell("Welcome");
+        // Until the start screen can offer a fort, this setting opens the player's own
+        // fort on the next frame in place of the greeting and the start screen.
+        if (getConfigInt("openFortWithoutTell"))
+            openOwnFortNextFrame = true;
+        else if (getConfigInt("WelcomeGiven") == 0)
+            showTell("Welcome");
         else
         {
-            tell = showTell("Blank");
+            showTell("Blank");
             if (!stateCheckOffered && tellTips && !tipsShown)
             {
                 tipsShown = true;
                 showTell("Tips");
             }
         }
-        // Without a tell to pick a fort from, this setting opens the player's own fort
-        // on the next frame.
-        if (!tell && getConfigInt("openFortWithoutTell"))
-            openOwnFortNextFrame = true;
     }
     else if (!enterFort())
         return;

@@ -79,7 +79,7 @@ void pollLobbyConnection(int state, int id)
         else
         {
             sendChalLogin(enterState.zone, enterState.territory);
-            openTellBox("Challenge Server connected. Awaiting login reply.", 0, 0);
+            tellMessage("Challenge Server connected. Awaiting login reply.");
             setPendingState(S_META_CHAL_AWAITING_REPLY);
         }
     }
@@ -90,7 +90,7 @@ void pollLobbyConnection(int state, int id)
         closeTransceiver(id);
         if (state == S_META_ROOT_AWAITING_CONNECT)
         {
-            openTellBox("Не получили доступа.", 0, 0);
+            tellMessage("Не получили доступа.");
             setPendingState(S_META_UNCONNECTED);
         }
         else
@@ -128,11 +128,11 @@ void enterMetaState(int state)
         enterMetaInit();
         break;
     case S_META_UNCONNECTED:
-        openTellBox("Ошибка Соединения.", 0, 0);
+        tellMessage("Ошибка Соединения.");
         nextState.state = S_FORT_BLANK;
         break;
     case S_META_ROOT_CONNECT:
-        openTellBox("Диалог с Root Сервером.", 0, 0);
+        tellMessage("Диалог с Root Сервером.");
         getRootServer(enterState.serverNum, entry, sizeof entry, nullptr, 0, nullptr);
         if (entry[0] == '\0')
             trace(9, "nextState.serverNum is invalid.\n");
@@ -146,13 +146,13 @@ void enterMetaState(int state)
         pollLobbyConnection(state, CHALLENGE_SERVER_ID);
         break;
     case S_META_ROOT_AWAITING_REPLY:
-        openTellBox("Соединились с Сервером. Ждем ответа.", 0, 0);
+        tellMessage("Соединились с Сервером. Ждем ответа.");
         break;
     case S_META_ROOT_REPLY:
         setPendingState(S_META_CHAL_CONNECT);
         break;
     case S_META_CHAL_CONNECT:
-        openTellBox("Contacting Challenge Server.", 0, 0);
+        tellMessage("Contacting Challenge Server.");
         if (!getChallengeServer(enterState.serverNum, entry, sizeof entry))
             trace(9, "nextState.serverNum is invalid.\n");
         connectRootServer(entry, enterState.lanServerNumber, true);
@@ -171,7 +171,7 @@ void enterMetaState(int state)
         nextState.state = S_META_CHAL_CONNECTED_MONITOR;
         break;
     case S_META_CHAL_AWAITING_MOVE_REPLY:
-        openTellBox("Communicating with Challenge Server.", 0, 0);
+        tellMessage("Communicating with Challenge Server.");
         setLobbyConnected(1, 0);
         break;
     case S_META_CHAL_MOVE_REPLY:
@@ -186,7 +186,7 @@ void enterMetaState(int state)
     case S_META_CHAL_CONNECTED_MONITOR:
         if (!isTransceiverOpen(CHALLENGE_SERVER_ID))
         {
-            openTellBox("Challenge Server connection lost.", 0, 0);
+            tellMessage("Challenge Server connection lost.");
             nextState.state = S_FORT_BLANK;
         }
         else

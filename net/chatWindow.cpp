@@ -139,7 +139,8 @@ void showNotice(const MxChat& chat, const char* text)
             saveNewsTime();
         }
     }
-    openTellBox(quoteStyleText(text).c_str(), NOTICE_W, NOTICE_H);
+    // The server's words: no reference, tag, escape or directive of them acts.
+    openTellText(text, NOTICE_W, NOTICE_H);
 }
 
 } // namespace

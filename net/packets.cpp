@@ -14,6 +14,7 @@
 #include "net/packetCatalogue.h"
 #include "net/playerPackets.h"
 #include "net/serverboard.h"
+#include "ui/ui.h"
 #include "world/islandTile.h"
 #include "world/unit.h"
 
@@ -66,6 +67,8 @@ const HandlerEntry kHandlers[] = {
     {MxFortData::TYPE, handleFortDataPacket},
     {MxCreateArchipelago::TYPE, handleCreateArchipelago},
     {MxPacket100::TYPE, handleKeepAlive},
+    // Tells the game server asks a player to show.
+    {MxTell::TYPE, onTellPacket},
     // The lobby: root and challenge servers, the LAN search, the battle join.
     {MxVersionQuery::TYPE, handleVersionQuery},
     {MxChalWelcome::TYPE, handleChalWelcome},

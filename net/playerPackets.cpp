@@ -15,6 +15,7 @@
 #include "net/peerText.h"
 #include "net/PlayerSquid.h"
 #include "pieces/battleEnd.h"
+#include "ui/tellText.h"
 #include "ui/ui.h"
 
 #include <cstdio>
@@ -45,14 +46,11 @@ void sendToServer(MxPacket* p)
     sendToTransceiver(GAME_SERVER_ID, p);
 }
 
+/// A tell about another player: the player's name reaches it as it stands.
 void showTellWith(const char* format, const char* name, int id = -1)
 {
-    char text[128];
-    if (id < 0)
-        std::snprintf(text, sizeof text, format, name);
-    else
-        std::snprintf(text, sizeof text, format, name, id);
-    showTell(text);
+    const std::string quoted = quoteTellArgument(name);
+    showTell((id < 0 ? formatString(format, quoted) : formatString(format, quoted, id)).c_str());
 }
 
 /// Both ids are battle players and differ.

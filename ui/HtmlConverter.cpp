@@ -35,6 +35,17 @@ std::string withoutEscapes(const std::string& s)
 
 } // namespace
 
+const char* linkTableTarget(const char* links, int size, int number)
+{
+    if (!links || number <= 0 || number >= size)
+        return nullptr;
+    // Only the start of an entry is a link number: the byte before it ends the entry
+    // in front.
+    if (links[number - 1] != '\0' || links[number] == '\0')
+        return nullptr;
+    return links + number;
+}
+
 std::string quotedText(const std::string& tag)
 {
     const size_t open = tag.find('"');
@@ -154,6 +165,8 @@ void HtmlConverter::openTag(const std::string& name)
     case '$':
         if (origin == LinkOrigin::Remote)
             trace(29, "A page from another player asked to run \"%s\"; it is not run.\n", name.c_str() + 1);
+        else if (!runCommands)
+            trace(29, "A text shown at a peer's request asked to run \"%s\"; it is not run.\n", name.c_str() + 1);
         else
             postCommandString(name.c_str() + 1);
         break;

@@ -32,6 +32,9 @@ public:
 
     /// The value of a "<ba...=value>" tag, when the page had one.
     std::string background;
+    /// Whether "<$" tags post their commands; a text shown at another peer's request
+    /// turns it off, whatever its origin.
+    bool runCommands = true;
 
 private:
     /// Writes text when all of it fits before the final "\n" and terminator.
@@ -56,6 +59,10 @@ private:
     int linkNesting = 1;    ///< an unmatched "</a>" brings it to 0, which ends the page
     bool freshLine = false; ///< a heading just closed: a paragraph needs no blank line
 };
+
+/// The target of a link number in a link table of size bytes, or null: a number is only
+/// the start of an entry.
+const char* linkTableTarget(const char* links, int size, int number);
 
 /// The text inside the first pair of double quotes of a tag (up to its end when the
 /// closing quote is missing); empty when it has none.

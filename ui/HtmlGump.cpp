@@ -52,13 +52,7 @@ void HtmlGump::clear()
 
 const char* HtmlGump::linkTarget(int number) const
 {
-    if (number <= 0 || number >= HTML_LINKS_SIZE)
-        return nullptr;
-    // Only the start of an entry is a link number: the byte before it ends the entry
-    // in front.
-    if (links[number - 1] != '\0' || links[number] == '\0')
-        return nullptr;
-    return links + number;
+    return linkTableTarget(links, HTML_LINKS_SIZE, number);
 }
 
 void HtmlGump::followLink(int number) const

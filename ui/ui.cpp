@@ -1,10 +1,8 @@
-/// @file Tells, the title screen and dialogs: nothing is shown until the interface
-/// exists; tell boxes and command strings go to the trace. The top dialog moves to the
-/// screen's edges.
+/// @file The title screen and the dialogs that are not tells: nothing is shown until
+/// they are built. The top dialog moves to the screen's edges.
 #include "ui/ui.h"
 
 #include "core/standInCalls.h"
-#include "core/trace.h"
 #include "display/Screen.h"
 #include "ui/Gump.h"
 
@@ -15,22 +13,7 @@ namespace
 bool titleShown = false;
 }
 
-Gump* showTell(const char*) { return nullptr; } // STAND-IN
-Gump* runTell(const char*) { return nullptr; }  // STAND-IN
-
-int openTellBox(const char* text, int, int) // STAND-IN: the text goes to the trace
-{
-    trace(29, "%s", text);
-    return 0;
-}
-
-int openTellGumpHandle() { return 0; } // STAND-IN
-void closeTellMessage() { noteStandInCall("closeTellMessage"); } // STAND-IN
-
-void postCommandString(const char* text) // STAND-IN: the text goes to the trace
-{
-    trace(29, "postCommandString: %s\n", text ? text : "");
-}
+int openStartMenu() { return 0; } // STAND-IN
 
 void showTitleScreen() { titleShown = true; } // STAND-IN: only the mark that it is up
 void redrawTitleScreen() {} // STAND-IN

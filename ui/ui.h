@@ -2,22 +2,67 @@
 /// program opens.
 #pragma once
 
-class Gump;
+#include "core/format.h"
 
-/// Shows the tell of that name; null when it shows nothing (no tells are loaded yet).
+class Gump;
+class MuxletStream;
+struct MxPacket;
+
+// --- Tells ----------------------------------------------------------------------------------
+//
+// A tell is a named text of the configuration ("section.key", the mission's tells, or the
+// tell file that "missionSpec" names for "tell") shown in a box. "Name(a,b)" gives the
+// text the arguments as {param.1}, {param.2}; arguments are shown as they stand, never
+// read as references, mark-up, escapes or directives. The text's "$" directives make
+// buttons, menus, a time-out and an exit action that post commands.
+
+/// Shows the tell of that name (and "BLANK": the start screen without a current fort,
+/// else the blank fort state); answers the box, null when it shows nothing.
 Gump* showTell(const char* name);
 /// Looks a tell up like showTell but opens no box: only its embedded commands act.
 Gump* runTell(const char* name);
-/// A message box with the text and an OK button (0, 0: the default size); answers its
-/// gump handle.
+/// A tell box of a text of the program's own at the requested size (0, 0: its own);
+/// answers its handle, 0 when the text holds nothing readable.
 int openTellBox(const char* text, int width, int height);
-/// The handle of the tell shown last (0 when none).
+/// A tell box that shows a text as it stands (another peer's words): no reference,
+/// mark-up, escape or directive in it acts; line breaks stay. Answers its handle.
+int openTellText(const char* text, int width, int height);
+/// The tell's text in a new page gump (not placed); answers its handle, 0 when none.
+int openTellHtml(const char* name);
+/// The handle of the tell box opened last (0 when none or when it showed nothing).
 int openTellGumpHandle();
-/// Kills the connection message box and forgets its handle.
+/// Whether a tell box is open.
+bool tellOpen();
+/// A formatted message box (the translated format; text arguments are shown as they
+/// stand) with a button that leaves the battle, unless the text starts with "~." or has
+/// a "$Button". While the previous message box is open it takes the new text.
+int tellMessageArgs(const char* format, const FormatArg* args, int count);
+template <class... A>
+int tellMessage(const char* format, const A&... args)
+{
+    const FormatArg list[] = {FormatArg(args)..., FormatArg()};
+    return tellMessageArgs(format, list, static_cast<int>(sizeof...(A)));
+}
+/// Kills the message box of tellMessage and forgets its handle.
 void closeTellMessage();
-/// "Command#argument": the command looked up by name and posted with its argument.
+/// "Command#argument" (the name may also end at ',', ';' or '>', the argument at ';' or
+/// '>'): the command looked up by name and posted with the argument as both values, a
+/// number when it begins with a digit, else a kept text. An unknown name posts nothing.
 void postCommandString(const char* text);
+/// The tell texts are read again at the next tell (the data or the language changed).
+void forgetTellTexts();
 
+/// The game server makes a player show the tell of that name (with its arguments); a
+/// text of 256 bytes or more with its terminator is refused. onTellPacket: packet 112,
+/// taken from the game server only; it shows only a tell of the mission's or the tell
+/// file with a bare name, and runs no command tag or "cmd:" link of it.
+void sendTellPacket(int playerId, const char* text);
+void onTellPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);
+
+// --- Dialogs and screens --------------------------------------------------------------------
+
+/// The start screen's row of buttons, full screen as a dialog; answers its handle.
+int openStartMenu();
 /// Shows the title screen's pictures and palettes.
 void showTitleScreen();
 /// Repaints the title picture last shown (black when none).

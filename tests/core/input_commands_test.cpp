@@ -10,6 +10,7 @@
 #include "core/state.h"
 
 #include "display/Renderer.h"
+#include "ui/Gump.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,10 @@ protected:
     {
         clearWindowMessages();
         clearInputEvents();
+        // The keys of the fort and the battle reach their commands only without a
+        // dialog: the message boxes earlier tests opened go.
+        killGumpsExceptType();
+        flushGumpKillList();
         seen.clear();
         inputEventHook = watch;
         inFortMode = inEditMode = inMetamapMode = inBattleMode = 0;

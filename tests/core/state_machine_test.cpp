@@ -12,6 +12,8 @@
 #include "display/pointer.h"
 #include "net/mxtrans.h"
 #include "ui/Gump.h"
+#include "ui/TellGump.h"
+#include "ui/ui.h"
 #include "net/packetCatalogue.h"
 #include "world/DamageableMoney.h"
 #include "world/MainSquid.h"
@@ -303,7 +305,7 @@ TEST_F(StateTest, AResetLeavesNothingOfOneGameForTheNext)
 
 TEST_F(StateTest, ConnectionTellsNameTheServersIpv4HostAndADeniedLoginItsReason)
 {
-    // Tells go to the trace until the interface shows them.
+    // A tell goes to the trace while there is no interface, else into its box.
     struct Case
     {
         int state;
@@ -328,8 +330,12 @@ TEST_F(StateTest, ConnectionTellsNameTheServersIpv4HostAndADeniedLoginItsReason)
         enterState.loginReply = c.loginReply;
         runStateMachine();
         trace(29, "\n");
-        EXPECT_NE(traced.text().find(c.tell), std::string::npos) << traced.text();
-        EXPECT_EQ(traced.text().find("tcp,"), std::string::npos) << "never the whole address text";
+        std::string shown = traced.text();
+        if (const Gump* g = findGump(openTellGumpHandle()); g && g->gumpType == GUMP_TYPE_TELL)
+            shown += static_cast<const TellGump*>(g)->text;
+        EXPECT_NE(shown.find(c.tell), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("tcp,"), std::string::npos) << "never the whole address text";
+        closeTellMessage();
         closeAllTransceivers();
         nextState = pendState = StateRecord{};
     }

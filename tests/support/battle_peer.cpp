@@ -156,13 +156,18 @@ void makeFort(const char* name, int subId)
     fort.close();
 }
 
+/// The game's own handler of tells, which takes every tell but the marker below.
+PacketHandler gameTellHandler = nullptr;
+
 /// The verification's end marker that the host's command sends as a tell.
-void onTell(int, MuxletStream*, MxPacket* p)
+void onTell(int id, MuxletStream* stream, MxPacket* p)
 {
     char text[64];
     MxTell(p).tellText(text, sizeof text);
     if (std::strcmp(text, "VerifyDone") == 0)
         say("VERIFIED %d", verifyDifferences());
+    else if (gameTellHandler)
+        gameTellHandler(id, stream, p);
 }
 
 /// The most effect squids and shrapnel systems of this peer seen at once.
@@ -343,11 +348,9 @@ void startServices(const char* dir)
     initFullTime();
     initPacketTables();
     registerPackets();
-    // The packets the game takes elsewhere (tells, options) end here.
-    const std::pair<int, PacketHandler> extra[] = {{MxTell::TYPE, onTell}};
-    for (auto [type, handler] : extra)
-        if (!packetHandler(type))
-            registerPacketHandler(type, handler);
+    // The verification's marker comes as a tell; the game's tells go on to its handler.
+    gameTellHandler = packetHandler(MxTell::TYPE);
+    registerPacketHandler(MxTell::TYPE, onTell);
     for (int t = MX_LAST_STREAM_TYPE + 1; t < MX_NUM_PACKET_TYPES; ++t)
         if (packetHandler(t))
         {

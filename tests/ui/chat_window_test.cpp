@@ -17,6 +17,8 @@
 #include "ui/ChatGump.h"
 #include "ui/EditBuffer.h"
 #include "ui/EditGump.h"
+#include "ui/TellGump.h"
+#include "ui/ui.h"
 
 #include <algorithm>
 #include <cstring>
@@ -285,8 +287,12 @@ TEST_F(ChatWindowTest, ANoticeIsShownOnlyWhenItsNewsAreNewerAndTheirTimeIsSaved)
     };
     for (const Case& c : cases)
     {
+        const int before = openTellGumpHandle();
         receive(notice(c.text, c.newsTime, c.nameBytes));
-        EXPECT_EQ(traced().find(c.text) != std::string::npos, c.shown) << c.text;
+        const Gump* box = findGump(openTellGumpHandle());
+        const bool shown = openTellGumpHandle() != before && box && box->gumpType == GUMP_TYPE_TELL &&
+                           static_cast<const TellGump*>(box)->text.find(c.text) != std::string::npos;
+        EXPECT_EQ(shown, c.shown) << c.text;
         EXPECT_EQ(currentNewsTime(), c.stored) << c.text;
         EXPECT_EQ(getConfigInt(key.c_str()), c.stored) << c.text;
     }
