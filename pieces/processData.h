@@ -1,0 +1,169 @@
+/// @file Process-data blocks: the fields of a kernel process that every peer needs, with
+/// the change bit of each, and the record the game server writes of them and a client
+/// reads back.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <tuple>
+#include <type_traits>
+
+/// Record header: version (1), packet type (1), length (2), form sid (4), flag byte (1).
+inline constexpr int PROCESS_RECORD_HEADER = 9;
+inline constexpr int PROCESS_RECORD_VERSION = 1;
+/// The flag byte of a new block, and of a create record.
+inline constexpr uint8_t PROCESS_DATA_CREATE = 0xFF;
+/// Bit 0 of the flag byte: the attach field (4 bytes, signed) comes first.
+inline constexpr uint8_t PROCESS_DATA_ATTACH = 0x01;
+inline constexpr int PROCESS_DATA_ATTACH_SIZE = 4;
+
+namespace processdata
+{
+
+template <class T>
+void putLE(uint8_t* out, T value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof value);
+    for (size_t i = 0; i < sizeof value; ++i)
+        out[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+template <class T>
+T getLE(const uint8_t* in)
+{
+    uint64_t bits = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bits |= uint64_t(in[i]) << (8 * i);
+    T value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace processdata
+
+/// The replicated block of a process: own fields in declaration order take the bits 1
+/// up of the flag byte. Fields are integers of 1, 2 or 4 bytes or doubles; the record
+/// carries them little-endian, the doubles as their IEEE bytes.
+template <int RecordType, class... Fields>
+class ProcessData
+{
+    static_assert(sizeof...(Fields) >= 1 && sizeof...(Fields) <= 7, "bits 1..7 of the flag byte");
+    static_assert(((std::is_integral_v<Fields> || std::is_same_v<Fields, double>) && ...),
+                  "fields are integers or doubles");
+
+public:
+    static constexpr int RECORD_TYPE = RecordType;
+    static constexpr int FIELD_COUNT = sizeof...(Fields);
+    /// A create record: every field and the attach field.
+    static constexpr int FULL_LENGTH = PROCESS_RECORD_HEADER + PROCESS_DATA_ATTACH_SIZE + int((sizeof(Fields) + ...));
+
+    ProcessData() = default;
+    virtual ~ProcessData() = default;
+
+    template <int I>
+    const auto& field() const
+    {
+        return std::get<I>(fields_);
+    }
+    /// Stores a field and marks it changed.
+    template <int I, class V>
+    void setField(V value)
+    {
+        std::get<I>(fields_) = static_cast<std::tuple_element_t<I, std::tuple<Fields...>>>(value);
+        flags_ |= static_cast<uint8_t>(1u << (I + 1));
+    }
+    uint8_t changeFlags() const { return flags_; }
+
+    /// The length of a record whose flag byte is flags; the bits above the own fields
+    /// carry nothing (a create record sets them all).
+    static int recordLength(uint8_t flags)
+    {
+        int length = PROCESS_RECORD_HEADER + ((flags & PROCESS_DATA_ATTACH) ? PROCESS_DATA_ATTACH_SIZE : 0);
+        int bit = 1;
+        ((length += (flags & (1u << bit++)) ? int(sizeof(Fields)) : 0), ...);
+        return length;
+    }
+
+    /// Writes the record into out (capacity bytes): with full set every field; the
+    /// attach field when attachSid is not 0; the changed fields otherwise. Clears the
+    /// change bits and answers the length, 0 when the record does not fit (the bits
+    /// stay then).
+    int write(uint8_t* out, int capacity, int formSid, int attachSid, bool full)
+    {
+        uint8_t flags = full ? PROCESS_DATA_CREATE : flags_;
+        flags = static_cast<uint8_t>(attachSid != 0 ? (flags | PROCESS_DATA_ATTACH) : (flags & ~PROCESS_DATA_ATTACH));
+        const int length = recordLength(flags);
+        if (!out || length > capacity)
+            return 0;
+        out[0] = PROCESS_RECORD_VERSION;
+        out[1] = static_cast<uint8_t>(RecordType);
+        processdata::putLE<uint16_t>(out + 2, static_cast<uint16_t>(length));
+        processdata::putLE<int32_t>(out + 4, formSid);
+        out[8] = flags;
+        uint8_t* at = out + PROCESS_RECORD_HEADER;
+        if (flags & PROCESS_DATA_ATTACH)
+        {
+            processdata::putLE<int32_t>(at, attachSid);
+            at += PROCESS_DATA_ATTACH_SIZE;
+        }
+        std::apply(
+            [&](const Fields&... f) {
+                int bit = 1;
+                ((void)((flags & (1u << bit++)) ? (processdata::putLE(at, f), at += sizeof(Fields)) : at), ...);
+            },
+            fields_);
+        flags_ = 0;
+        return length;
+    }
+
+    /// Applies a record of length bytes: answers false, changing nothing, when the
+    /// length is not the one its flag byte implies. attachSid is the attach field, or 0.
+    bool read(const uint8_t* record, int length, int* attachSid)
+    {
+        if (!record || length < PROCESS_RECORD_HEADER || length != recordLength(record[8]))
+            return false;
+        const uint8_t flags = record[8];
+        const uint8_t* at = record + PROCESS_RECORD_HEADER;
+        int attach = 0;
+        if (flags & PROCESS_DATA_ATTACH)
+        {
+            attach = processdata::getLE<int32_t>(at);
+            at += PROCESS_DATA_ATTACH_SIZE;
+        }
+        if (attachSid)
+            *attachSid = attach;
+        onFieldsChanged(flags, true);
+        std::apply(
+            [&](Fields&... f) {
+                int bit = 1;
+                ((void)((flags & (1u << bit++)) ? (f = processdata::getLE<Fields>(at), at += sizeof(Fields)) : at),
+                 ...);
+            },
+            fields_);
+        onFieldsChanged(flags, false);
+        return true;
+    }
+
+protected:
+    /// Around the copy of a record's fields: once with before set, once after.
+    virtual void onFieldsChanged(int flags, bool before) {}
+
+private:
+    std::tuple<Fields...> fields_{};
+    uint8_t flags_ = PROCESS_DATA_CREATE;
+};
+
+/// The gun's block (record 58): timer (the game time before which the gun waits),
+/// target sid, state, and the group of the gun's type.
+class GunProcessData : public ProcessData<58, double, uint16_t, int32_t, int32_t>
+{
+public:
+    enum
+    {
+        TIMER,
+        TARGET,
+        STATE,
+        GROUP
+    };
+};
