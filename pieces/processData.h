@@ -3,8 +3,9 @@
 /// reads back.
 #pragma once
 
+#include "net/MxPacket.h"
+
 #include <cstdint>
-#include <cstring>
 #include <tuple>
 #include <type_traits>
 
@@ -16,31 +17,6 @@ inline constexpr uint8_t PROCESS_DATA_CREATE = 0xFF;
 /// Bit 0 of the flag byte: the attach field (4 bytes, signed) comes first.
 inline constexpr uint8_t PROCESS_DATA_ATTACH = 0x01;
 inline constexpr int PROCESS_DATA_ATTACH_SIZE = 4;
-
-namespace processdata
-{
-
-template <class T>
-void putLE(uint8_t* out, T value)
-{
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof value);
-    for (size_t i = 0; i < sizeof value; ++i)
-        out[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-template <class T>
-T getLE(const uint8_t* in)
-{
-    uint64_t bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bits |= uint64_t(in[i]) << (8 * i);
-    T value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-} // namespace processdata
 
 /// The replicated block of a process: own fields in declaration order take the bits 1
 /// up of the flag byte. Fields are integers of 1, 2 or 4 bytes or doubles; the record
@@ -96,21 +72,22 @@ public:
         const int length = recordLength(flags);
         if (!out || length > capacity)
             return 0;
-        out[0] = PROCESS_RECORD_VERSION;
-        out[1] = static_cast<uint8_t>(RecordType);
-        processdata::putLE<uint16_t>(out + 2, static_cast<uint16_t>(length));
-        processdata::putLE<int32_t>(out + 4, formSid);
+        MxPacket* p = MxPacket::at(out);
+        p->setVersion(PROCESS_RECORD_VERSION);
+        p->setType(RecordType);
+        p->setLength(length);
+        packetPut<int32_t>(p, 4, formSid);
         out[8] = flags;
-        uint8_t* at = out + PROCESS_RECORD_HEADER;
+        int at = PROCESS_RECORD_HEADER;
         if (flags & PROCESS_DATA_ATTACH)
         {
-            processdata::putLE<int32_t>(at, attachSid);
+            packetPut<int32_t>(p, at, attachSid);
             at += PROCESS_DATA_ATTACH_SIZE;
         }
         std::apply(
             [&](const Fields&... f) {
                 int bit = 1;
-                ((void)((flags & (1u << bit++)) ? (processdata::putLE(at, f), at += sizeof(Fields)) : at), ...);
+                ((void)((flags & (1u << bit++)) ? (packetPut(p, at, f), at += int(sizeof(Fields))) : at), ...);
             },
             fields_);
         flags_ = 0;
@@ -123,12 +100,15 @@ public:
     {
         if (!record || length < PROCESS_RECORD_HEADER || length != recordLength(record[8]))
             return false;
+        const MxPacket* p = MxPacket::at(record);
+        if (p->length() != length)
+            return false;
         const uint8_t flags = record[8];
-        const uint8_t* at = record + PROCESS_RECORD_HEADER;
+        int at = PROCESS_RECORD_HEADER;
         int attach = 0;
         if (flags & PROCESS_DATA_ATTACH)
         {
-            attach = processdata::getLE<int32_t>(at);
+            attach = packetGet<int32_t>(p, at);
             at += PROCESS_DATA_ATTACH_SIZE;
         }
         if (attachSid)
@@ -137,8 +117,7 @@ public:
         std::apply(
             [&](Fields&... f) {
                 int bit = 1;
-                ((void)((flags & (1u << bit++)) ? (f = processdata::getLE<Fields>(at), at += sizeof(Fields)) : at),
-                 ...);
+                ((void)((flags & (1u << bit++)) ? (f = packetGet<Fields>(p, at), at += int(sizeof(Fields))) : at), ...);
             },
             fields_);
         onFieldsChanged(flags, false);

@@ -22,15 +22,17 @@ bool validAttach(int attachSid, int formSid)
     return !s.isFree() && !s.isDead() && s.isValid();
 }
 
-void createCopy(const ProcessRecordKind& kind, int transceiverId, const uint8_t* record, int length, int formSid)
+void createCopy(const ProcessRecordKind& kind, int transceiverId, MxPacket* packet, int formSid)
 {
+    const uint8_t* record = packet->bytes();
+    const int length = packet->length();
     if (record[8] != PROCESS_DATA_CREATE)
     {
         // A block filled only partly would run with made-up fields: nothing is built.
         refusePacket(transceiverId, kind.name, "an update for a process this peer does not have");
         return;
     }
-    const int attachSid = processdata::getLE<int32_t>(record + PROCESS_RECORD_HEADER);
+    const int attachSid = packetGet<int32_t>(packet, PROCESS_RECORD_HEADER);
     if (!validAttach(attachSid, formSid))
     {
         refusePacket(transceiverId, kind.name, "attach sid is not a live squid");
@@ -79,14 +81,14 @@ void handleProcessRecordOf(const ProcessRecordKind& kind, int transceiverId, MxP
         refusePacket(transceiverId, kind.name, "length does not match the fields its flag byte names");
         return;
     }
-    const int formSid = processdata::getLE<int32_t>(record + 4);
+    const int formSid = packetGet<int32_t>(packet, 4);
     if (formSid < FIRST_SERVER_SID || formSid >= numSquids)
     {
         refusePacket(transceiverId, kind.name, "form sid outside the server's ranges");
         return;
     }
     if (getSquid(formSid)->isFree())
-        createCopy(kind, transceiverId, record, length, formSid);
+        createCopy(kind, transceiverId, packet, formSid);
     else
         updateCopy(kind, transceiverId, record, length, formSid);
 }
