@@ -57,6 +57,9 @@ extern int fortPickMode;       ///< 0 after GoMultiplayer, 2 after AskEditFort, 
 /// The local player's last five lay positions (newest first; the laying of pieces keeps
 /// them as its `layHistory`). The last lost unit is the squid code's `lastLostSquidPos`.
 extern BoardCoord lastLayPositions[5];
+/// A piece of the local player was laid at p: the oldest position falls out, p becomes
+/// the newest, and the next Tab shows it.
+void noteLayPosition(const BoardCoord& p);
 
 // --- The money packet (type 108) -------------------------------------------------------------
 

@@ -335,6 +335,14 @@ void pointerButtons(const InputEvent& e, int32_t mods)
 
 } // namespace
 
+void noteLayPosition(const BoardCoord& p)
+{
+    for (int i = 4; i > 0; --i)
+        lastLayPositions[i] = lastLayPositions[i - 1];
+    lastLayPositions[0] = p;
+    layIndex = 0;
+}
+
 void clearShortcutState()
 {
     layIndex = 0;

@@ -14,6 +14,7 @@
 #include "net/packetCatalogue.h"
 #include "net/playerPackets.h"
 #include "net/serverboard.h"
+#include "pieces/lay.h"
 #include "ui/ui.h"
 #include "world/islandTile.h"
 #include "world/unit.h"
@@ -52,6 +53,12 @@ const HandlerEntry kHandlers[] = {
     {MxAllianceRequest::TYPE, handleAllianceRequest},
     {MxAllianceComplete::TYPE, handleAllianceComplete},
     {MxAllianceBroken::TYPE, handleAllianceBroken},
+    // Laying pieces and the requests that remove or drop squids on the game server.
+    {MxLayPieceRequest::TYPE, handleLayRequest},
+    {MxLayPiece::TYPE, applyLayRecord},
+    {MxPacket80::TYPE, handleCarrierDropRequest},
+    {MxKillRequest::TYPE, handleKillRequest},
+    {MxScrapRequest::TYPE, handleScrapRequest},
     // Money between players.
     {MxPacket108::TYPE, handleMoneyPacket},
     // The game server's logins and start.

@@ -10,6 +10,7 @@ void carryCopyOfSid(int, int) {} // STAND-IN
 bool cursorGhostShown() { return false; } // STAND-IN
 void moveCursorGhost(int, int) {} // STAND-IN
 void dropCursorPiece() { noteStandInCall("dropCursorPiece"); } // STAND-IN
+void buildCursorType(int, int, int) {} // STAND-IN
 void rotateCursorPiece(int) {} // STAND-IN
 int hideCursorGhost(int) { return 0; } // STAND-IN
 void showCursorGhost() {} // STAND-IN

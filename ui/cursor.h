@@ -19,6 +19,8 @@ bool cursorGhostShown();
 void moveCursorGhost(int x, int y);
 /// Drops the carried piece at the ghost's board position.
 void dropCursorPiece();
+/// Puts a new carried form of the flags into the container again (a deck piece's stock).
+void buildCursorType(int flags, int sourceSid, int value);
 /// The carried piece's rotation += steps modulo 8.
 void rotateCursorPiece(int steps);
 /// Takes the ghost off the board (the first of nested calls); answers the nesting count.

@@ -22,3 +22,6 @@ void openContainerMenu(int sid)
         p.fromBoard(getSquid(sid)->x, getSquid(sid)->y);
     showMenuOnSid(sid, p.x, p.y);
 }
+BoardCoord findCarrierDropSpot(int, int) { return invalidCoord; } // STAND-IN: no carrier drops yet
+void startDropDelay(int, double) {} // STAND-IN
+void stepAside(int, float) {} // STAND-IN

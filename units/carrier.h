@@ -2,6 +2,8 @@
 /// menus and displays.
 #pragma once
 
+#include "world/BoardCoord.h"
+
 struct BoardCoord;
 
 /// 1 when the type is priest or rainWalker, else 0.
@@ -22,3 +24,10 @@ bool hasDropDelay(int sid);
 void startCargoDisplay(int sid);
 /// Opens the menu of a container squid at its screen position.
 void openContainerMenu(int sid);
+/// Where the carrier would drop a carried piece of the type: a tile point, or
+/// invalidCoord when it has no place for it.
+BoardCoord findCarrierDropSpot(int carrierSid, int contentType);
+/// Stops the carrier's walk and holds it for seconds after a drop.
+void startDropDelay(int carrierSid, double seconds);
+/// The carrier steps aside by distance tiles in a random direction.
+void stepAside(int carrierSid, float distance);

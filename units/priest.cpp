@@ -10,3 +10,4 @@ void priestCaptured(int, int) {} // STAND-IN
 void addPriestStatusLine(int) {} // STAND-IN
 void viewPriest(int) {} // STAND-IN
 void cheatCapturePriest(int) {} // STAND-IN
+int findPriest(int) { return 0; } // STAND-IN: nobody has a priest yet

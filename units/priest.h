@@ -14,3 +14,5 @@ void addPriestStatusLine(int sid);
 void viewPriest(int playerId);
 /// The command CheatCapturePriest.
 void cheatCapturePriest(int islandId);
+/// The player's priest squid, 0 when it has none.
+int findPriest(int playerId);

@@ -183,3 +183,11 @@ bool areConnected(int sidA, int sidB, int direction)
     const Squid& b = *getSquid(sidB);
     return canConnect(a.typeNum, a.frame, b.typeNum, b.frame, direction);
 }
+
+CanonDecoder pieceDecoder(int typeNum, int canonOrFrame, int rotation, float x, float y)
+{
+    int count = 0;
+    const bool frameGiven =
+        !getCanonTable(typeNum, &count) && canonOrFrame >= 0 && canonOrFrame < ::getType(typeNum)->numFrames;
+    return CanonDecoder(typeNum, canonOrFrame, rotation, x, y, frameGiven);
+}

@@ -115,3 +115,7 @@ inline bool sidesJoin(JoinSides a, JoinSides b, int direction)
 bool canConnect(int typeA, int frameA, int typeB, int frameB, int direction);
 /// canConnect of two squids by their types and frames; true for one sid, false for 0.
 bool areConnected(int sidA, int sidB, int direction);
+
+/// The decoder of a piece as it is laid: a type without canons takes canonOrFrame as
+/// its frame when it is one of the type's frames.
+CanonDecoder pieceDecoder(int typeNum, int canonOrFrame, int rotation, float x, float y);

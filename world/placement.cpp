@@ -55,12 +55,9 @@ int tileOf(float v)
     return static_cast<int>(v);
 }
 
-/// A type without canons takes the canon argument as its frame when it is one.
 CanonDecoder decoderFor(const RiftType& type, int canon, float x, float y, int rotation)
 {
-    int count = 0;
-    const bool frameGiven = !getCanonTable(type.getTypeNum(), &count) && canon >= 0 && canon < type.numFrames;
-    return CanonDecoder(type.getTypeNum(), canon, rotation, x, y, frameGiven);
+    return pieceDecoder(type.getTypeNum(), canon, rotation, x, y);
 }
 
 /// The map around the canon for the local player: tiles without ground, and island

@@ -1,4 +1,5 @@
 /// @file The start-up registration of the world squid classes.
+#include "pieces/lay.h"
 #include "world/bridge.h"
 #include "world/islandTile.h"
 #include "world/unit.h"
@@ -8,4 +9,5 @@ void registerWorldSquidClasses()
     registerBridgeClasses();
     registerIslandTileClasses();
     registerUnitClasses();
+    registerLayClasses();
 }

@@ -1,0 +1,358 @@
+/// @file Laying pieces in one process: a drop's provisional squid replaced by the game
+/// server's, a refused lay refunded with its provisional squids removed, requests that
+/// name no piece or come from no player dropped without a refund, forged lay records,
+/// the island cells of an island-making piece, the lay history, and kill and scrap
+/// requests for squids of other players.
+#include "world/island_fixture.h"
+
+#include "core/Kernel.h"
+#include "core/UserInput.h"
+#include "core/options.h"
+#include "net/MuxletListener.h"
+#include "net/mxtrans.h"
+#include "net/packetCatalogue.h"
+#include "net/socket.h"
+#include "pieces/lay.h"
+#include "pieces/money.h"
+#include "support/trace_capture.h"
+#include "ui/piecegump.h"
+#include "world/forms.h"
+#include "world/graph.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using namespace islandtest;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int tCannon = sunCannonType; ///< 2 x 2 piece with hit points, drops on isles
+constexpr int tMaker = sunBlockerType;  ///< an island-making piece here
+
+class LayTest : public IslandBoardTest
+{
+protected:
+    void SetUp() override
+    {
+        IslandBoardTest::SetUp();
+        initKernel();
+        graphsInUse = 1;
+        initGraphs();
+        initPlayers();
+        standInCanonBounds = nullptr;
+        defineType(tCannon, gEMPLACEMENT | gGUN, TYPE_FLAG_MAY_DROP_ON_ISLE | TYPE_FLAG_HAS_HIT_POINTS, 2, 2);
+        getType(tCannon)->maxHitPoints = 100;
+        getType(tCannon)->group = grCANNON;
+        getType(tCannon)->cost = 250.0f;
+        defineType(tMaker, gDROP_BLOCKING, TYPE_FLAG_CREATES_ISLAND | TYPE_FLAG_MAY_DROP_ON_ISLE, 1, 1);
+        getType(tMaker)->group = grMISC;
+        defineType(islandType, gISLAND, TYPE_FLAG_SURFACE, 3, 3);
+        defineType(noIslandType, gISLAND, TYPE_FLAG_SURFACE, 1, 1);
+        giveLetterFrames(noIslandType);
+        for (int id : {1, 2})
+            getPlayer(id)->flags |= PF_LOGGED_IN;
+        setMyPlayerId(1, 1);
+        // Player 1's island, and player 2 reached over the loopback.
+        for (int y = 20; y < 30; ++y)
+            for (int x = 20; x < 30; ++x)
+                lay(tIsle, x, y, 'A', 1)->setOwner(1);
+        // Player 1's squid that the island's pieces count as joined to.
+        MainSquid* home = popNew(squidtest::tDude, 20.5f, 20.5f);
+        home->setOwner(1);
+        addPlayerSquid(1, home->getSid());
+        home->addContainedType(tIsle, 0, CFF_PRODUCT, 0, 0);
+        listener = std::make_unique<MuxletListener>("mxlocal,*:7731,s", 65536);
+        far.openSocket(SocketAddress("mxlocal,*:7731,c"));
+        listener->accept();
+        setTransceiver(2, getPendingStream(-1));
+        removePending(-1);
+        for (BoardCoord& p : lastLayPositions)
+            p = invalidCoord;
+        toPlayer2();
+    }
+    void TearDown() override
+    {
+        initKernel();
+        closeTransceiver(2);
+        far.close();
+        listener.reset();
+        initPlayers();
+        IslandBoardTest::TearDown();
+    }
+
+    /// The types of the packets player 2 received since the last call.
+    std::vector<Bytes> toPlayer2()
+    {
+        flushTransceivers();
+        uint8_t chunk[4096];
+        for (int n; (n = far.read(chunk, sizeof chunk, SOCKET_READ_POLL)) > 0;)
+            waiting.insert(waiting.end(), chunk, chunk + n);
+        std::vector<Bytes> out;
+        size_t at = 0;
+        for (; at + 4 <= waiting.size();)
+        {
+            const size_t n = waiting[at + 2] | waiting[at + 3] << 8;
+            if (n < 4 || at + n > waiting.size())
+                break;
+            out.emplace_back(waiting.begin() + long(at), waiting.begin() + long(at + n));
+            at += n;
+        }
+        waiting.erase(waiting.begin(), waiting.begin() + long(at));
+        return out;
+    }
+    static std::vector<int> typesOf(const std::vector<Bytes>& packets)
+    {
+        std::vector<int> out;
+        for (const Bytes& b : packets)
+            out.push_back(b[1]);
+        return out;
+    }
+
+    static Bytes request(int type, float x, float y, int frame = 0, int rotation = 0, int value = 0)
+    {
+        Bytes b(MxLayPieceRequest::FIXED_SIZE);
+        MxLayPieceRequest r(b.data(), int(b.size()));
+        r.typeNum(uint8_t(type));
+        r.x(x);
+        r.y(y);
+        r.frame(uint16_t(frame));
+        r.rotation(uint8_t(rotation));
+        r.value(uint8_t(value));
+        return b;
+    }
+    static void deliver(void (*handler)(int, MuxletStream*, MxPacket*), int from, Bytes b)
+    {
+        handler(from, nullptr, MxPacket::at(b.data()));
+    }
+
+    /// The squids of a type in the world, client and server ones apart.
+    std::vector<MainSquid*> squidsOf(int type)
+    {
+        std::vector<MainSquid*> out;
+        for (int sid = 1; sid < numSquids; ++sid)
+        {
+            MainSquid* m = getMainSquid(sid);
+            if (m && !m->isFree() && !m->isDead() && !m->isVoid() && m->getType() == type)
+                out.push_back(m);
+        }
+        return out;
+    }
+
+    int carried(int type)
+    {
+        MainSquid* holder = popNew(squidtest::tDude, 5.5f, 5.5f);
+        return holder->addContainedType(type, 0, CFF_WHOLE, 0, 0);
+    }
+
+    std::unique_ptr<MuxletListener> listener;
+    Socket far;
+    Bytes waiting;
+};
+
+TEST_F(LayTest, ADroppedPieceShowsAtOnceAndTheServersSquidReplacesIt)
+{
+    // The hosting player's drop: its provisional copy shares the table with the server.
+    dropHeldPiece(carried(tCannon), 24.0f, 24.0f, 0, 0);
+    std::vector<MainSquid*> cannons = squidsOf(tCannon);
+    ASSERT_EQ(cannons.size(), 1u);
+    EXPECT_TRUE(isClientSid(cannons[0]->getSid()));
+    EXPECT_TRUE(cannons[0]->isAbstract());
+    EXPECT_EQ(cannons[0]->getHitPoints(), 0);
+
+    // Its request reaches the server, which lays the piece with a server sid.
+    deliver(handleLayRequest, 1, request(tCannon, 24.0f, 24.0f));
+    cannons = squidsOf(tCannon);
+    ASSERT_EQ(cannons.size(), 1u) << "the provisional copy is gone";
+    EXPECT_TRUE(isServerSid(cannons[0]->getSid()));
+    EXPECT_TRUE(cannons[0]->isAbstract()) << "under construction";
+    EXPECT_EQ(cannons[0]->getHitPoints(), 0);
+    EXPECT_EQ(cannons[0]->getOwner(), 1);
+
+    // Player 2 was sent the record: one sid, the server's.
+    std::vector<Bytes> sent;
+    for (const Bytes& b : toPlayer2())
+        if (b[1] == MxLayPiece::TYPE)
+            sent.push_back(b);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].size(), 27u + 2u);
+    EXPECT_EQ(sent[0][27] | sent[0][28] << 8, cannons[0]->getSid());
+    EXPECT_EQ(lastLayPositions[0].x, 24.0f);
+}
+
+TEST_F(LayTest, ARefusedLayIsRefundedAndItsProvisionalSquidsGo)
+{
+    // Player 2 asks for a cannon on player 1's island: refused, refunded, removed there.
+    deliver(handleLayRequest, 2, request(tCannon, 25.0f, 25.0f));
+    const std::vector<Bytes> sent = toPlayer2();
+    ASSERT_EQ(typesOf(sent), (std::vector<int>{MxPacket108::TYPE, MxKillInRects::TYPE}));
+    MxPacket108 refund(MxPacket::at(const_cast<uint8_t*>(sent[0].data())));
+    EXPECT_EQ(refund.recipient(), 2);
+    EXPECT_EQ(refund.kind(), MONEY_REFUND);
+    EXPECT_EQ(refund.amount(), 250);
+    EXPECT_EQ(sent[1].size(), size_t(MxKillInRects::FIXED_SIZE));
+    EXPECT_TRUE(squidsOf(tCannon).empty());
+}
+
+TEST_F(LayTest, RequestsThatNameNoPieceOrComeFromNoPlayerAreDroppedWithoutARefund)
+{
+    getPlayer(3)->flags = 0;
+    struct Case
+    {
+        const char* what;
+        int from;
+        Bytes bytes;
+    } cases[] = {
+        {"a player not logged in", 3, request(tCannon, 24.0f, 24.0f)},
+        {"the game server's connection", GAME_SERVER_ID, request(tCannon, 24.0f, 24.0f)},
+        {"a process type", 2, request(constructionProcessType, 24.0f, 24.0f)},
+        {"a type past the table", 2, request(250, 24.0f, 24.0f)},
+        {"an odd rotation", 2, request(tCannon, 24.0f, 24.0f, 0, 3)},
+        {"a rotation past 6", 2, request(tCannon, 24.0f, 24.0f, 0, 8)},
+        {"a frame the type lacks", 2, request(tCannon, 24.0f, 24.0f, 4000)},
+        {"no number", 2, request(tCannon, std::nanf(""), 24.0f)},
+        {"off the board", 2, request(tCannon, 24.0f, 300.0f)},
+        {"below it", 2, request(tCannon, -4.0f, 24.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TraceCapture trace;
+        deliver(handleLayRequest, c.from, c.bytes);
+        EXPECT_EQ(typesOf(toPlayer2()), std::vector<int>{}) << "no refund, no refusal record";
+        EXPECT_TRUE(squidsOf(tCannon).empty());
+        EXPECT_NE(trace.text().find("MxLayPieceRequest from"), std::string::npos) << trace.text();
+        EXPECT_EQ(trace.reports(), 0);
+    }
+}
+
+TEST_F(LayTest, AForgedLayRecordChangesNothingOnAClient)
+{
+    auto recordBytes = [](int owner, int count, int firstSid) {
+        Bytes b(MxLayPiece::FIXED_SIZE + 2 * size_t(count));
+        MxLayPiece r(b.data(), int(b.size()));
+        r.typeNum(uint8_t(tCannon));
+        r.x(24.0f);
+        r.y(24.0f);
+        r.owner(uint8_t(owner));
+        r.frame(0);
+        r.rotation(0);
+        r.flags(0);
+        r.value(0);
+        r.sidsResize(count);
+        for (int i = 0; i < count; ++i)
+            r.sids(i, uint16_t(firstSid + i));
+        return b;
+    };
+    server = boss = 0;
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        const char* reason;
+    } cases[] = {
+        {"owner 0", recordBytes(0, 1, 7000), "owner"},
+        {"owner 9", recordBytes(9, 1, 7000), "owner"},
+        {"no sid", recordBytes(1, 0, 7000), "sid count"},
+        {"twenty sids", recordBytes(1, 20, 7000), "sid count"},
+        {"a client's sid", recordBytes(1, 1, 300), "sid outside"},
+        {"a predictable sid", recordBytes(1, 1, 20000), "sid outside"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TraceCapture trace;
+        Bytes b = c.bytes;
+        applyLayRecord(GAME_SERVER_ID, reinterpret_cast<MuxletStream*>(&far), MxPacket::at(b.data()));
+        EXPECT_NE(trace.text().find(c.reason), std::string::npos) << trace.text();
+        EXPECT_TRUE(squidsOf(tCannon).empty());
+    }
+    // From a player's connection the record is refused whatever it holds.
+    TraceCapture trace;
+    Bytes good = recordBytes(1, 1, 7000);
+    applyLayRecord(2, reinterpret_cast<MuxletStream*>(&far), MxPacket::at(good.data()));
+    EXPECT_NE(trace.text().find("not from the game server"), std::string::npos);
+    EXPECT_TRUE(squidsOf(tCannon).empty());
+}
+
+TEST_F(LayTest, AnIslandMakingPieceBringsItsCellsOverSkyAndNoneOverAnIsland)
+{
+    dropHeldPiece(carried(tMaker), 60.0f, 60.0f, 0, 0);
+    EXPECT_EQ(squidsOf(noIslandType).size(), 9u) << "over open sky: its 3 x 3 cells";
+    for (MainSquid* m : squidsOf(noIslandType))
+        EXPECT_TRUE(m->isAbstract() && isClientSid(m->getSid()));
+
+    for (MainSquid* m : squidsOf(noIslandType))
+        m->destroySquid(0);
+    dropHeldPiece(carried(tMaker), 24.0f, 24.0f, 0, 0);
+    EXPECT_TRUE(squidsOf(noIslandType).empty()) << "over an island: none";
+}
+
+TEST_F(LayTest, TheLayHistoryKeepsTheFiveNewestOfTheLocalPlayer)
+{
+    const BoardCoord at[] = {{22, 22}, {24, 22}, {26, 22}, {28, 22}, {22, 26}, {24, 26}};
+    for (const BoardCoord& p : at)
+        deliver(handleLayRequest, 1, request(tCannon, p.x, p.y));
+    ASSERT_EQ(squidsOf(tCannon).size(), 6u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(lastLayPositions[i].x == at[5 - i].x && lastLayPositions[i].y == at[5 - i].y) << i;
+    // Player 2's lays are not the local player's.
+    deliver(handleLayRequest, 2, request(tCannon, 28.0f, 28.0f));
+    EXPECT_EQ(lastLayPositions[0].x, 24.0f);
+}
+
+TEST_F(LayTest, KillAndScrapRequestsTouchOnlyTheRequestersOwnSquids)
+{
+    MainSquid* mine = popNew(tCannon, 22.0f, 22.0f);
+    mine->setOwner(2);
+    MainSquid* theirs = popNew(tCannon, 26.0f, 26.0f);
+    theirs->setOwner(1);
+    auto kill = [](int sid) {
+        Bytes b(MxKillRequest::FIXED_SIZE);
+        MxKillRequest(b.data(), int(b.size())).sid(uint16_t(sid));
+        return b;
+    };
+    auto scrap = [](int sid, int high) {
+        Bytes b(MxScrapRequest::FIXED_SIZE);
+        MxScrapRequest r(b.data(), int(b.size()));
+        r.sid(uint16_t(sid));
+        r.popFlagsHigh(uint16_t(high));
+        return b;
+    };
+    const int theirSid = theirs->getSid(), mySid = mine->getSid();
+    struct Case
+    {
+        const char* what;
+        void (*handler)(int, MuxletStream*, MxPacket*);
+        Bytes bytes;
+        const char* reason;
+    } refused[] = {
+        {"kill of another's squid", handleKillRequest, kill(theirSid), "not the player's own"},
+        {"scrap of another's squid", handleScrapRequest, scrap(theirSid, 0), "not the player's own"},
+        {"kill of sid 0", handleKillRequest, kill(0), "outside the table"},
+        {"kill of a free sid", handleKillRequest, kill(9000), "no squid"},
+        {"scrap as killed by player 1", handleScrapRequest, scrap(mySid, 0x0011), "pop flags"},
+        {"scrap as quietly replaced", handleScrapRequest, scrap(mySid, 0x0200), "pop flags"},
+        {"kill of the player's own form", handleKillRequest, kill(carried(tCannon)), "not a squid of the world"},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.what);
+        TraceCapture trace;
+        deliver(c.handler, 2, c.bytes);
+        EXPECT_NE(trace.text().find(c.reason), std::string::npos) << trace.text();
+        EXPECT_FALSE(theirs->isFree());
+        EXPECT_FALSE(mine->isFree());
+    }
+    deliver(handleScrapRequest, 2, scrap(mySid, pfSALVAGE >> 16));
+    EXPECT_TRUE(getSquid(mySid)->isFree());
+    MainSquid* second = popNew(tCannon, 22.0f, 22.0f);
+    second->setOwner(2);
+    deliver(handleKillRequest, 2, kill(second->getSid()));
+    EXPECT_TRUE(second->isFree());
+}
+
+} // namespace
+
