@@ -285,9 +285,28 @@ private:
 /// Builds the whole table (shape database, type files, finishing step, factories).
 void initTypes();
 
+/// The first record of the table once it is built (null before): every draw and
+/// every list of the renderer asks for types, so the common case is inline.
+extern RiftType* typeRecords;
+/// getType and RiftType::getTypeNum for numbers and records outside the built table.
+RiftType* getTypeOutsideTable(int typeNum);
+int typeNumOutsideTable(const RiftType* type);
+
 /// The record of a type number; a number outside 0..170 is reported and answers the
 /// empty record 0.
-RiftType* getType(int typeNum);
+inline RiftType* getType(int typeNum)
+{
+    if (typeRecords && typeNum >= 0 && typeNum < numTypes)
+        return typeRecords + typeNum;
+    return getTypeOutsideTable(typeNum);
+}
+
+inline int RiftType::getTypeNum() const
+{
+    if (typeRecords && this >= typeRecords && this < typeRecords + numTypes)
+        return int(this - typeRecords);
+    return typeNumOutsideTable(this);
+}
 
 /// First type number whose name equals `name` without regard to case, or -1.
 int findTypeNum(const char* name);

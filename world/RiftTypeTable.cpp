@@ -37,10 +37,13 @@ constexpr BuiltInName BUILT_IN_NAMES[] = {
 std::array<RiftType, numTypes>& table()
 {
     static std::array<RiftType, numTypes> records;
+    typeRecords = records.data();
     return records;
 }
 
 } // namespace
+
+RiftType* typeRecords = nullptr;
 
 const char* getProcessTypeName(int index)
 {
@@ -71,19 +74,19 @@ void resetTypeTable()
     geyserResetCost = 0;
 }
 
-RiftType* getType(int typeNum)
+RiftType* getTypeOutsideTable(int typeNum)
 {
     if (!MX_ASSERT_TEXT(typeNum >= 0 && typeNum < numTypes, "typeNum >= 0 && typeNum < numTypes"))
         typeNum = noType;
     return &table()[typeNum];
 }
 
-int RiftType::getTypeNum() const
+int typeNumOutsideTable(const RiftType* type)
 {
     const RiftType* first = table().data();
-    if (this < first || this >= first + numTypes)
+    if (type < first || type >= first + numTypes)
         return noType;
-    return static_cast<int>(this - first);
+    return static_cast<int>(type - first);
 }
 
 int findTypeNum(const char* name)

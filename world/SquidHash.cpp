@@ -57,7 +57,7 @@ void SquidHash::reinit()
     init();
 }
 
-uint16_t& SquidHash::getCell(int cx, int cy, int level)
+uint16_t& SquidHash::checkedCell(int cx, int cy, int level)
 {
     if (!MX_ASSERT_TEXT(level >= 0 && level < HASH_LEVEL_COUNT, "level >=0 && level < HASH_LEVEL_COUNT"))
         return scratchCell = 0;

@@ -40,8 +40,18 @@ public:
     /// board takes the nearest cell.
     static uint16_t& cellFor(float x, float y, int level);
     /// A cell by its indexes at a level; indexes outside the grid are reported and give
-    /// a scratch cell that no chain uses.
-    static uint16_t& getCell(int cx, int cy, int level);
+    /// a scratch cell that no chain uses. Inline, since the renderer's lists walk every
+    /// cell of the view each frame.
+    static uint16_t& getCell(int cx, int cy, int level)
+    {
+        if (level >= 0 && level < HASH_LEVEL_COUNT && levels[0])
+        {
+            const int n = cellsPerRow(level);
+            if (cx >= 0 && cx < n && cy >= 0 && cy < n)
+                return levels[level][cy * n + cx];
+        }
+        return checkedCell(cx, cy, level);
+    }
     /// The same at the current level.
     static uint16_t& cellAt(int cx, int cy) { return getCell(cx, cy, current.level); }
 
@@ -60,6 +70,9 @@ public:
     static SquidHashLevel current;
 
 private:
+    /// getCell where the grid is not made yet or an index is outside it.
+    static uint16_t& checkedCell(int cx, int cy, int level);
+
     static uint16_t* levels[HASH_LEVEL_COUNT];
 };
 
