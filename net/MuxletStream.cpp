@@ -95,10 +95,8 @@ void MuxletStream::closeStream()
     reapIfClosed();
 }
 
-bool MuxletStream::reapIfClosed()
+bool MuxletStream::reapClosed()
 {
-    if (!(flags & MX_CLOSED))
-        return false;
     if (dispatchDepth == 0)
         delete this;
     return true;
@@ -161,7 +159,7 @@ MxPacket* MuxletStream::readPacket(int dispatch)
         return (socket.flags & SA_FAILED) ? failRead() : emptyPacket();
 
     MxPacket* packet = MxPacket::at(readBuffer.data() + readStart);
-    if (!validatePacket(packet))
+    if (!packetPasses(packet))
         return emptyPacket();
     if (!dispatch)
         return packet;

@@ -122,7 +122,12 @@ private:
 
     /// Deletes the stream when it is marked closed and no handler of it runs; answers
     /// whether it is closed (deleted or about to be).
-    bool reapIfClosed();
+    bool reapIfClosed()
+    {
+        return (flags & MX_CLOSED) && reapClosed();
+    }
+    /// reapIfClosed for a stream marked closed; answers true.
+    bool reapClosed();
     const char* peerText() const;
 
     std::vector<uint8_t> readBuffer;

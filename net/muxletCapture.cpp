@@ -22,6 +22,8 @@ void putLe(std::vector<uint8_t>& out, uint64_t value, int bytes)
 
 } // namespace
 
+bool packetCaptureOn = false;
+
 int openPacketCapture(const char* fileName)
 {
     closePacketCapture();
@@ -36,6 +38,7 @@ int openPacketCapture(const char* fileName)
         return 0;
     }
     captureFile = std::move(file);
+    packetCaptureOn = true;
     return 1;
 }
 
@@ -44,14 +47,10 @@ void closePacketCapture()
     if (captureFile)
         captureFile->close();
     captureFile.reset();
+    packetCaptureOn = false;
 }
 
-bool isPacketCaptureOn()
-{
-    return captureFile != nullptr;
-}
-
-void capturePacket(int direction, const SocketAddress& peer, int transceiverId, const MxPacket* packet)
+void writeCaptureRecord(int direction, const SocketAddress& peer, int transceiverId, const MxPacket* packet)
 {
     if (!captureFile || !packet)
         return;

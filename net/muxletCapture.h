@@ -11,7 +11,20 @@ constexpr int CAPTURE_RECORD_HEADER = 21;
 /// Closes any capture file and starts a new one; 1 when the file was opened.
 int openPacketCapture(const char* fileName);
 void closePacketCapture();
-bool isPacketCaptureOn();
+
+/// Whether a capture file is open; every packet sent and dispatched asks, so inline.
+extern bool packetCaptureOn;
+inline bool isPacketCaptureOn()
+{
+    return packetCaptureOn;
+}
+
+/// The record of one packet, written at once; only while capture is on.
+void writeCaptureRecord(int direction, const SocketAddress& peer, int transceiverId, const MxPacket* packet);
 
 /// Appends one record while capture is on; each record reaches the file at once.
-void capturePacket(int direction, const SocketAddress& peer, int transceiverId, const MxPacket* packet);
+inline void capturePacket(int direction, const SocketAddress& peer, int transceiverId, const MxPacket* packet)
+{
+    if (packetCaptureOn && packet)
+        writeCaptureRecord(direction, peer, transceiverId, packet);
+}

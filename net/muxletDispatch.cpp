@@ -28,7 +28,7 @@ struct DispatchGuard
 
 int MuxletStream::dispatchPacket(MxPacket* packet)
 {
-    if (!(flags & MX_CLOSED) && validatePacket(packet))
+    if (!(flags & MX_CLOSED) && packetPasses(packet))
     {
         if (packet->type() == MX_CONTAINER)
             dispatchContainer(packet);
@@ -110,20 +110,32 @@ void MuxletStream::dispatchContainer(MxPacket* container)
         offset += inner->length();
         muxletLog("[%p] %02d: buffered packet disp type=%d len=%d", this, transceiverId, inner->type(),
                  inner->length());
-        if (!validatePacket(inner))
+        if (!packetPasses(inner))
             continue;
-        notePacketTime(inner->type());
-        int version = checkVersion(inner);
-        if (version < 0)
-            return;
-        if (version == 0)
-            continue;
+        const int type = inner->type();
+        notePacketTime(type);
+        // The version policy matters only for a version other than the registered one,
+        // and only when it drops or closes on one.
+        if (const PacketVersion v = packetVersion(type); v.flags && inner->version() != v.version)
+        {
+            int version = checkVersion(inner);
+            if (version < 0)
+                return;
+            if (version == 0)
+                continue;
+        }
         capturePacket(0, peerAddress, transceiverId, inner);
-        PacketHandler handler = packetHandler(inner->type());
+        PacketHandler handler = packetHandler(type);
+        if (!latencyProfile)
+        {
+            if (handler)
+                runHandler(handler, inner, true);
+            continue;
+        }
         // The first packet that is queued draws the delay; the rest of the container
         // shares it, so it keeps its order and arrives as a whole.
         int got = queueDispatch(handler, inner, delay);
-        if (handler && latencyProfile)
+        if (handler)
             delay = got;
     }
 }

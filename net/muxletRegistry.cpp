@@ -10,21 +10,35 @@
 #include <iterator>
 #include <cstring>
 
-namespace
+namespace packetTables
 {
 
 PacketHandler handlers[MX_NUM_PACKET_TYPES] = {};
 PacketFixup fixups[MX_NUM_PACKET_TYPES] = {};
 PacketVersion versions[MX_NUM_PACKET_TYPES] = {};
+PacketSenderCheck senderCheck = nullptr;
+int fixedLengths[MX_NUM_PACKET_TYPES] = {};
+
+namespace
+{
+
+/// The catalogue is constant: its lengths are copied once, before main.
+[[maybe_unused]] const bool lengthsCopied = [] {
+    for (int type = 0; type < MX_NUM_PACKET_TYPES; ++type)
+        fixedLengths[type] = catalogueExpectedLength(type);
+    return true;
+}();
+
+} // namespace
+
+} // namespace packetTables
+
+using namespace packetTables;
+
+namespace
+{
 
 constexpr int TRACE_LEVEL = 19;
-
-PacketSenderCheck senderCheck = nullptr;
-
-bool validType(int type)
-{
-    return type >= 0 && type < MX_NUM_PACKET_TYPES;
-}
 
 } // namespace
 
@@ -53,24 +67,9 @@ void registerPacketVersion(int type, int version, int flags)
         versions[type] = {static_cast<uint8_t>(version), static_cast<uint8_t>(flags)};
 }
 
-PacketHandler packetHandler(int type)
-{
-    return validType(type) ? handlers[type] : nullptr;
-}
-
-PacketFixup packetFixup(int type)
-{
-    return validType(type) ? fixups[type] : nullptr;
-}
-
-PacketVersion packetVersion(int type)
-{
-    return validType(type) ? versions[type] : PacketVersion{};
-}
-
 int expectedPacketLength(int type)
 {
-    return catalogueExpectedLength(type);
+    return validType(type) ? fixedLengths[type] : catalogueExpectedLength(type);
 }
 
 void setPacketSenderCheck(PacketSenderCheck check)
@@ -78,10 +77,8 @@ void setPacketSenderCheck(PacketSenderCheck check)
     senderCheck = check;
 }
 
-bool packetSenderAllowed(int type, int transceiverId)
+bool refusePacketSender(int type, int transceiverId)
 {
-    if (!senderCheck || senderCheck(type, transceiverId))
-        return true;
     trace(TRACE_LEVEL, "Packet of type %d from connection %d (%s) refused: that peer may not send it\n", type,
           transceiverId, senderKindName(senderKindOf(transceiverId)));
     return false;

@@ -38,10 +38,34 @@ void registerPacketHandler(int type, PacketHandler handler);
 void registerPacketFixup(int type, PacketFixup fixup);
 void registerPacketVersion(int type, int version, int flags);
 
+/// The registry's tables; every packet sent and received reads them, so the look-ups
+/// below are inline. Written only through the functions above.
+namespace packetTables
+{
+extern PacketHandler handlers[MX_NUM_PACKET_TYPES];
+extern PacketFixup fixups[MX_NUM_PACKET_TYPES];
+extern PacketVersion versions[MX_NUM_PACKET_TYPES];
+/// The fixed length of each type, or MX_VARIABLE_LENGTH; filled before main.
+extern int fixedLengths[MX_NUM_PACKET_TYPES];
+inline bool validType(int type)
+{
+    return type >= 0 && type < MX_NUM_PACKET_TYPES;
+}
+} // namespace packetTables
+
 /// The registered entries; null / zero for types outside 0..126.
-PacketHandler packetHandler(int type);
-PacketFixup packetFixup(int type);
-PacketVersion packetVersion(int type);
+inline PacketHandler packetHandler(int type)
+{
+    return packetTables::validType(type) ? packetTables::handlers[type] : nullptr;
+}
+inline PacketFixup packetFixup(int type)
+{
+    return packetTables::validType(type) ? packetTables::fixups[type] : nullptr;
+}
+inline PacketVersion packetVersion(int type)
+{
+    return packetTables::validType(type) ? packetTables::versions[type] : PacketVersion{};
+}
 /// The fixed total length of a type, or MX_VARIABLE_LENGTH.
 int expectedPacketLength(int type);
 
@@ -51,8 +75,18 @@ int expectedPacketLength(int type);
 using PacketSenderCheck = bool (*)(int type, int transceiverId);
 /// Without a check (null, the start) every sender passes.
 void setPacketSenderCheck(PacketSenderCheck check);
+namespace packetTables
+{
+extern PacketSenderCheck senderCheck;
+} // namespace packetTables
+/// Writes the trace line of a refused sender; answers false.
+bool refusePacketSender(int type, int transceiverId);
 /// The check; a refusal writes one trace line with the type and the sender.
-bool packetSenderAllowed(int type, int transceiverId);
+inline bool packetSenderAllowed(int type, int transceiverId)
+{
+    return !packetTables::senderCheck || packetTables::senderCheck(type, transceiverId) ||
+           refusePacketSender(type, transceiverId);
+}
 
 /// Fills bufferSize bytes with 0xFF and writes the header (a length of at least 4).
 MxPacket* initPacket(int type, int length, int version, int bufferSize, void* buffer);
@@ -67,3 +101,19 @@ void freePacket(MxPacket* packet);
 /// handler for types above 9, its fixed length, and a length that agrees with its own
 /// count fields. Each refusal writes one trace line.
 int validatePacket(MxPacket* packet);
+/// validatePacket with the checks of a packet that passes inline, for the streams'
+/// dispatch of every packet; a packet that fails one goes through validatePacket for
+/// its trace line.
+inline int packetPasses(MxPacket* packet)
+{
+    static_assert(MX_CONNECTED < 3 && MX_TERMINATED < 3, "the events are below the first type a peer sends");
+    using namespace packetTables;
+    const int type = packet->type();
+    const int length = packet->length();
+    // Type 0 and the events 1 and 2 fail below: stream types that may be sent are 3..9.
+    if (type >= 3 && type <= MX_MAX_PACKET_TYPE && (type <= MX_LAST_STREAM_TYPE || handlers[type]) &&
+        length >= MX_HEADER_SIZE && (fixedLengths[type] == MX_VARIABLE_LENGTH || fixedLengths[type] == length) &&
+        (type == MX_CONTAINER || !fixups[type] || fixups[type](packet, 0) == length))
+        return 1;
+    return validatePacket(packet);
+}

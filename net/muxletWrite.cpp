@@ -53,7 +53,8 @@ int MuxletStream::writeOne(MxPacket* packet)
     if (static_cast<int>(writeEnd - writeStart) + length > MX_WRITE_QUEUE_LIMIT)
         return endOnWrite("[%p] %d: write buffer overflow from %s (%d)", OVERFLOW_CODE);
 
-    growWriteBuffer(writeEnd + static_cast<size_t>(length));
+    if (writeEnd + static_cast<size_t>(length) > writeBuffer.size())
+        growWriteBuffer(writeEnd + static_cast<size_t>(length));
     std::memcpy(writeBuffer.data() + writeEnd, packet->bytes(), static_cast<size_t>(length));
     writeEnd += static_cast<size_t>(length);
     muxletLog("[%p] %02d: writing type=%d len=%d", this, transceiverId, packet->type(), length);

@@ -7,7 +7,9 @@
 #include "core/mxassert.h"
 #include "net/packetCatalogue.h"
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <set>
 
 using namespace nettest;
@@ -297,6 +299,42 @@ TEST_F(PacketCatalogueTest, CountsASenderLeftUnsetAreRefusedAndReported)
         EXPECT_TRUE(traced(c.report));
         EXPECT_EQ(b.packet()->length(), b.spec->fixedSize);
     }
+}
+
+TEST_F(PacketCatalogueTest, TheStreamsQuickCheckPassesExactlyWhatTheFullCheckPasses)
+{
+    // Every type, with and without a handler, at lengths around its own, with counts of
+    // zero, all ones and random bytes behind the header.
+    std::mt19937 rng(53);
+    std::vector<uint8_t> bytes(size_t(MX_MAX_PACKET_LENGTH) + 256);
+    int passed = 0, failed = 0;
+    for (int type = 0; type <= MX_MAX_PACKET_TYPE + 1; ++type)
+    {
+        const int own = expectedPacketLength(type) == MX_VARIABLE_LENGTH ? 40 : expectedPacketLength(type);
+        for (bool handled : {true, false})
+        {
+            if (type <= MX_MAX_PACKET_TYPE)
+                registerPacketHandler(type, handled ? recordPacket : nullptr);
+            for (int length : {0, 3, 4, own - 1, own, own + 1, 2 * own + 10, MX_MAX_PACKET_LENGTH})
+                for (int fill : {0x00, 0xFF, -1})
+                {
+                    // Counts sit near the front; the rest stays as the last case left it.
+                    for (size_t i = 0; i < 256; ++i)
+                        bytes[i] = fill < 0 ? uint8_t(rng()) : uint8_t(fill);
+                    MxPacket* p = MxPacket::at(bytes.data());
+                    p->setVersion(1);
+                    p->setType(type & 0xFF);
+                    p->setLength(std::max(length, 0));
+                    const int full = validatePacket(p);
+                    EXPECT_EQ(packetPasses(p), full) << "type " << type << " length " << length << " fill " << fill
+                                                     << (handled ? " handled" : "");
+                    (full ? passed : failed)++;
+                }
+        }
+    }
+    // Both answers were met often, so the comparison says something.
+    EXPECT_GT(passed, 100);
+    EXPECT_GT(failed, 100);
 }
 
 TEST_F(PacketCatalogueTest, APacketLongerThanItsLengthFieldIsRefusedBySender)
