@@ -14,6 +14,7 @@
 #include "net/packetCatalogue.h"
 #include "net/playerPackets.h"
 #include "net/serverboard.h"
+#include "pieces/construction.h"
 #include "pieces/lay.h"
 #include "ui/ui.h"
 #include "world/islandTile.h"
@@ -59,6 +60,8 @@ const HandlerEntry kHandlers[] = {
     {MxPacket80::TYPE, handleCarrierDropRequest},
     {MxKillRequest::TYPE, handleKillRequest},
     {MxScrapRequest::TYPE, handleScrapRequest},
+    // Process-data records of the replicated processes.
+    {MxConstructionData::TYPE, handleConstructionRecord},
     // Money between players.
     {MxPacket108::TYPE, handleMoneyPacket},
     // The game server's logins and start.
