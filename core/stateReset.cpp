@@ -148,7 +148,7 @@ void resetGame(bool keepHost)
     while (resumeClock() > 0)
     {
     }
-    dropCursorPiece();
+    clearCursorSid();
     stopLagSampling();
     resetPausedTime();
 

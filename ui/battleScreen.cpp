@@ -5,12 +5,21 @@
 #include "display/Screen.h"
 #include "net/chat.h"
 #include "ui/Gump.h"
+#include "ui/piecegump.h"
 #include "world/RiftType.h"
 #include "world/RiftTypeNumbers.h"
 
-void initUberGump() { createChatGump(); } // STAND-IN: the battle screen makes only the chat window
+void initUberGump() // STAND-IN: the battle screen makes only the chat window and the money gump
+{
+    createChatGump();
+    createMoneyGump();
+}
 PanelRect battleScreenPanelRect() { return PanelRect{}; } // STAND-IN
-void rebuildRootGump() { noteStandInCall("rebuildRootGump"); } // STAND-IN
+void rebuildRootGump() // STAND-IN: only the money gump is made again
+{
+    noteStandInCall("rebuildRootGump");
+    createMoneyGump();
+}
 
 void dockChatGump(Gump* chat) // STAND-IN: the bottom left corner of the screen
 {

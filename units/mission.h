@@ -14,3 +14,5 @@ bool missionHasGoals();
 /// The running mission's tell texts, looked up before the tell file; null without a
 /// mission.
 Configuration* missionTellConfiguration();
+/// True while the tutorial stands at that lesson and step letter.
+bool isTutorialAt(int lesson, char step);

@@ -14,6 +14,9 @@
 #include "ui/Gump.h"
 #include "ui/TellGump.h"
 #include "ui/ui.h"
+#include "ui/cursor.h"
+#include "world/forms.h"
+#include "world/squidTable.h"
 #include "net/packetCatalogue.h"
 #include "world/DamageableMoney.h"
 #include "world/MainSquid.h"
@@ -207,10 +210,12 @@ public:
     ~KillWitness() override
     {
         templateOpenAtKill = myTemplate().isOpen();
+        carriedAtKill = cursorSid();
         if (standInCallHook)
             standInCallHook("killAllProcesses");
     }
     static inline int templateOpenAtKill = -1;
+    static inline int carriedAtKill = -1;
 };
 
 /// A gump that reports its destruction under the name of the step that kills it.
@@ -234,26 +239,26 @@ TEST_F(StateTest, ResetEndsTheModeInItsFixedOrder)
     new GumpKillWitness;
     myTemplate().create("d/Reset.fort");
     KillWitness::templateOpenAtKill = -1;
-    static int connectedAtCursorDrop;
-    connectedAtCursorDrop = -1;
     openLocalPair(7721);
-    standInCallHook = [](const char* name) {
-        standInCalls.emplace_back(name);
-        if (std::strcmp(name, "dropCursorPiece") == 0)
-            connectedAtCursorDrop = isTransceiverOpen(GAME_SERVER_ID);
-    };
+    standInCallHook = [](const char* name) { standInCalls.emplace_back(name); };
+    // A piece on the pointer, taken from a container.
+    initSquids(2000);
+    Squid* container = createSquid(dudeType, allocCLIENT);
+    ASSERT_NE(container, nullptr);
+    setCursorSid(container->addContainedType(dudeType, 0, CFF_TELEPORT, addCLIENT, 0), 0);
+    ASSERT_NE(cursorSid(), 0);
     islandList.addIsland(1, 0);
     // A battle's login in progress: a login wait, a keep-alive heard.
     startLoginWait();
     handleKeepAlive(GAME_SERVER_ID, nullptr, nullptr);
     resetGame(false);
-    EXPECT_EQ(connectedAtCursorDrop, 0) << "the connections are closed first";
+    EXPECT_EQ(KillWitness::carriedAtKill, 0) << "the carried piece goes back before the processes are killed";
     EXPECT_EQ(islandList.getTotal(), 0) << "the island list is emptied";
     EXPECT_EQ(KillWitness::templateOpenAtKill, 0) << "the templates are closed before the processes are killed";
     EXPECT_FALSE(myTemplate().isOpen());
     EXPECT_FALSE(isLoginWaitRunning());
     EXPECT_EQ(lastHeardFrame(GAME_SERVER_ID), 0);
-    const char* order[] = {"dropCursorPiece", "killAllProcesses", "killGumpsExceptType"};
+    const char* order[] = {"killAllProcesses", "killGumpsExceptType"};
     long last = -1;
     for (const char* name : order)
     {

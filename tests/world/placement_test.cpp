@@ -10,7 +10,8 @@
 #include "world/forms.h"
 
 #include <tuple>
-#include "ui/piecegump.h"
+
+#include "display/raster_fixture.h"
 
 namespace
 {
@@ -48,7 +49,6 @@ protected:
         graphsInUse = 1;
         initGraphs();
         initPlayers();
-        standInCanonBounds = nullptr;
         superAlly = 1;
         buildOnEnemyBridge = 0;
         defineType(tRimIsle, gISLAND, TYPE_FLAG_SURFACE, 1, 1);
@@ -92,7 +92,9 @@ protected:
     void TearDown() override
     {
         initPlayers();
-        standInCanonBounds = nullptr;
+        getType(tFarm)->shapes = nullptr;
+        getType(tFarm)->shapesSize = 0;
+        getType(tFarm)->numFrames = 0;
         buildOnEnemyBridge = 0;
         server = 1;
         IslandBoardTest::TearDown();
@@ -172,12 +174,12 @@ TEST_F(PlacementTest, PiecesOverIslandsBridgesAndOwners)
 TEST_F(PlacementTest, BoardMargin)
 {
     // Pictures 40 x 20 pixels: a margin of 2 tiles (40 / 16 = 2.5).
-    standInCanonBounds = [](int* r, int, int, int) {
-        r[0] = -20;
-        r[1] = -10;
-        r[2] = 20;
-        r[3] = 10;
-    };
+    FrameHeader picture;
+    picture.w = 40, picture.h = 20, picture.hx = 20, picture.hy = 10;
+    static const std::vector<uint8_t> block = masterBlock({{picture, std::vector<uint8_t>(16)}});
+    getType(tFarm)->shapes = block.data();
+    getType(tFarm)->shapesSize = block.size();
+    getType(tFarm)->numFrames = 1;
     for (int y = 100; y < 103; ++y)
         for (int x : {1, 2, 3, 253, 254, 255})
             lay(tIsle, x, y, 'A', 7);
