@@ -17,7 +17,7 @@
 #include "world/RiftTypeNumbers.h"
 #include "world/forms.h"
 #include "world/squidTable.h"
-#include "core/lobby.h"
+#include "ui/gameOptions.h"
 #include "pieces/deck.h"
 #include "pieces/Mana.h"
 #include "core/debugFlags.h"
@@ -71,12 +71,12 @@ Squid* mySquid()
 /// The slots of the bridge grid by the game options: 2 x the slots row + 2.
 int bridgeSlots()
 {
-    return 2 * int(globalBattleOptionBytes()[0] % 3) + 2;
+    return 2 * globalBattleOptions.value(OPTION_BRIDGE_SLOTS) + 2;
 }
 
 int restockSpeed()
 {
-    return int(globalBattleOptionBytes()[1] % 3);
+    return globalBattleOptions.value(OPTION_RESTOCK_SPEED);
 }
 
 /// Calls fn(form) for each content form of the squid with a bit of mask; fn may destroy

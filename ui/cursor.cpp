@@ -9,7 +9,6 @@
 #include "core/clock.h"
 #include "core/commands.h"
 #include "core/crashState.h"
-#include "core/lobby.h"
 #include "core/mxassert.h"
 #include "core/options.h"
 #include "core/random.h"
@@ -29,6 +28,7 @@
 #include "pieces/money.h"
 #include "ui/Gump.h"
 #include "ui/cursorState.h"
+#include "ui/gameOptions.h"
 #include "ui/piecegump.h"
 #include "world/CanonDecoder.h"
 #include "world/MainSquid.h"
@@ -339,7 +339,7 @@ void buildCursorType(int flags, int sourceSid, int value)
         source->addContainedType(cursor.typeNum, 0, formFlags, addCLIENT, std::max(value - 1, 0));
     if (!form || useProductTimers) return;
     const float wait =
-        inFortMode ? FORT_BUILD_SECONDS : RESTOCK_BUILD_SECONDS[globalBattleOptionBytes()[1] % 3];
+        inFortMode ? FORT_BUILD_SECONDS : RESTOCK_BUILD_SECONDS[globalBattleOptions.value(OPTION_RESTOCK_SPEED)];
     new RegularProcess(RESTOCK_EVENT, form, wait);
 }
 

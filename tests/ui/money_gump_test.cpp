@@ -5,7 +5,7 @@
 
 #include "core/commands.h"
 #include "core/debugFlags.h"
-#include "core/lobby.h"
+#include "ui/gameOptions.h"
 #include "core/options.h"
 #include "core/random.h"
 #include "core/state.h"
@@ -77,6 +77,7 @@ class MoneyGumpTest : public DataSetHarness
         useProductTimers = 1;
         debugGeneratorTimer = 1;
         randomState = 55;
+        resetGameOptions();
         getMyDeck()->clear();
         me = createPlayerSquid(1);
         ASSERT_NE(me, 0);
@@ -204,7 +205,7 @@ TEST_F(MoneyGumpTest, BridgesAreDealtToAPlayerWithATempleUntilTheGridIsFull)
     EXPECT_EQ(forms(CFF_BRIDGE_PIECE).size(), 1u) << "the next deal waits bridgeDrawRate seconds";
     for (int i = 0; i < 5; ++i)
         frame(1.1);
-    const int slots = 2 * (globalBattleOptionBytes()[0] % 3) + 2;
+    const int slots = 2 * globalBattleOptions.value(OPTION_BRIDGE_SLOTS) + 2;
     EXPECT_EQ(int(forms(CFF_BRIDGE_PIECE).size()), slots) << "never more than the grid's slots";
     EXPECT_NE(cellOf(forms(CFF_BRIDGE_PIECE)[0]->getSid()), nullptr)
         << "each dealt piece has its cell";
@@ -291,6 +292,7 @@ TEST_F(MoneyGumpTest, DeckPiecesRestockUpToTheLimit)
     const int sid = deckPiece(sunCannonType, 0);
     fullDeck = 1;
     inventoryLimit = 2;
+    globalBattleOptions.bytes[OPTION_RESTOCK_SPEED] = 0; // slow
     frame();
     EXPECT_EQ(getContentForm(sid)->value, 1) << "the first restock comes at once";
     frame(10.0);
