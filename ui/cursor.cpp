@@ -40,6 +40,13 @@
 
 CursorState cursor;
 
+namespace
+{
+/// Set while a drop runs: the forms it destroys on the way do not empty the pointer
+/// under it.
+bool dropping = false;
+} // namespace
+
 const char* const cursorMessages[NUM_CURSOR_MESSAGES] = {
     "Priest can't get here.",    "Must be placed over constructing artifact",
     "Cannot place here",         "Energy not satisfied",
@@ -239,6 +246,8 @@ void clearCursorSid()
 
 void clearCursorIfSid(int sid)
 {
+    if (dropping)
+        return;
     if (sid && cursor.sid && (sid == cursor.sid || sid == cursor.containerSid)) clearCursorSid();
 }
 
@@ -269,11 +278,13 @@ void dropCursorPiece()
 
     const int formSid = cursor.sid;
     const int oldContainer = cursor.containerSid;
+    dropping = true;
     if (Gump* target = liveGump(cursor.legalGump))
     {
         const int mask = target->handleEvent(InputEvent{cmdQueryViewMask, 0, 0}, 0, 0);
         if (mask & f->contentFlags)
         {
+            dropping = false;
             clearCursorSid();
             return;
         }
@@ -312,6 +323,7 @@ void dropCursorPiece()
         }
     }
 
+    dropping = false;
     hideCursorGhost(0);
     setPointerShape(POINTER_PLAIN);
     selectSquid(0);

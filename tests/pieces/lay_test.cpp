@@ -42,7 +42,6 @@ protected:
         graphsInUse = 1;
         initGraphs();
         initPlayers();
-        standInCanonBounds = nullptr;
         defineType(tCannon, gEMPLACEMENT | gGUN, TYPE_FLAG_MAY_DROP_ON_ISLE | TYPE_FLAG_HAS_HIT_POINTS, 2, 2);
         getType(tCannon)->maxHitPoints = 100;
         getType(tCannon)->group = grCANNON;
