@@ -44,19 +44,6 @@ protected:
             r.links.emplace_back(at, links + at);
         return r;
     }
-
-    /// The commands waiting in the input ring as "Name#text" (the ring is emptied).
-    static std::string posted()
-    {
-        std::string all;
-        for (InputEvent e = getNextEvent(false); e.code; e = getNextEvent(false))
-        {
-            const char* name = commandName(e.code);
-            const char* text = commandText(e.y);
-            all += std::string(name ? name : "?") + "#" + (text ? text : std::to_string(e.y)) + ";";
-        }
-        return all;
-    }
 };
 
 TEST_F(Pages, EveryTagConvertsToItsEscapes)
@@ -212,11 +199,11 @@ TEST_F(Pages, APageFromAnotherPlayerRunsNothingAndPlaysNothing)
         EXPECT_EQ(convert(c.page).text, c.local) << c.page;
         EXPECT_EQ(convert(c.page, LinkOrigin::Remote).text, c.remote) << c.page;
     }
-    posted();
+    postedCommands();
     convert("<$Tell#Hello>");
-    EXPECT_EQ(posted(), "Tell#Hello;");
+    EXPECT_EQ(postedCommands(), "Tell#Hello;");
     convert("<$Config#cheat=1>", LinkOrigin::Remote);
-    EXPECT_EQ(posted(), "");
+    EXPECT_EQ(postedCommands(), "");
     EXPECT_NE(traced().find("not run"), std::string::npos);
 }
 
@@ -285,12 +272,12 @@ TEST_F(PageGumps, AClickOnALinkTellsTheOwnerItsTarget)
 
     const int command = number + int(std::strlen("Rules")) + 1;
     ASSERT_STREQ(g->linkTarget(command), "cmd:Tell#Hi");
-    posted();
+    postedCommands();
     g->followLink(command);
-    EXPECT_EQ(posted(), "Tell#Hi;") << "a page of the program's own";
+    EXPECT_EQ(postedCommands(), "Tell#Hi;") << "a page of the program's own";
     HtmlGump* remote = page("<a href=\"cmd:Tell#Bye\">bye</a>", LinkOrigin::Remote);
     remote->followLink(1);
-    EXPECT_EQ(posted(), "");
+    EXPECT_EQ(postedCommands(), "");
     EXPECT_NE(traced().find("ignored"), std::string::npos);
 }
 

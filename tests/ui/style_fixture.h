@@ -6,6 +6,8 @@
 
 #include "widget_fixture.h"
 
+#include "core/InputEvent.h"
+#include "core/commands.h"
 #include "display/VFXDraw.h"
 #include "ui/Markup.h"
 #include "ui/StyleText.h"
@@ -113,6 +115,20 @@ protected:
     static void drawLineNow(const MarkupLine& line, int x, int y)
     {
         drawNow([&] { drawMarkupLine(line, x, y); });
+    }
+
+    /// The commands waiting in the input ring as "Name#value;" (a kept text in place of
+    /// its handle); the ring is emptied.
+    static std::string postedCommands()
+    {
+        std::string all;
+        for (InputEvent e = getNextEvent(false); e.code; e = getNextEvent(false))
+        {
+            const char* name = commandName(e.code);
+            const char* text = commandText(e.y);
+            all += std::string(name ? name : "?") + "#" + (text ? text : std::to_string(e.y)) + ";";
+        }
+        return all;
     }
 
 private:
