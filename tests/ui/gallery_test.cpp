@@ -1,6 +1,6 @@
 /// @file The widgets, styled text, menus, a page and a look pop-up in the data set's
 /// interface stock and fort palette, drawn into the 8-bit buffer and written as
-/// "testrun/ui/widgets.ppm", "testrun/ui/texts.ppm" and "testrun/ui/chat.ppm" of the build for a person to
+/// "testrun/ui/widgets.ppm", "texts.ppm", "tell.ppm" and "chat.ppm" of the build for a person to
 /// look at; the stock's
 /// pictures are checked for what the widgets rely on: textures that tile at their size
 /// less one, corners placed by their centre and ticks that fit a small box.
@@ -30,6 +30,7 @@
 #include "net/packetCatalogue.h"
 #include "tests/net/chat_battle.h"
 #include "ui/menu.h"
+#include "ui/ui.h"
 #include "world/RiftType.h"
 #include "world/RiftTypeTable.h"
 #include "world/shapeDatabase.h"
@@ -182,6 +183,22 @@ TEST_F(Gallery, TextsMenusAndPagesAsAPlayerSeesThem)
     fullFrame();
     writeScreen("ui", "texts");
     EXPECT_TRUE(child->flags & GF_SHOWN) << "the submenu is open in the picture";
+}
+
+TEST_F(Gallery, ATellAsAPlayerSeesIt)
+{
+    const int handle = openTellBox("<h3>A tell</h3>Its text is wrapped until the box is no more than half as high as "
+                                   "it is wide, a price of 25~[IfortGump.3] included.`n"
+                                   "$Menu=First choice,DoNothing,1 $Menu=Second choice,DoNothing,2 "
+                                   "$Checked=Never again,DoNothing,3,1,1 $Button=Good,DoNothing,0 "
+                                   "$ButtonInstant=Cancel,DoNothing,0",
+                                   0, 0);
+    ASSERT_NE(findGump(handle), nullptr);
+    frame(0);
+    fullFrame();
+    writeScreen("ui", "tell");
+    const GumpRect box = findGump(handle)->screenRect();
+    EXPECT_NEAR(box.left + box.right, SCREEN_WIDTH, 1) << "centred";
 }
 
 TEST_F(Gallery, TheChatWindowAsAPlayerSeesIt)
