@@ -46,6 +46,10 @@ protected:
         SquidTest::SetUp();
         clearWindowMessages();
         clearInputEvents();
+        // The board takes the keys and the pointer only without a dialog: the message
+        // boxes earlier tests opened go.
+        killGumpsExceptType();
+        flushGumpKillList();
         resetSelection();
         taken.clear();
         inputEventHook = keep;

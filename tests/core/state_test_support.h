@@ -9,7 +9,9 @@
 #include "world/template.h"
 #include "core/state.h"
 #include "net/Player.h"
+#include "ui/Gump.h"
 #include "ui/fortSpec.h"
+#include "ui/ui.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,10 @@ protected:
     {
         stateEntryObserver = nullptr;
         standInCallHook = nullptr;
+        // The message boxes the states opened go with the test.
+        closeTellMessage();
+        killGumpsExceptType();
+        flushGumpKillList();
     }
 
     /// Runs frames until no state is requested (at most limit frames).
