@@ -1,27 +1,244 @@
-/// @file The guide: no missions yet, so a template's mission is never launched.
+/// @file The guide: the current mission's owner and driver.
 #include "units/guide.h"
 
+#include "core/InputEvent.h"
 #include "core/MemStream.h"
-#include "core/standInCalls.h"
+#include "core/commands.h"
+#include "core/format.h"
+#include "core/mxassert.h"
+#include "core/state.h"
+#include "core/strutil.h"
 #include "core/trace.h"
+#include "ui/Gump.h"
+#include "ui/ui.h"
+#include "units/mission.h"
+
+#include <memory>
+#include <string>
+
+namespace
+{
+
+struct GuideState
+{
+    /// The spec the mission was started with (its name and arguments); "" without one.
+    char name[GUIDE_NAME_SIZE] = {};
+    std::unique_ptr<Mission> mission;
+};
+
+GuideState guide;
+
+void copyName(const char* text)
+{
+    xlatSnprintf(guide.name, sizeof guide.name, "%s", text ? text : "");
+}
+
+} // namespace
+
+Mission* Guide::mission()
+{
+    return guide.mission.get();
+}
+
+const char* Guide::missionName()
+{
+    return guide.name;
+}
+
+void Guide::startMission(const char* name)
+{
+    if (guide.mission)
+    {
+        guide.mission->end();
+        guide.mission.reset();
+    }
+    // The launcher reads the caller's text: it may be the name buffer itself.
+    const std::string spec(name ? name : "");
+    copyName(spec.c_str());
+    guide.mission.reset(launchMission(spec.c_str()));
+    if (!guide.mission)
+        guide.name[0] = '\0';
+}
+
+void Guide::deleteMission()
+{
+    guide.mission.reset();
+    guide.name[0] = '\0';
+}
+
+void Guide::stopMission()
+{
+    if (guide.mission)
+        deleteMission();
+}
+
+void Guide::restartMission()
+{
+    if (!guide.mission)
+        return;
+    const int testBattle = guide.mission->testBattle;
+    const int demo = guide.mission->demo;
+    const std::string spec = guide.name;
+    deleteMission();
+    startMission(spec.c_str());
+    if (guide.mission)
+    {
+        guide.mission->testBattle = testBattle;
+        guide.mission->demo = demo;
+    }
+}
+
+void Guide::fork(int n)
+{
+    if (!guide.mission)
+        return;
+    const std::string next = guide.mission->get(formatString("fork%d", n).c_str());
+    trace(29, "The mission %s forks to \"%s\".\n", guide.mission->name, next);
+    guide.mission->end();
+    deleteMission();
+    startMission(next.c_str());
+}
+
+void Guide::pauseMission()
+{
+    if (guide.mission)
+        guide.mission->pause();
+}
+
+void Guide::setDemo(int on)
+{
+    if (guide.mission)
+        guide.mission->demo = on;
+}
+
+void Guide::setTestBattle(int on)
+{
+    if (MX_ASSERT_TEXT(guide.mission != nullptr, "mission"))
+        guide.mission->testBattle = on;
+}
+
+bool Guide::isDemo()
+{
+    return guide.mission && guide.mission->demo;
+}
+
+void Guide::saveToTemplate(MemStream& out)
+{
+    if (!guide.mission)
+        return;
+    out.writeString(guide.name);
+    guide.mission->saveState(out);
+}
+
+void Guide::loadFromTemplate(MemStream& in)
+{
+    char name[GUIDE_NAME_SIZE];
+    in.readString(name, sizeof name);
+    if (!name[0] || (guide.mission && strEqualNoCase(name, guide.name)))
+        return;
+    startMission(name);
+    if (guide.mission)
+        guide.mission->loadState(in);
+}
+
+void Guide::update()
+{
+    for (Mission* m = guide.mission.get(); m; m = guide.mission.get())
+    {
+        const int before = m->stage;
+        if (m->flags & Mission::STOP)
+        {
+            stopMission();
+            return;
+        }
+        if (isNextStateRequested() || !noDialogOpen())
+            m->idle();
+        else
+        {
+            if (m->flags & Mission::ADVANCE)
+            {
+                m->flags &= ~Mission::ADVANCE;
+                ++m->stage;
+            }
+            if (m->stage >= 0 && m->stage < MISSION_END_STAGE)
+                m->runStage(m->stage);
+            else
+            {
+                m->end();
+                deleteMission();
+                return;
+            }
+        }
+        // A stage may have ended or replaced the mission (a command it ran at once).
+        if (guide.mission.get() != m || m->stage == MISSION_END_STAGE || m->stage == before)
+            return;
+    }
+}
+
+int Guide::handleCommand(const InputEvent& event)
+{
+    Mission* m = guide.mission.get();
+    const int id = event.code & (COMMAND_BIT | SQUID_COMMAND_BIT | 0xFFFF);
+    if (!(event.code & COMMAND_BIT) || (event.code & SQUID_COMMAND_BIT))
+        return m ? m->handleCommand(event) : 0;
+    switch (id)
+    {
+    case cmdMissionBegin:
+        // The spec travels as a kept command text; a value that is no live handle of
+        // one names nothing.
+        if (const char* spec = commandText(event.y))
+            startMission(spec);
+        else
+            trace(19, "MissionBegin carries no mission text (%d); nothing begins.\n", event.y);
+        return 1;
+    case cmdMissionAbort:
+        if (event.y)
+            postCommand(cmdLeaveBattle, 2, 2);
+        else
+            ::showTell("ABORT");
+        return 1;
+    case cmdMissionRestart:
+        restartMission();
+        return 1;
+    case cmdMissionFork:
+        fork(event.y);
+        return 1;
+    case cmdMissionEnd:
+        if (m)
+        {
+            m->end();
+            deleteMission();
+        }
+        return 1;
+    case cmdMissionReview:
+        if (m)
+            m->stage0();
+        return 1;
+    default:
+        return m ? m->handleCommand(event) : 0;
+    }
+}
 
 void initGuide() {}
-void updateGuide() {} // STAND-IN
 
-int Guide::handleCommand(const InputEvent&) { return 0; } // STAND-IN
-void Guide::startMission(const char*) {} // STAND-IN
-void Guide::stopMission() { noteStandInCall("stopMission"); } // STAND-IN
-void Guide::pauseMission() { noteStandInCall("pauseMission"); } // STAND-IN
-void Guide::setDemo(int) {} // STAND-IN
-void Guide::setTestBattle(int) {} // STAND-IN
-void Guide::saveToTemplate(MemStream&) {} // STAND-IN: no mission runs, so nothing is written
-void Guide::loadFromTemplate(MemStream& in) // STAND-IN: the name is read; no mission can be launched yet
+void updateGuide()
 {
-    char name[2048];
-    in.readString(name, sizeof name);
-    if (name[0])
-        trace(29, "The fort names the mission %s, which cannot run yet.\n", name);
+    Guide::update();
 }
-bool isDemoMode() { return false; } // STAND-IN
-bool isTestBattle() { return false; } // STAND-IN
-const char* getMissionTitle() { return ""; } // STAND-IN
+
+bool isDemoMode()
+{
+    return Guide::isDemo();
+}
+
+bool isTestBattle()
+{
+    return guide.mission && guide.mission->testBattle;
+}
+
+const char* getMissionTitle()
+{
+    static std::string title;
+    title = guide.mission ? guide.mission->get("title") : "";
+    return title.c_str();
+}
