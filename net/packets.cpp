@@ -17,6 +17,7 @@
 #include "pieces/construction.h"
 #include "pieces/lay.h"
 #include "ui/ui.h"
+#include "units/pathprocess.h"
 #include "world/islandTile.h"
 #include "world/unit.h"
 
@@ -110,6 +111,8 @@ const HandlerEntry kHandlers[] = {
     {MxCentreView::TYPE, handleCentreView},
     {MxVerifyNext::TYPE, handleVerifyNext},
     {MxVerifyFreeSid::TYPE, handleVerifyFreeSid},
+    // Units: walks.
+    {MxPathUpdate::TYPE, handlePathUpdatePacket},
 };
 
 } // namespace

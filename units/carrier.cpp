@@ -1,9 +1,23 @@
 /// @file Carriers: not built yet.
 #include "units/carrier.h"
 
+#include "core/BaseProcess.h"
 #include "display/Renderer.h"
 #include "ui/menu.h"
 #include "world/squidTable.h"
+
+bool isFalling(int sid)
+{
+    return sid > 0 && sid < numSquids && !getSquid(sid)->isFree() && getSquid(sid)->findRegularProcess(FALL_EVENT);
+}
+
+void stopFalling(int sid)
+{
+    if (!isFalling(sid))
+        return;
+    if (BaseProcess* fall = getSquid(sid)->findRegularProcess(FALL_EVENT))
+        fall->kill(pfCLIENT_POP);
+}
 
 int isPriestOrRainWalker(int) { return 0; } // STAND-IN
 void strandUnit(int) {} // STAND-IN

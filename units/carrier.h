@@ -6,6 +6,13 @@
 
 struct BoardCoord;
 
+/// Event of a unit's fall timer.
+inline constexpr int FALL_EVENT = 20741;
+/// Whether the unit is falling off the board's edge (its fall timer runs).
+bool isFalling(int sid);
+/// Ends a fall (a walk of the game server puts the unit back on its way).
+void stopFalling(int sid);
+
 /// 1 when the type is priest or rainWalker, else 0.
 int isPriestOrRainWalker(int typeNum);
 /// The unit lost the ground under it (the unit's strand operation).

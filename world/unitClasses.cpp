@@ -1,5 +1,6 @@
 /// @file The start-up registration of the world squid classes.
 #include "pieces/lay.h"
+#include "units/pathprocess.h"
 #include "world/bridge.h"
 #include "world/islandTile.h"
 #include "world/unit.h"
@@ -10,4 +11,5 @@ void registerWorldSquidClasses()
     registerIslandTileClasses();
     registerUnitClasses();
     registerLayClasses();
+    registerPathProcessTypes();
 }
