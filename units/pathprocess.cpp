@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "core/trace.h"
 #include "display/sound.h"
+#include "pieces/lay.h"
 #include "units/carrier.h"
 #include "world/Damageable.h"
 #include "world/SquidFinder.h"
@@ -24,6 +25,10 @@ namespace
 {
 
 constexpr uint8_t spotWALKABLE = 0x02 | 0x04;
+constexpr uint8_t spotSTRUCTURE_MARK = 0x08;
+/// Genus bits of the squids whose footprint a walk may not end in: geysers, daises,
+/// emplacements, factories and vortexes.
+constexpr uint32_t NO_STANDING_GENUS = gGEYSER | gDAIS | gEMPLACEMENT | gFACTORY | gVORTEX;
 /// Build sites a walk may start: daises, factories and vortexes.
 constexpr uint32_t BUILD_SITE_GENUS = gDAIS | gFACTORY | gVORTEX;
 
@@ -334,6 +339,16 @@ void PathProcess::finishPath()
     w->popTo(end.x, end.y, 0);
     if (isKilled())
         return;
+    if (Spot::get(static_cast<int>(end.x), static_cast<int>(end.y)) & spotSTRUCTURE_MARK)
+        if (const int structure = findSquidByGenus(end, NO_STANDING_GENUS))
+        {
+            // The units step out of the structure, and the walk ends where this one
+            // stepped to: popping it at the end again would put it back inside.
+            const MainSquid& st = *getSquid(structure)->asMainSquid();
+            moveUnitsOutOfFootprint(st.x, st.y, st.getType());
+            if (isKilled() || !walker())
+                return;
+        }
     if (halt())
         return;
     arrived = 1;
@@ -377,6 +392,13 @@ void PathProcess::onKill(int popFlags)
             if (reached)
             {
                 new SharedRegularProcess(constructionCheckEvent, buildSite, 1.0f);
+                buildSite = 0;
+            }
+            else if (site.isAbstract() && boss)
+            {
+                // The walk ended away from the site it was to build: the player gets it back.
+                refundCost(site.getType(), site.asMainSquid() ? site.asMainSquid()->getOwner() : 0);
+                site.destroySquid(0);
                 buildSite = 0;
             }
         }
