@@ -18,6 +18,7 @@
 #include "pieces/lay.h"
 #include "ui/ui.h"
 #include "units/pathprocess.h"
+#include "units/priest.h"
 #include "world/islandTile.h"
 #include "world/unit.h"
 
@@ -113,6 +114,9 @@ const HandlerEntry kHandlers[] = {
     {MxVerifyFreeSid::TYPE, handleVerifyFreeSid},
     // Units: walks.
     {MxPathUpdate::TYPE, handlePathUpdatePacket},
+    {MxMoveSquid::TYPE, handleMoveOrderPacket},
+    {MxPacket79::TYPE, handlePickUpPacket},
+    {MxPacket109::TYPE, handlePrayPacket},
 };
 
 } // namespace

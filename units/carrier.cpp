@@ -1,4 +1,4 @@
-/// @file Carriers: not built yet.
+/// @file Carriers: the fall and the unit queries the rest of the program asks.
 #include "units/carrier.h"
 
 #include "core/BaseProcess.h"
@@ -19,13 +19,16 @@ void stopFalling(int sid)
         fall->kill(pfCLIENT_POP);
 }
 
-int isPriestOrRainWalker(int) { return 0; } // STAND-IN
+int isPriestOrRainWalker(int typeNum)
+{
+    return typeNum == priestType || typeNum == rainWalkerType ? 1 : 0;
+}
+
 void strandUnit(int) {} // STAND-IN
 void returnToSurface(int) {} // STAND-IN
 int isUnitStranded(int) { return 0; } // STAND-IN
 int issueUnitOrder(int, const BoardCoord&) { return 0; } // STAND-IN
 int getOrderCursor(int, const BoardCoord&, int) { return 18; } // STAND-IN: the view's shape
-bool hasDropDelay(int) { return false; } // STAND-IN
 void startCargoDisplay(int) {} // STAND-IN
 // STAND-IN: the menu under construction at the unit's screen position, without the
 // room its cargo's range needs.
@@ -37,5 +40,3 @@ void openContainerMenu(int sid)
     showMenuOnSid(sid, p.x, p.y);
 }
 BoardCoord findCarrierDropSpot(int, int) { return invalidCoord; } // STAND-IN: no carrier drops yet
-void startDropDelay(int, double) {} // STAND-IN
-void stepAside(int, float) {} // STAND-IN

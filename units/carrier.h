@@ -3,8 +3,50 @@
 #pragma once
 
 #include "world/BoardCoord.h"
+#include "world/unit.h"
 
-struct BoardCoord;
+class MuxletStream;
+struct MxPacket;
+
+/// Event of the shared drop delay (it ends at its second tick).
+inline constexpr int DROP_DELAY_EVENT = 1171;
+/// The most step-asides in a row; the next one is refused.
+inline constexpr int MAX_STEP_ASIDES = 3;
+/// The direction of a step-aside that searches the surfaces around the unit.
+inline constexpr int STEP_ASIDE_SURFACE_SEARCH = 121370;
+
+/// The walking and floating units of a player: they are ordered by their owner, walk
+/// on the game server, and at the end of a walk decide by themselves what comes next.
+class Carrier : public Unit
+{
+public:
+    int checkHalt() override;
+    int arrive(int geyserTarget, int receiverTarget) override;
+    /// Whether the unit lost the ground under it (a walker off walkable tiles).
+    virtual bool checkFooting();
+};
+
+/// What a unit may lift from a tile: the first priest (by the capture rules), nugget or
+/// buried item there, 0 when none; buried tells whether it is buried.
+int findPickupAt(int unitSid, const BoardCoord& point, bool* buried = nullptr);
+/// Whether a unit of unitOwner may lift that priest (another owner's, immobile).
+bool mayCapturePriest(int unitSid, int priestSid);
+/// The unit lifts the target (game server): it becomes content of the unit.
+bool pickUp(int unitSid, int targetSid);
+/// A walk by distance tiles to the first quarter (up, right, down, left from a start
+/// given by direction, or drawn at random for -1) whose tile is free; answers pathKILL
+/// when refused (more than three in a row), else pathALREADY_DEAD.
+int stepAsideBy(int unitSid, float distance, int direction);
+/// Packet 64 to the game server: the unit walks to the point (flag 1: to the altar).
+void sendMoveOrder(int unitSid, float x, float y, int flag);
+/// Packet 64 on the game server: only the unit's owner orders it, only a carrier that
+/// is neither falling nor under a drop delay, only to a point that is a number.
+void handleMoveOrderPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);
+/// Packet 79 on the game server: the owner asks its carrier to lift what lies on its
+/// own tile; taken only when findPickupAt gives that very target.
+void handlePickUpPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);
+/// Registers the carrier classes of the unit types.
+void registerCarrierClasses();
 
 /// Event of a unit's fall timer.
 inline constexpr int FALL_EVENT = 20741;

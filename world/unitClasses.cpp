@@ -1,6 +1,7 @@
 /// @file The start-up registration of the world squid classes.
 #include "pieces/lay.h"
 #include "units/pathprocess.h"
+#include "units/priest.h"
 #include "world/bridge.h"
 #include "world/islandTile.h"
 #include "world/unit.h"
@@ -12,4 +13,6 @@ void registerWorldSquidClasses()
     registerUnitClasses();
     registerLayClasses();
     registerPathProcessTypes();
+    registerCarrierClasses();
+    registerPriestClass();
 }

@@ -1,0 +1,191 @@
+/// @file Priests: hit points around half of the maximum on the game server and on a
+/// client, the capture warnings on the game clock, and the prayer and move requests
+/// taken only from those who may send them.
+#include "world/squid_fixture.h"
+#include "support/trace_capture.h"
+
+#include "core/Kernel.h"
+#include "core/clock.h"
+#include "net/mxtrans.h"
+#include "net/packetCatalogue.h"
+#include "units/carrier.h"
+#include "units/pathprocess.h"
+#include "units/priest.h"
+
+#include <cmath>
+
+namespace
+{
+
+using namespace squidtest;
+
+class PriestTest : public SquidTest
+{
+protected:
+    void SetUp() override
+    {
+        SquidTest::SetUp();
+        initKernel();
+        defineType(priestType, gPRIEST | gWALKER, TYPE_FLAG_HAS_HIT_POINTS, 1, 1);
+        defineType(sunWalkerType, gWALKER, TYPE_FLAG_HAS_HIT_POINTS, 1, 1);
+        getType(priestType)->maxHitPoints = 40;
+        getType(sunWalkerType)->maxHitPoints = 40;
+        registerPriestClass();
+        registerCarrierClasses();
+        registerPathProcessTypes();
+        for (int id = 1; id <= 4; ++id)
+            getPlayer(id)->flags |= PF_EVER_LOGGED_IN;
+        frameGameTime = 100.0;
+        for (double& d : captureWarningDeadline)
+            d = 0.0;
+    }
+
+    void TearDown() override
+    {
+        initKernel();
+        setSquidFactory(priestType, nullptr);
+        for (int t : {sunWalkerType, windWalkerType, rainWalkerType, bulfType, sunBalloonType, windBalloonType,
+                      rainBalloonType})
+            setSquidFactory(t, nullptr);
+        priestList.clear();
+        frameGameTime = 0.0;
+        SquidTest::TearDown();
+    }
+
+    Priest* priestOf(int owner, int hitPoints)
+    {
+        MainSquid* m = make(priestType);
+        auto* p = dynamic_cast<Priest*>(m);
+        p->setOwner(owner);
+        p->setHitPoints(hitPoints);
+        p->popTo(20.0f, 20.0f, 0);
+        return p;
+    }
+};
+
+TEST_F(PriestTest, HitPointsCrossHalfOnlyOnTheGameServerAndNeverReachZero)
+{
+    struct Case
+    {
+        const char* name;
+        int isServer;
+        bool temple;
+        int start;
+        int damage; ///< a hit, or 0 for a heal to `heal`
+        int heal;
+        int expected;
+    } cases[] = {
+        {"a hit at 2 leaves 1", 1, false, 2, 10, 0, 1},
+        {"a hit far beyond its points leaves 1", 1, false, 40, 500, 0, 1},
+        {"exactly half is not half dead: a hit of 1 crosses", 1, false, 20, 1, 0, 19},
+        {"without a temple a priest never heals above half", 1, false, 19, 0, 26, 19},
+        {"with a temple it heals above half", 1, true, 19, 0, 26, 26},
+        {"healing within the upper half", 1, false, 30, 0, 36, 36},
+        {"a client keeps a healing priest below half", 0, true, 19, 0, 26, 19},
+        {"a client keeps a hurt priest at half", 0, false, 25, 10, 0, 20},
+        {"a client hit within the lower half", 0, false, 15, 5, 0, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        getPlayer(2)->firstTempleSid = c.temple ? 7777 : 0;
+        Priest* p = priestOf(2, c.start);
+        boss = server = c.isServer;
+        if (c.damage)
+            EXPECT_EQ(p->takeDamage(c.damage, 3, 0), 1);
+        else
+            p->setPriestHitPoints(c.heal);
+        EXPECT_EQ(p->getHitPoints(), c.expected);
+        boss = server = 1;
+        p->destroySquid(0);
+    }
+    getPlayer(2)->firstTempleSid = 0;
+    EXPECT_EQ(reports(), 0);
+}
+
+TEST_F(PriestTest, ACaptureWarningComesAtMostOnceIn20SecondsAboutOnePlayer)
+{
+    setMyPlayerId(1, 1);
+    MainSquid* enemy = make(sunWalkerType);
+    enemy->setOwner(2);
+    enemy->popTo(30.0f, 30.0f, 0);
+    MainSquid* mine = make(sunWalkerType);
+    mine->setOwner(1);
+    mine->popTo(31.0f, 30.0f, 0);
+    struct Step
+    {
+        double at;
+        int holder;
+        int player;
+        bool shown;
+    } steps[] = {
+        {100.0, enemy->getSid(), 3, true},
+        {110.0, enemy->getSid(), 3, false}, // 10 s later: held back
+        {112.0, enemy->getSid(), 4, true},  // another player's priest has its own deadline
+        {135.0, enemy->getSid(), 3, true},  // 25 s after the last call
+        {136.0, mine->getSid(), 3, false},  // the local player's own capture tells nobody
+        {150.0, enemy->getSid(), 3, false}, // the last call set the deadline on again
+        {156.5, enemy->getSid(), 0, true},  // a neutral priest
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.at);
+        frameGameTime = s.at;
+        EXPECT_EQ(priestCaptured(s.holder, s.player), s.shown);
+    }
+}
+
+TEST_F(PriestTest, PrayersAndMovesAreTakenOnlyFromThoseWhoMaySendThem)
+{
+    Priest* p = priestOf(2, 40);
+    const int sid = p->getSid();
+    auto pray = [&](int from, int isServer) {
+        boss = server = isServer;
+        uint8_t b[16];
+        MxPacket109 w(b, sizeof b);
+        w.priestSid(static_cast<uint16_t>(sid));
+        handlePrayPacket(from, nullptr, w.packet());
+        const bool praying = p->findRegularProcess(PRAYER_COUNT_EVENT) != nullptr;
+        boss = server = 1;
+        p->stopPraying();
+        return praying;
+    };
+    EXPECT_FALSE(pray(3, 1)) << "another player on the game server";
+    EXPECT_TRUE(pray(2, 1)) << "the owner on the game server";
+    EXPECT_FALSE(pray(3, 0)) << "a player on a client";
+    EXPECT_TRUE(pray(GAME_SERVER_ID, 0)) << "the game server on a client";
+
+    MainSquid* walker = make(sunWalkerType);
+    walker->setOwner(2);
+    walker->popTo(40.0f, 40.0f, 0);
+    TraceCapture trace;
+    struct Case
+    {
+        const char* name;
+        int sid, from;
+        float x, y;
+        bool refused;
+    } cases[] = {
+        {"another player's carrier", walker->getSid(), 3, 45.0f, 40.0f, true},
+        {"a point that is not a number", walker->getSid(), 2, std::nanf(""), 40.0f, true},
+        {"a squid that is not a carrier", 9999, 2, 45.0f, 40.0f, true},
+        {"the owner's order", walker->getSid(), 2, 45.0f, 40.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        uint8_t b[32];
+        MxMoveSquid w(b, sizeof b);
+        w.sid(static_cast<uint16_t>(c.sid));
+        w.x(c.x);
+        w.y(c.y);
+        w.flag(0);
+        const std::string before = trace.text();
+        handleMoveOrderPacket(c.from, nullptr, w.packet());
+        const bool refused = trace.text().size() > before.size() &&
+                             trace.text().find("move order for sid", before.size()) != std::string::npos;
+        EXPECT_EQ(refused, c.refused);
+    }
+}
+
+} // namespace
