@@ -27,6 +27,7 @@
 #include "core/mxassert.h"
 #include "core/format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -218,7 +219,9 @@ void MoneyGump::stepMoneyLabel()
     moneyLabel->invalidate();
     moneyLabel->fitToText(0, 0);
     voidIfPlaced(moneyLabel);
-    moneyLabel->place((width - moneyLabel->width) / 2.0f, LABEL_Y, this, PLACE_NO_CLAMP);
+    // A value wider than the column starts at its left edge, so that no digit is lost.
+    moneyLabel->place(std::max(0.0f, (width - moneyLabel->width) / 2.0f), LABEL_Y, this,
+                      PLACE_NO_CLAMP);
 }
 
 void MoneyGump::idle()

@@ -65,6 +65,13 @@ void screenPoint(const MainSquid& m, int& sx, int& sy)
     sy = int(m.pixelY) + origin.y;
 }
 
+void drawThrough(const uint8_t* shapes, int frame, int x, int y, const uint8_t* table)
+{
+    if (!table) return drawShape(shapes, frame, x, y);
+    setTranslationTable(table);
+    drawShapeTranslated(shapes, frame, x, y);
+}
+
 void drawPicture(const MainSquid& m, int sx, int sy)
 {
     const RiftType& t = *m.getRiftType();
@@ -73,16 +80,13 @@ void drawPicture(const MainSquid& m, int sx, int sy)
     if (cursor.placeOk)
     {
         const uint8_t* row = myPlayerId() > 0 ? ownerColorRow(m.getType(), myPlayerId()) : nullptr;
-        if (row)
-            drawShapeRemapped(t.shapes, m.frame, x, y, row);
-        else
-            drawShape(t.shapes, m.frame, x, y);
+        drawThrough(t.shapes, m.frame, x, y, row);
         if (m.getType() == geyserBrightenerType && getType(windVortexType)->shapes)
             drawShape(getType(windVortexType)->shapes, 0, x, y);
     }
     else
-        drawShapeRemapped(t.shapes, m.frame, x, y,
-                          m.getType() == bridgeType ? redTable : HIGHLIGHT_TABLE);
+        drawThrough(t.shapes, m.frame, x, y,
+                    m.getType() == bridgeType ? redTable : HIGHLIGHT_TABLE);
 }
 
 void drawBlockedTiles(int sx, int sy)
