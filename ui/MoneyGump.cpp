@@ -51,12 +51,6 @@ constexpr int TAKE_DECK_FLAGS = 0x41;
 
 int moneyGumpHandle = 0;
 
-/// The interface stock's panel texture; the fort gump's own while no screen has set it.
-int panelType()
-{
-    return defaultPanelType ? defaultPanelType : int(fortGumpType);
-}
-
 bool isCommand(const InputEvent& e, int command)
 {
     return (e.code & EVENT_WITHOUT_MODIFIERS) == command;
@@ -102,7 +96,7 @@ void destroyForm(ContentForm& f)
 SlotGridGump* makeGrid(MoneyGump& owner, int columns, int rows, int mask, float y, float h,
                        TextureGump*& frame)
 {
-    frame = new TextureGump(MONEY_GUMP_WIDTH, h, TF_SUNKEN_PANEL, GF_SHOWN, panelType(),
+    frame = new TextureGump(MONEY_GUMP_WIDTH, h, TF_SUNKEN_PANEL, GF_SHOWN, interfacePanelType(),
                             defaultPanelFrame);
     frame->place(0, y, &owner, PLACE_NO_CLAMP);
     auto* grid = new SlotGridGump(columns, rows, mask);
@@ -122,7 +116,7 @@ MoneyGump::MoneyGump()
            GF_SHOWN | GF_MOUSE | GF_KEYS | GF_COMMANDS)
 {
     auto* strip = new TextureGump(MONEY_GUMP_WIDTH, STRIP_HEIGHT, TF_RAISED_PANEL, GF_SHOWN,
-                                  panelType(), defaultPanelFrame);
+                                  interfacePanelType(), defaultPanelFrame);
     strip->place(0, 0, this, PLACE_NO_CLAMP);
     moneyLabel = new StyleLabelGump(MONEY_GUMP_WIDTH, STRIP_HEIGHT - LABEL_Y, LABEL_FONT, 0);
     moneyLabel->setLookMessage("Доступно Энергии");

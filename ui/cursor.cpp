@@ -177,7 +177,10 @@ void setCursorSid(int sid, int flags)
     cursor.sid = sid;
     cursor.typeNum = f->contentType;
     cursor.type = getType(cursor.typeNum);
-    cursor.frame = f->getQ() ? f->getQ() : cursor.type->defaultFrame;
+    // A piece of canons carries its canon in q, and canon 0 is one of them.
+    int canons = 0;
+    const bool canonPiece = getCanonTable(cursor.typeNum, &canons) != nullptr;
+    cursor.frame = f->getQ() || canonPiece ? f->getQ() : cursor.type->defaultFrame;
     cursor.rotation = 0;
     cursor.savedFlags = f->contentFlags;
     cursor.contentType = f->contentType;
@@ -246,8 +249,7 @@ void clearCursorSid()
 
 void clearCursorIfSid(int sid)
 {
-    if (dropping)
-        return;
+    if (dropping) return;
     if (sid && cursor.sid && (sid == cursor.sid || sid == cursor.containerSid)) clearCursorSid();
 }
 
@@ -296,8 +298,10 @@ void dropCursorPiece()
         {
             if (Squid* c = liveSquid(oldContainer)) c->destroySquid(0);
         }
-        else if (f->contentFlags & CFF_TELEPORT)
-            buildCursorType(f->contentFlags, oldContainer, f->value);
+        else if (cursor.savedFlags & CFF_TELEPORT)
+            // A deck piece leaves a replacement in its source (its own flags, before
+            // the gump's mask replaced them).
+            buildCursorType(cursor.savedFlags, oldContainer, f->value);
     }
     else
     {
@@ -350,8 +354,9 @@ void buildCursorType(int flags, int sourceSid, int value)
     const int form =
         source->addContainedType(cursor.typeNum, 0, formFlags, addCLIENT, std::max(value - 1, 0));
     if (!form || useProductTimers) return;
-    const float wait =
-        inFortMode ? FORT_BUILD_SECONDS : RESTOCK_BUILD_SECONDS[globalBattleOptions.value(OPTION_RESTOCK_SPEED)];
+    const float wait = inFortMode
+                           ? FORT_BUILD_SECONDS
+                           : RESTOCK_BUILD_SECONDS[globalBattleOptions.value(OPTION_RESTOCK_SPEED)];
     new RegularProcess(RESTOCK_EVENT, form, wait);
 }
 

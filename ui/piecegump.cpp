@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "display/Screen.h"
 #include "display/ShapeTable.h"
+#include "ui/TextureGump.h"
 #include "world/CanonDecoder.h"
 #include "world/RiftType.h"
 #include "world/RiftTypeNumbers.h"
@@ -25,6 +26,11 @@ int typeNumIfValid(int typeNum)
 }
 
 } // namespace
+
+int interfacePanelType()
+{
+    return defaultPanelType ? defaultPanelType : int(fortGumpType);
+}
 
 void getCanonBounds(int* rect, int typeNum, int canon, int rotation, int* tileWidth,
                     int* tileHeight, int)

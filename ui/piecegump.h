@@ -26,6 +26,10 @@ void getCanonBounds(int* rect, int typeNum, int canon, int rotation, int* tileWi
 /// the plain frame when the type has no such picture.
 int bridgeFrameForValue(int typeNum, int frame, int value);
 
+/// The panel texture of the interface stock; the fort gump's own while no screen has
+/// set one.
+int interfacePanelType();
+
 /// Thresholds of the money label's colours: red up to 1000, yellow up to 2000.
 inline constexpr int MONEY_RED_UP_TO = 1000, MONEY_YELLOW_UP_TO = 2000;
 /// Seconds of a deck piece's restock by the restocking speed of the game options.

@@ -444,4 +444,37 @@ TEST_F(MoneyGumpTest, ANewFormBlinksFourTimesThenStays)
         << "the flag is cleared after the blink";
 }
 
+TEST_F(MoneyGumpTest, ThePieceChoiceOffersTheEntriesThatProvideInAFramedGrid)
+{
+    EXPECT_EQ(openPieceChoice(), nullptr) << "an empty deck offers nothing";
+    Deck& deck = *getMyDeck();
+    for (int type : {int(sunCannonType), int(windArcherType), int(rainCannonType), int(mogType),
+                     int(sunArcherType)})
+        deck.addEntry(type, 1, 1, Deck::UNLIMITED);
+    deck.addEntry(thunderCannonType, 1, 0, Deck::UNLIMITED); // present, providing nothing
+    squid().addContainedType(thunderCannonType, 0, CFF_CHOICE, addCLIENT, 0); // left from before
+    Gump* dialog = openPieceChoice();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(forms(CFF_CHOICE).size(), 5u) << "one entry per providing type, the old ones gone";
+    EXPECT_EQ(topDialog(), dialog);
+    SlotGridGump* grid = nullptr;
+    for (Gump* c = dialog->child; c; c = c->next)
+        if (c->gumpType == GUMP_TYPE_SLOT_GRID) grid = static_cast<SlotGridGump*>(c);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rows, 2) << "floor(sqrt(5)) rows";
+    EXPECT_EQ(grid->columns, 3) << "and columns until they hold five";
+    EXPECT_FLOAT_EQ(grid->cellWidth, 3 * rendererTileWidth());
+    EXPECT_FLOAT_EQ(grid->cellHeight, 4 * rendererTileHeight());
+    const GumpRect r = dialog->screenRect();
+    int vx, vy, vw, vh;
+    rendererViewBoxArea(vx, vy, vw, vh);
+    EXPECT_NEAR((r.left + r.right) / 2, vx + vw / 2, 1) << "centred in the board view";
+    fullFrame();
+    writeScreen("pointer", "pieceChoice"); // to look at
+    press(r.left + 3, r.top + 3);
+    pass();
+    flushGumpKillList();
+    EXPECT_EQ(topDialog(), nullptr) << "a left press closes it";
+}
+
 } // namespace
