@@ -4,13 +4,15 @@
 /// are parsed into a pane's buffer and wrapped, and into a label's line; a remote text
 /// must come back as one run of exactly its own characters, and a quoted one as the
 /// same characters; a chat line made safe to show links nothing, and making it safe
-/// again changes nothing.
+/// again changes nothing; words a tell shows as they stand keep no directive or tag and
+/// come back as their printable characters.
 #include "game_support.h"
 
 #include "core/ConfigInterface.h"
 #include "net/chat.h"
 #include "ui/HtmlConverter.h"
 #include "ui/StyleText.h"
+#include "ui/tellText.h"
 #include "world/RiftTypeTable.h"
 
 #include <cstdint>
@@ -88,6 +90,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MarkupLine quoted;
     parseLabelEscapes(quoted, quoteStyleText(input.c_str()).c_str(), TextContext{});
     if (textOf(quoted) != input)
+        std::abort();
+
+    // Words a tell shows as they stand hold nothing the directives or the mark-up read,
+    // and show exactly their printable characters once the marks are put back.
+    std::string literal = literalTellText(input.c_str());
+    if (literal.find_first_of("$<>(),\n") != std::string::npos)
+        std::abort();
+    restoreLiteralMarks(literal);
+    std::string printable;
+    for (const char c : input)
+        if (c == '\n')
+            printable += ' ';
+        else if (uint8_t(c) >= ' ' && uint8_t(c) != 127 && uint8_t(c) != 0x98)
+            printable += c;
+    MarkupLine told;
+    parseLabelEscapes(told, literal.c_str(), TextContext{});
+    if (textOf(told) != printable)
         std::abort();
 
     const std::string safe = sanitizeChatText(input.c_str());
