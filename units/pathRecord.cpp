@@ -96,6 +96,20 @@ bool decodePathNodes(Path& path, int x, int y, const uint8_t* nodes, int count, 
     return add(dir);
 }
 
+int32_t pathRecordTime(double t)
+{
+    const auto eighths = static_cast<int64_t>(t * 8.0);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(eighths)));
+}
+
+double pathRecordStart(int32_t eighths, double now)
+{
+    // The signed distance of the field from now's eighths, modulo 2^32.
+    const auto nowEighths = static_cast<int64_t>(now * 8.0);
+    const auto distance = static_cast<int32_t>(static_cast<uint32_t>(eighths) - static_cast<uint32_t>(nowEighths));
+    return static_cast<double>(nowEighths + distance) / 8.0;
+}
+
 int PathProcess::writeData(uint8_t* buffer, int capacity, int moving, int arg)
 {
     MxPathUpdate out(buffer, capacity);
@@ -107,7 +121,7 @@ int PathProcess::writeData(uint8_t* buffer, int capacity, int moving, int arg)
     out.buildSiteSid(static_cast<uint16_t>(buildSite));
     out.x(static_cast<uint8_t>(tileOf(path.vertices[0][0])));
     out.y(static_cast<uint8_t>(tileOf(path.vertices[0][1])));
-    out.firstTime(static_cast<int32_t>(path.times[0] * 8.0));
+    out.firstTime(pathRecordTime(path.times[0]));
     out.placeSid(static_cast<uint16_t>(placeSid));
     out.placeIndex(static_cast<uint8_t>(placeIndex));
     for (int i = 0; i < path.nVert; ++i)
@@ -200,10 +214,17 @@ void handlePathUpdatePacket(int transceiverId, MuxletStream*, MxPacket* packet)
         delete p;
         return;
     }
+    // The game server's walk began at the unit's exact position on its first tile.
+    const BoardCoord tile = BoardCoord(w->getPos()).roundDown();
+    for (int i = 0; i < p->path.nVert && BoardCoord(p->path.vertices[i][0], p->path.vertices[i][1]) == tile; ++i)
+    {
+        p->path.vertices[i][0] = w->x;
+        p->path.vertices[i][1] = w->y;
+    }
     p->buildSite = in.buildSiteSid();
     p->placeSid = in.placeSid();
     p->placeIndex = in.placeIndex();
-    if (!p->beginTimes(w->getRiftType(), in.firstTime() / 8.0))
+    if (!p->beginTimes(w->getRiftType(), pathRecordStart(in.firstTime(), frameGameTime)))
     {
         delete p;
         return;

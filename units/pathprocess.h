@@ -156,9 +156,17 @@ int encodePathNodes(const Path& path, uint8_t* out, int capacity);
 /// twice (old, then new direction). Answers false when it would exceed maxVertices.
 bool decodePathNodes(Path& path, int x, int y, const uint8_t* nodes, int count, int maxVertices);
 
+/// The first vertex's time as the path record carries it: eighths of a second, truncated,
+/// kept modulo 2^32 (the game clock's eighths outgrew 32 bits long ago).
+int32_t pathRecordTime(double t);
+/// The game time a record's field stands for on a peer whose clock reads now: the time
+/// of those eighths nearest to now.
+double pathRecordStart(int32_t eighths, double now);
+
 /// The path record (packet 48) on a client: taken only from the game server, for a free
 /// form sid, a live walking unit, a node count inside the packet and a place index of
-/// 4 or less; the game server drops it.
+/// 4 or less; the game server drops it. A copy of the unit standing on the first tile
+/// starts from its exact position there, as the game server's did.
 void handlePathUpdatePacket(int transceiverId, MuxletStream* stream, MxPacket* packet);
 
 /// Registers the process factories of the walking kinds.

@@ -15,7 +15,7 @@
 /// Commands: populate, destroy N, verify (on whichever peer is the game server now),
 /// status, zones, battery, shatter SID, effects, setmoney N, money, bucks PLAYER (the
 /// SendBucks command), send108 TO FROM KIND AMOUNT (a money packet as written, to the
-/// game server), quit. Lines out: "PKT type", "FORT id count ok|mismatch|server",
+/// game server), the walk commands of battle_peer_walks.h, quit. Lines out: "PKT type", "FORT id count ok|mismatch|server",
 /// "REPLY accepted id", "STATE name", "VERIFIED differences", "STATUS ...", "ZONES ...",
 /// "CHAT sender text" (a chat line made safe to show), "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at
 /// once since the last asking), "MONEY amount", "READY".
@@ -61,6 +61,7 @@
 #include "world/template.h"
 #include "world/transmit.h"
 #include "world/unit.h"
+#include "battle_peer_walks.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -305,11 +306,18 @@ bool moneyCommand(const std::string& line)
     return true;
 }
 
+void sayLine(const std::string& line)
+{
+    say("%s", line.c_str());
+}
+
 bool command(const std::string& line)
 {
     if (line == "quit")
         return false;
     if (moneyCommand(line))
+        return true;
+    if (walkpeer::command(line, server, sayLine))
         return true;
     if (line == "status")
         status();
@@ -501,6 +509,7 @@ int main(int argc, char** argv)
         keepAliveTick();
         loginWait(0);
         runProcesses();
+        walkpeer::trackFrame(sayLine);
         notePeaks();
         flushTransceivers();
         // The frame's trace lines reach the tests now, not with the next report.

@@ -86,6 +86,27 @@ TEST(PathNodes, ARecordThatWouldOverflowTheTablesOrTheBoardIsRefused)
     EXPECT_FALSE(decodePathNodes(path, 10, 10, offBoard, 1, MAX_WALK_VERTICES));
 }
 
+TEST(PathRecordTime, TheFirstTimeTravelsInEighthsWhateverTheClockReads)
+{
+    struct Case
+    {
+        const char* name;
+        double sent, receiverNow, received;
+    } cases[] = {
+        {"an early clock: eighths as they are", 100.3, 101.0, 100.25},
+        {"today's clock: past 2^31 eighths", 946000000.5, 946000001.2, 946000000.5},
+        {"the receiver's clock a little behind", 946000000.5, 945999999.0, 946000000.5},
+        {"the sender just past a wrap of the field", 536870912.25, 536870911.75, 536870912.25},
+        {"the receiver just past it", 536870911.75, 536870912.5, 536870911.75},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(pathRecordStart(pathRecordTime(c.sent), c.receiverNow), c.received);
+    }
+    EXPECT_EQ(pathRecordTime(100.3), 802);
+}
+
 class PathProcessTest : public SquidTest
 {
 protected:

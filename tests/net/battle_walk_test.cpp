@@ -1,0 +1,132 @@
+/// @file Walks between battle peers as processes over TCP: a unit ordered on the game
+/// server walks there, and the player's copy, replaying the path record, stands where
+/// the game server's stands at the same times since each peer began the walk, and
+/// arrives at the same point after the same time. Orders from a player who does not own
+/// the unit move nothing.
+#include "battle_peers.h"
+
+#include <array>
+#include <cmath>
+#include <csignal>
+#include <map>
+#include <sstream>
+#include <string>
+
+using namespace battletest;
+
+namespace
+{
+
+struct Walk
+{
+    int vertices = 0;
+    double duration = 0.0, speed = 0.0;
+    std::map<int, std::pair<double, double>> poses;          ///< k -> pose at k * 0.25 s
+    std::map<int, std::array<double, 3>> frames;             ///< k -> since, x, y
+    double endX = 0.0, endY = 0.0, endDuration = -1.0;
+};
+
+/// The walk of the unit as the peer reported it, once it arrived there.
+Walk walkOf(Peer& p, int sid)
+{
+    Walk w;
+    const std::string id = " " + std::to_string(sid) + " ";
+    const std::string arrived = p.waitFor("ARRIVED" + id, 30000);
+    if (arrived.empty())
+        return w;
+    std::istringstream(arrived.substr(8 + id.size() - 1)) >> w.endX >> w.endY >> w.endDuration;
+    for (const std::string& l : p.linesStarting("WALK" + id))
+        std::istringstream(l.substr(4 + id.size())) >> w.vertices >> w.duration >> w.speed;
+    for (const std::string& l : p.linesStarting("POSE" + id))
+    {
+        int k = 0;
+        double x = 0, y = 0;
+        std::istringstream(l.substr(4 + id.size())) >> k >> x >> y;
+        w.poses[k] = {x, y};
+    }
+    for (const std::string& l : p.linesStarting("AT" + id))
+    {
+        int k = 0;
+        double since = 0, x = 0, y = 0;
+        std::istringstream(l.substr(2 + id.size())) >> k >> since >> x >> y;
+        w.frames[k] = {since, x, y};
+    }
+    return w;
+}
+
+class BattleWalkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        port = nettest::freeTcpPort();
+        ASSERT_TRUE(host.start("host", "walkhost", {std::to_string(port), "2", "1"}));
+        ASSERT_NE(host.waitFor("READY"), "");
+        ASSERT_EQ(host.waitFor("REPLY"), "REPLY 1 1");
+        ASSERT_TRUE(player.start("client", "walkplayer", {std::to_string(port), "1002", "1"}));
+        ASSERT_EQ(player.waitFor("REPLY"), "REPLY 1 2");
+        ASSERT_NE(player.waitFor("PKT 110"), "");
+    }
+
+    int port = 0;
+    Peer host, player;
+};
+
+TEST_F(BattleWalkTest, ThePlayersCopyWalksWhereTheGameServersWalks)
+{
+    host.send("unit 2");
+    std::istringstream in(host.waitFor("UNIT").substr(5));
+    int sid = 0;
+    double sx = 0, sy = 0, gx = 0, gy = 0;
+    in >> sid >> sx >> sy >> gx >> gy;
+    ASSERT_GT(sid, 0) << "no walkable land on the board";
+    host.send("track " + std::to_string(sid));
+    player.send("track " + std::to_string(sid));
+    const std::string goal = " " + std::to_string(gx) + " " + std::to_string(gy);
+
+    // The game server's own player does not own the unit: its order moves nothing.
+    host.send("order " + std::to_string(sid) + goal);
+    EXPECT_NE(host.waitFor("move order for sid " + std::to_string(sid) + " from connection"), "");
+    player.drain(300);
+    EXPECT_TRUE(host.linesStarting("WALK").empty());
+    EXPECT_TRUE(player.linesStarting("WALK").empty());
+
+    player.send("order " + std::to_string(sid) + goal);
+    const Walk server = walkOf(host, sid);
+    const Walk copy = walkOf(player, sid);
+    ASSERT_GE(server.endDuration, 0.0) << "the game server's walk never ended";
+    ASSERT_GE(copy.endDuration, 0.0) << "the player's copy never ended its walk";
+    EXPECT_GT(server.vertices, 2) << "the walk turns";
+    EXPECT_EQ(copy.vertices, server.vertices);
+    EXPECT_NEAR(copy.duration, server.duration, 1e-4) << "both arrive after the same time";
+    EXPECT_GT(server.duration, 3.0);
+    EXPECT_EQ(copy.endX, server.endX);
+    EXPECT_EQ(copy.endY, server.endY);
+    EXPECT_NEAR(server.endX, std::floor(gx), 1.0);
+    EXPECT_NEAR(server.endY, std::floor(gy), 1.0);
+
+    // The walk itself: the same pose at the same times since each began it.
+    ASSERT_EQ(copy.poses.size(), server.poses.size());
+    EXPECT_EQ(server.poses.at(0), std::make_pair(sx, sy)) << "the walk starts where the unit stood";
+    for (const auto& [k, pose] : server.poses)
+    {
+        SCOPED_TRACE("pose " + std::to_string(k));
+        EXPECT_NEAR(copy.poses.at(k).first, pose.first, 1e-3);
+        EXPECT_NEAR(copy.poses.at(k).second, pose.second, 1e-3);
+    }
+    // And the units as the frames moved them: apart by no more than the unit walks in the
+    // time between the two frames that passed the sample's time.
+    EXPECT_GE(copy.frames.size(), static_cast<size_t>(server.duration / 0.25) - 1) << "the copy walked, not jumped";
+    for (const auto& [k, at] : copy.frames)
+    {
+        SCOPED_TRACE("frame at sample " + std::to_string(k));
+        ASSERT_TRUE(server.frames.count(k));
+        const auto& there = server.frames.at(k);
+        const double apart = std::hypot(at[1] - there[1], at[2] - there[2]);
+        EXPECT_LE(apart, server.speed * std::abs(at[0] - there[0]) + 2e-3);
+        EXPECT_LT(at[0] - k * 0.25, 0.2) << "the copy's frames keep up with its clock";
+    }
+}
+
+} // namespace
