@@ -13,6 +13,7 @@
 #include "display/fonts.h"
 #include "tests/support/test_files.h"
 #include "ui/TellGump.h"
+#include "ui/fortSpec.h"
 #include "ui/ui.h"
 #include "units/guide.h"
 #include "units/mission.h"
@@ -49,6 +50,7 @@ protected:
     void TearDown() override
     {
         Guide::stopMission();
+        initFortNames();
         forgetTellTexts();
         excludeAllTypes(1);
         inSingle = 0;
