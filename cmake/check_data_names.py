@@ -28,6 +28,7 @@ OPTIONAL_KEYS = {
     "lanBroadcastAddress", # the broadcast address of that interface
     "lastEditFort",        # written when a fort is edited
     "lastMultiplayerFort", # written when a battle is joined
+    "missionAtStart",      # no mission begins by itself
     "registeredSubId",     # written when the lobby hands one out
     "rootServerExe",       # no local root server is started
     "httpRootPath",        # the file server is off unless its root is named

@@ -2,6 +2,8 @@
 /// and loading or creating the current fort.
 #include "core/fortIdentity.h"
 
+#include "units/mission.h"
+
 #include "core/BaseFile.h"
 #include "core/ConfigInterface.h"
 #include "core/format.h"
@@ -58,7 +60,8 @@ void setFortSubHandle(int subId, const char* handle)
         storeHandle(handle);
     mySubId = subId;
     fort.writeSubscriber(mySubId, mySubHandle);
-    fort.write();
+    if (!inMission)
+        fort.write();
 }
 
 int renameFortHandle(const char* handle)
@@ -131,8 +134,12 @@ int loadCurrentFort()
             }
             if (fort.isEditable())
             {
-                fort.getState()[0] |= FORT_STATE_LOADING;
-                fort.write();
+                // A mission's fort is never written while the mission runs.
+                if (!inMission)
+                {
+                    fort.getState()[0] |= FORT_STATE_LOADING;
+                    fort.write();
+                }
                 break;
             }
             fort.close();

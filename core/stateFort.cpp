@@ -188,6 +188,8 @@ void enterFortState(int state)
     }
     else if (!enterFort())
         return;
+    else if (state == S_FORT_META_INIT && !inEditMode)
+        beginMissionAtStart();
 
     if (inEditMode)
     {

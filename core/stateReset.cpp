@@ -75,7 +75,8 @@ void saveLocalTemplate()
     if (myPlayerId() == INVALID_PLAYER_ID)
         return;
     Template& fort = myTemplate();
-    if (!fort.isOpen())
+    // A mission's fort is never written while the mission runs.
+    if (!fort.isOpen() || inMission)
         return;
     if (inFortMode && !inEditMode)
         fort.saveFort();

@@ -1,6 +1,7 @@
 /// @file The guide: the current mission's owner and driver.
 #include "units/guide.h"
 
+#include "core/ConfigInterface.h"
 #include "core/InputEvent.h"
 #include "core/MemStream.h"
 #include "core/commands.h"
@@ -220,6 +221,17 @@ int Guide::handleCommand(const InputEvent& event)
 }
 
 void initGuide() {}
+
+void beginMissionAtStart()
+{
+    static bool begun = false;
+    if (begun)
+        return;
+    begun = true;
+    const std::string spec = getConfigString("missionAtStart");
+    if (!spec.empty())
+        postCommandText(cmdMissionBegin, 0, spec.c_str());
+}
 
 void updateGuide()
 {

@@ -47,6 +47,9 @@ public:
 
 /// The start-up hook of the guide (does nothing).
 void initGuide();
+/// The first time the player's fort is open: begins the mission that the setting
+/// "missionAtStart" names (empty: none), as the start menu's mission list would.
+void beginMissionAtStart();
 /// Once per main-loop pass: Guide::update.
 void updateGuide();
 /// Whether the guide's mission runs as a demo.

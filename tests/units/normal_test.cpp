@@ -242,3 +242,35 @@ TEST_F(NormalTest, ACriterionTableHoldsTwenty)
 }
 
 } // namespace
+
+namespace
+{
+
+/// The shipped mission, read from the generated data set, on a fort of the test's own.
+TEST_F(NormalTest, TheShippedMissionRunsOnThePlayersFort)
+{
+    theConfiguration.clear();
+    theConfiguration.append(("missionSpec = \"" + (buildDir() / "d" / "missions").string() + "/{local.1}.cfg\"").c_str());
+    theConfiguration.append(("fortSpec = \"" + (root / "forts").string() + "/{local.1}.fort\"").c_str());
+    theConfiguration.append("newFort = \"Home\"");
+    forgetTellTexts();
+    EXPECT_EQ(launchMission("FirstStorm"), nullptr) << "no fort yet";
+    closeTells();
+    writeFort("Home");
+    Guide::startMission("FirstStorm");
+    auto* m = dynamic_cast<NormalMission*>(Guide::mission());
+    ASSERT_NE(m, nullptr);
+    updateGuide();
+    EXPECT_NE(shownTell().find("Первая буря"), std::string::npos);
+    closeTells();
+    updateGuide();
+    EXPECT_EQ(m->stage, 4);
+    EXPECT_EQ(m->criterionCount(), 3);
+    EXPECT_FLOAT_EQ(getMoney(), 3000.0f);
+    EXPECT_EQ(isTypeAllowed(archer), 1);
+    EXPECT_EQ(isTypeAllowed(findTypeNum("thunderCannon")), 0);
+    EXPECT_EQ(reports(), 0);
+    clearInputEvents();
+}
+
+} // namespace
