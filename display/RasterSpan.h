@@ -12,6 +12,17 @@
 /// Copies count (1..) bytes; the common short lengths move as one or two overlapping words.
 inline void copyShort(uint8_t* dst, const uint8_t* src, int64_t count)
 {
+#if defined(__SSE2__)
+    // 16 to 32 bytes: two 16-byte words, half the stores of 8-byte ones.
+    if (count >= 16 && count <= 32)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + count - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + count - 16), b);
+        return;
+    }
+#endif
     if (count >= 8 && count <= 16)
     {
         uint64_t a, b;

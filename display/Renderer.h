@@ -164,8 +164,18 @@ BoardPoint screenToBoard(int screenX, int screenY);
 struct ScreenPos
 {
     int x = 0, y = 0;
-    /// trunc(x * 16 + 0.5) - scrollPixX, likewise y; stored and returned.
-    ScreenPos& fromBoard(float bx, float by, int* outX = nullptr, int* outY = nullptr);
+    /// trunc(x * 16 + 0.5) - scrollPixX, likewise y; stored and returned. Inline, as
+    /// every squid drawn checks its stored position against it.
+    ScreenPos& fromBoard(float bx, float by, int* outX = nullptr, int* outY = nullptr)
+    {
+        x = int(bx * 16 + 0.5f) - publishedView.scrollPixX;
+        y = int(by * 11 + 0.5f) - publishedView.scrollPixY;
+        if (outX)
+            *outX = x;
+        if (outY)
+            *outY = y;
+        return *this;
+    }
 };
 
 /// Whether a screen rectangle (right >= left, bottom >= top) overlaps viewRect shrunk by

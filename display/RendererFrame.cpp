@@ -221,7 +221,14 @@ struct SortKey
     bool operator<(const SortKey& o) const { return high != o.high ? high < o.high : low < o.low; }
 };
 
+/// Records [first, first + length) of the list, which share one sort key.
+struct Run
+{
+    int first, length;
+};
+
 std::vector<SortKey> sortKeys;
+std::vector<Run> runs;
 std::vector<DrawRecord> sortedRecords;
 
 } // namespace
@@ -231,19 +238,33 @@ void sortDrawList(DrawRecord* records, int count)
     if (count <= 0)
         return;
     // Sorting keys of two words and then moving each record once costs far less than
-    // sorting the records by their float fields.
-    sortKeys.resize(size_t(count));
+    // sorting the records by their float fields. Records next to each other in the list
+    // with the same order, y and x (a shadow and its squid) stay together in a stable
+    // sort, so such a run takes one key; its runs' places rise with the list places.
+    sortKeys.clear();
+    runs.clear();
     for (int i = 0; i < count; ++i)
     {
         DrawRecord& r = records[i];
         r.listIndex = uint32_t(i);
-        sortKeys[size_t(i)] = {(uint64_t(uint16_t(0x7FFF - r.order)) << 32) | floatOrder(r.y),
-                               (uint64_t(floatOrder(r.x)) << 32) | uint32_t(i)};
+        const uint64_t high = (uint64_t(uint16_t(0x7FFF - r.order)) << 32) | floatOrder(r.y);
+        const uint64_t x = uint64_t(floatOrder(r.x)) << 32;
+        if (!runs.empty() && sortKeys.back().high == high && (sortKeys.back().low & ~0xFFFFFFFFull) == x)
+        {
+            ++runs.back().length;
+            continue;
+        }
+        sortKeys.push_back({high, x | uint32_t(runs.size())});
+        runs.push_back({i, 1});
     }
     std::sort(sortKeys.begin(), sortKeys.end());
     sortedRecords.resize(size_t(count));
-    for (int i = 0; i < count; ++i)
-        sortedRecords[size_t(i)] = records[sortKeys[size_t(i)].low & 0xFFFFFFFFu];
+    DrawRecord* out = sortedRecords.data();
+    for (const SortKey& k : sortKeys)
+    {
+        const Run& run = runs[k.low & 0xFFFFFFFFu];
+        out = std::copy(records + run.first, records + run.first + run.length, out);
+    }
     std::copy(sortedRecords.begin(), sortedRecords.end(), records);
 }
 

@@ -28,19 +28,24 @@ bool isBuilding(const RiftType& type)
            type.getTypeNum() == emptyGeyserType;
 }
 
-/// The squid's stored pixel position must be the one the view computes.
-void checkScreenPoint(const MainSquid& s, int sx, int sy)
+/// Reports a squid whose stored pixel position is not the one the view computes.
+[[gnu::noinline, gnu::cold]] void reportScreenPoint(const MainSquid& s, const ScreenPos& sc, int sx, int sy)
 {
-    ScreenPos sc;
-    sc.fromBoard(s.x, s.y);
-    if (sc.x == sx && sc.y == sy)
-        return;
     char extra[200];
     xlatSnprintf(extra, sizeof extra, "ty=%s fr=%d %d=%d %d=%d\n", s.getTypeName(), int(s.frame), sc.x, sx, sc.y,
                  sy);
     setAssertExtraInfo(extra);
     MX_ASSERT_TEXT(sc.x == sx, "sc.x == sc_x");
     MX_ASSERT_TEXT(sc.y == sy, "sc.y == sc_y");
+}
+
+/// The squid's stored pixel position must be the one the view computes.
+inline void checkScreenPoint(const MainSquid& s, int sx, int sy)
+{
+    ScreenPos sc;
+    sc.fromBoard(s.x, s.y);
+    if (sc.x != sx || sc.y != sy) [[unlikely]]
+        reportScreenPoint(s, sc, sx, sy);
 }
 
 void drawShadow(const MainSquid& s, const RiftType& type, int sx, int sy)

@@ -203,17 +203,6 @@ BoardPoint screenToBoard(int screenX, int screenY)
             publishedView.viewY + float(screenY + BASE_TILE_H) * (1.0f / 11)};
 }
 
-ScreenPos& ScreenPos::fromBoard(float bx, float by, int* outX, int* outY)
-{
-    x = int(bx * 16 + 0.5f) - publishedView.scrollPixX;
-    y = int(by * 11 + 0.5f) - publishedView.scrollPixY;
-    if (outX)
-        *outX = x;
-    if (outY)
-        *outY = y;
-    return *this;
-}
-
 BoardCoord screenToBoardCoord(int x, int y)
 {
     const BoardPoint p = screenToBoard(x, y);
