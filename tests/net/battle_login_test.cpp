@@ -310,9 +310,30 @@ TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
     imageMaker.stop();
     ASSERT_TRUE(fs::exists(image));
     nettest::writeCatalogue("battle_catalogue.txt");
+    // The units on the board, for the orders, pick-ups and prayers the hostile player
+    // may not give: the host's walker on land with a goal it could walk to, and the
+    // other player's priest.
+    host.send("unit 1");
+    std::istringstream placed(host.waitFor("UNIT").substr(5));
+    std::string walker, priest;
+    double goalX = 0, goalY = 0;
+    placed >> walker >> goalX >> goalY >> goalX >> goalY;
+    host.send("find sunWalker");
+    std::istringstream walkers(host.waitFor("FOUND").substr(5));
+    std::string walkerType;
+    while (walkers >> walkerType && walkerType.rfind(walker + ":", 0) != 0)
+        walkerType.clear();
+    host.send("find priest");
+    std::istringstream found(host.waitFor("FOUND").substr(5));
+    found >> priest;
+    ASSERT_FALSE(priest.empty());
+    ASSERT_FALSE(walkerType.empty()) << "the walker placed on land";
+    const std::string units =
+        " " + walkerType + ":" + std::to_string(goalX) + ":" + std::to_string(goalY) + " " + priest;
+    priest = priest.substr(0, priest.find(':'));
     const std::string script = std::string(CIRROVEX_SOURCE_DIR) + "/tests/net/hostile_peer.py";
     const std::string command = "python3 " + script + " " + std::to_string(port) +
-                                " battle_catalogue.txt battle 1003 " + image + " > hostile.out 2>&1";
+                                " battle_catalogue.txt battle 1003 " + image + units + " > hostile.out 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << "the hostile peer logged in and said everything";
 
     EXPECT_TRUE(host.alive());
@@ -349,6 +370,15 @@ TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
             found = found || l.find(reason) != std::string::npos;
         EXPECT_TRUE(found) << reason;
     }
+    // Nobody's unit walked, lifted anything or prayed.
+    EXPECT_EQ(first.linesStarting("PKT 48").size(), 0u);
+    EXPECT_EQ(first.linesStarting("PKT 109").size(), 0u);
+    for (const std::string& refusal : std::vector<std::string>{
+             "move order for sid " + walker + " from connection 3 refused", "move order for sid 0 from connection 3 refused",
+          "move order for sid 65535 from connection 3 refused",
+          "pick-up of sid " + priest + " by sid " + walker + " from connection 3 refused",
+          "prayer of sid " + priest + " from connection 3 refused", "prayer of sid 65535 from connection 3 refused"})
+        EXPECT_FALSE(host.linesStarting(refusal).empty()) << refusal;
 }
 
 TEST_F(BattleLoginTest, AHostileGameServerLeavesAPlayerAliveWithNoIdItLied)
@@ -374,6 +404,12 @@ TEST_F(BattleLoginTest, AHostileGameServerLeavesAPlayerAliveWithNoIdItLied)
     const int id = std::stoi(status.substr(me + 4));
     EXPECT_TRUE(id >= 0 && id <= 8) << status;
     EXPECT_TRUE(client.linesStarting("STATE S_BATT_INIT").size() <= 1) << "no client list made it host a battle";
+    // Walks and prayers of units that are none were refused, each with its reason.
+    for (const char* refusal : {"Receiving an invalid update for a path process. Client thinks the form is a sid outside",
+                                "path record for sid 5, which does not walk: dropped",
+                                "path record for sid 6001, which does not walk: dropped",
+                                "prayer of sid 6000 from connection 9 refused", "prayer of sid 65535 from connection 9 refused"})
+        EXPECT_FALSE(client.linesStarting(refusal).empty()) << refusal;
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 """A hostile peer of a listening game server on 127.0.0.1.
 
 Usage: hostile_peer.py PORT CATALOGUE
-       hostile_peer.py PORT CATALOGUE battle SUBID FORT_IMAGE
+       hostile_peer.py PORT CATALOGUE battle SUBID FORT_IMAGE [SID:TYPE[:X:Y]...]
        hostile_peer.py PORT CATALOGUE server
 CATALOGUE is the server's own description of its packet types, one line a type:
 "type fixed senders tails", tails a list of "kind:countOffset:countWidth:signed:size"
@@ -19,7 +19,9 @@ In the battle role it logs in to a real game server as the player of SUBID with 
 fort image of the file, waits for its acceptance, then sends every type short, long
 and lying, every type it may send with patterned bytes, and a table of well-formed
 packets about other players, ids outside 1..8, squids it may not touch, money it
-may not move and chat lines in another's name; the last one is a reconnect in another player's name, which ends its
+may not move, chat lines in another's name, and orders, pick-ups and prayers for the
+units SID:TYPE of other players (to X, Y), sids outside the table and points that are no
+numbers; the last one is a reconnect in another player's name, which ends its
 connection.
 
 In the server role it listens on 127.0.0.1:PORT as a game server, takes one player's
@@ -156,7 +158,29 @@ def chat(sender, text, to, flags=1):
     return struct.pack("<BBH", 3, 65, 4 + len(body)) + body
 
 
-def trespasses(me):
+def unit_orders(units):
+    """Orders, pick-ups and prayers for units the player does not own (units: "sid:type"
+    or "sid:type:x:y" with a point the unit could walk to), sids outside the table and
+    points that are no numbers."""
+    out = []
+    nan, inf = float("nan"), float("inf")
+    known = []
+    for u in units:
+        fields = u.split(":")
+        sid, ttype = int(fields[0]), int(fields[1])
+        goal = (float(fields[2]), float(fields[3])) if len(fields) == 4 else (100.0, 100.0)
+        known.append((sid, ttype, goal))
+    for sid, _, (x, y) in known + [(s, 0, (100.0, 100.0)) for s in (0, 5, 5999, 14000, 32000, 65535)]:
+        out += [fixed(64, "Hffi", sid, x, y, 0), fixed(64, "Hffi", sid, x, y, 1), fixed(109, "H", sid)]
+    for sid, _, _ in known:
+        out += [fixed(64, "Hffi", sid, nan, 10.0, 0), fixed(64, "Hffi", sid, inf, -inf, 0),
+                fixed(64, "Hffi", sid, -1e30, 1e30, 0)]
+        for target, ttype in [(t, tt) for t, tt, _ in known] + [(0, 0), (65535, 158)]:
+            out.append(fixed(79, "HHB", sid, target, ttype))
+    return out
+
+
+def trespasses(me, units=()):
     """Well-formed packets that a logged-in player may not say: about others, with ids
     outside 1..8, and the game server's own board packets with bad sids and types."""
     other = 2
@@ -188,10 +212,10 @@ def trespasses(me):
     out += [chat(1002, b"Forged> hi", [1002]), chat(mine, b"Notice", [1002], 0x81),
             chat(0, b"Server> notice", [1002], 0x81),
             chat(mine, b"Hostile> ~[Wsiren.wav]~[T3]x~[T0]~1~r.quit\a", [1002, 1002, 0, -1, 999999, mine])]
-    return out
+    return out + unit_orders(units)
 
 
-def battle(port, types, sub_id, image_path):
+def battle(port, types, sub_id, image_path, units=()):
     image = open(image_path, "rb").read()
     name = b"Hostile~r{local.1}\0"
     login = struct.pack("<BBH4siBi", 1, 39, 0, b"\0" * 4, sub_id, len(name), len(image)) + name + image
@@ -205,7 +229,7 @@ def battle(port, types, sub_id, image_path):
     threading.Thread(target=drain, args=(s, ended), daemon=True).start()
     speak(s, types, FROM_CLIENT)
     me = sub_id - 1000  # the host of the tests gives subscriber 100n slot n
-    for p in trespasses(me):
+    for p in trespasses(me, units):
         s.sendall(p)
     # A reconnect in another player's name: refused, and this connection closed by the
     # server once it has read everything before it.
@@ -233,6 +257,15 @@ def lies():
     arch = arch[:2] + struct.pack("<H", len(arch)) + arch[4:]
     out += [arch, arch]
     out += [fixed(100, "B", 0), fixed(110, "i", -1), fixed(40, "HHBBd", 9, 99, 0, 1, -1e300)]
+    # Path records (the stream refuses the first two by their counts): a negative node
+    # count, more nodes than bytes, a form outside the game server's sids, a unit that is
+    # no walker, a place index past the places; prayers of squids that are no priests.
+    def path(form, unit, count, nodes, place_index=0):
+        p = fixed(48, "HH3sHhBBiHB", form, unit, b"\xff" * 3, 0, count, 10, 10, 800, 0, place_index) + nodes
+        return p[:2] + struct.pack("<H", len(p)) + p[4:]
+    out += [path(6000, 6001, -1, b""), path(6000, 6001, 10, b"\x0a\x0a"), path(0, 6001, 1, b"\x0a"),
+            path(6000, 5, 1, b"\x0a"), path(6000, 6001, 1, b"\x0a", 5),
+            fixed(109, "H", 6000), fixed(109, "H", 0), fixed(109, "H", 65535)]
     return out
 
 
@@ -265,7 +298,7 @@ def serve(port, types):
 def main():
     port, types = int(sys.argv[1]), read_catalogue(sys.argv[2])
     if len(sys.argv) > 3 and sys.argv[3] == "battle":
-        return battle(port, types, int(sys.argv[4]), sys.argv[5])
+        return battle(port, types, int(sys.argv[4]), sys.argv[5], sys.argv[6:])
     if len(sys.argv) > 3 and sys.argv[3] == "server":
         return serve(port, types)
     s = socket.create_connection(("127.0.0.1", port), timeout=5)

@@ -6,6 +6,7 @@
 ///   unit OWNER            (game server) a sun walker on walkable land with a goal on its
 ///                         graph: "UNIT sid x y goalX goalY"
 ///   order SID X Y         packet 64 to the game server, as the player's click sends it
+///   find TYPENAME         "FOUND sid:type ..." of the live server squids of the type
 ///   track SID             reports the unit's walks from now on:
 ///     "WALK sid vertices duration speed"   when a walk starts on this peer
 ///     "POSE sid k x y"                     its pose k * 0.25 s after its start
@@ -18,6 +19,7 @@
 #include "units/carrier.h"
 #include "units/pathprocess.h"
 #include "world/MainSquid.h"
+#include "world/RiftType.h"
 #include "world/SquidHash.h"
 #include "world/forms.h"
 #include "world/path.h"
@@ -156,6 +158,15 @@ inline bool command(const std::string& line, bool isServer, const Report& say)
         float x = 0.0f, y = 0.0f;
         if (std::sscanf(line.c_str() + 6, "%d %f %f", &sid, &x, &y) == 3)
             sendMoveOrder(sid, x, y, 0);
+    }
+    else if (line.rfind("find ", 0) == 0)
+    {
+        const int type = findTypeNum(line.c_str() + 5);
+        std::string found = "FOUND";
+        for (int sid = FIRST_SERVER_SID; type > 0 && sid < numSquids; ++sid)
+            if (MainSquid* m = liveUnit(sid); m && m->getType() == type)
+                found += " " + std::to_string(sid) + ":" + std::to_string(type);
+        say(found);
     }
     else if (line.rfind("track ", 0) == 0)
     {
