@@ -34,6 +34,10 @@ void handleVerifyFreeSid(int transceiverId, MuxletStream* stream, MxPacket* pack
 /// the comparison. Each difference writes a "VERIFY" line and counts.
 bool verifyingSid();
 void verifyUpdate(const SquidUpdate& update);
+/// The server named its last sid of a lap: the sids after it must be free or forms
+/// here, and the next sid named starts a new walk instead of wrapping round over sids
+/// made since.
+void endVerificationLap();
 /// Differences found since the last reset; the walk starts anew.
 int verifyDifferences();
 void resetVerification();

@@ -26,6 +26,15 @@ void check(int sid, const char* what, int expected, int found)
     trace(29, "VERIFY %d (client type=%s): %s %d != %d\n", sid, getSquid(sid)->getTypeName(), what, expected, found);
 }
 
+/// A sid the server had nothing to report of.
+void checkSkipped(int sid)
+{
+    Squid& s = *getSquid(sid);
+    check(sid, "on server is free||form, but not on client", 1, s.isFree() || s.isForm());
+    if (s.isFree())
+        check(sid, "server type != client type", 0, s.getType());
+}
+
 /// The sids after the last one verified up to the one named, which the server had
 /// nothing to report of.
 void walkTo(int target)
@@ -37,10 +46,7 @@ void walkTo(int target)
         sid = sid + 1 >= numSquids ? FIRST_SERVER_SID : sid + 1;
         if (sid == target)
             break;
-        Squid& s = *getSquid(sid);
-        check(sid, "on server is free||form, but not on client", 1, s.isFree() || s.isForm());
-        if (s.isFree())
-            check(sid, "server type != client type", 0, s.getType());
+        checkSkipped(sid);
     }
     lastVerifiedSid = target;
 }
@@ -67,6 +73,15 @@ bool verifyingSid()
 int verifyDifferences()
 {
     return differences;
+}
+
+void endVerificationLap()
+{
+    // The sids past the last one named were skipped in this lap, as the board stood
+    // then; squids made there after the lap are the next lap's to name.
+    for (int sid = lastVerifiedSid + 1; lastVerifiedSid != 0 && sid < numSquids; ++sid)
+        checkSkipped(sid);
+    lastVerifiedSid = 0;
 }
 
 void resetVerification()

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -190,6 +191,21 @@ inline std::vector<int> packetTypes(const Peer& p)
     for (const std::string& l : p.linesStarting("PKT "))
         out.push_back(std::stoi(l.substr(4)));
     return out;
+}
+
+/// The host verifies every sid with the client: the number of differences the client
+/// found (their lines printed), -1 when the answer did not come.
+inline int verifyBoard(Peer& host, Peer& client)
+{
+    host.send("verify");
+    if (host.waitFor("VERIFY-SENT").empty())
+        return -1;
+    const std::string line = client.waitFor("VERIFIED");
+    const int found = line.empty() ? -1 : std::stoi(line.substr(9));
+    if (found != 0)
+        for (const std::string& l : client.linesStarting("VERIFY "))
+            std::printf("%s\n", l.c_str());
+    return found;
 }
 
 } // namespace battletest

@@ -255,6 +255,34 @@ TEST_F(ClientBoardTest, TheWalkChecksTheSidsTheServerSkipped)
     EXPECT_FALSE(verifyingSid());
 }
 
+TEST_F(ClientBoardTest, ALapsEndChecksTheSidsPastItsLastAndTheNextLapStartsAfresh)
+{
+    auto verified = [this](uint16_t sid, float x) {
+        next(sid);
+        full(GAME_SERVER_ID, sid, tDude, x, 5.0f, 1);
+    };
+    full(GAME_SERVER_ID, 6001, tDude, 5.0f, 5.0f, 1);
+    full(GAME_SERVER_ID, 6003, tDude, 6.0f, 5.0f, 1);
+    verified(6001, 5.0f);
+    verified(6003, 6.0f);
+    endVerificationLap();
+    EXPECT_EQ(verifyDifferences(), 0);
+
+    // The server makes a squid past the lap's last sid: the next lap names it in turn,
+    // and its first sid does not wrap round over it.
+    full(GAME_SERVER_ID, 6900, tDude, 7.0f, 5.0f, 1);
+    verified(6001, 5.0f);
+    EXPECT_EQ(verifyDifferences(), 0);
+    verified(6003, 6.0f);
+    verified(6900, 7.0f);
+    EXPECT_EQ(verifyDifferences(), 0);
+
+    // A squid past the last sid named that the server never had is found at the end.
+    full(GAME_SERVER_ID, 6950, tDude, 8.0f, 5.0f, 1);
+    endVerificationLap();
+    EXPECT_EQ(verifyDifferences(), 1);
+}
+
 TEST_F(ClientBoardTest, TheTileDrawListStopsAtItsRowsAndItsRoom)
 {
     server = boss = 1;

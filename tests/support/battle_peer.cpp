@@ -18,7 +18,10 @@
 /// game server), the walk commands of battle_peer_walks.h, quit. Lines out: "PKT type", "FORT id count ok|mismatch|server",
 /// "REPLY accepted id", "STATE name", "VERIFIED differences", "STATUS ...", "ZONES ...",
 /// "CHAT sender text" (a chat line made safe to show), "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at
-/// once since the last asking), "MONEY amount", "READY".
+/// once since the last asking), "MONEY amount", "READY". The laying commands are those of
+/// battle_peer_lay.cpp.
+#include "battle_peer.h"
+
 #include "core/ClientMain.h"
 #include "ui/Gump.h"
 #include "net/lag.h"
@@ -74,14 +77,9 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace battlepeer
 {
 
-int expectedPlayers = 2;
-std::vector<int> populated;
-PacketHandler realHandler[MX_NUM_PACKET_TYPES] = {};
-
-void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void say(const char* format, ...)
 {
     // A line of its own, whatever the trace left unfinished before it.
@@ -93,6 +91,17 @@ void say(const char* format, ...)
     std::printf("\n");
     std::fflush(stdout);
 }
+
+} // namespace battlepeer
+
+namespace
+{
+
+using battlepeer::say;
+
+int expectedPlayers = 2;
+std::vector<int> populated;
+PacketHandler realHandler[MX_NUM_PACKET_TYPES] = {};
 
 /// What the tests read of the login's answers, said before the game takes them.
 void reportLoginPacket(MxPacket* p)
@@ -166,7 +175,10 @@ void onTell(int id, MuxletStream* stream, MxPacket* p)
     char text[64];
     MxTell(p).tellText(text, sizeof text);
     if (std::strcmp(text, "VerifyDone") == 0)
+    {
+        endVerificationLap();
         say("VERIFIED %d", verifyDifferences());
+    }
     else if (gameTellHandler)
         gameTellHandler(id, stream, p);
 }
@@ -315,7 +327,7 @@ bool command(const std::string& line)
 {
     if (line == "quit")
         return false;
-    if (moneyCommand(line))
+    if (moneyCommand(line) || battlepeer::layCommand(line))
         return true;
     if (walkpeer::command(line, server, sayLine))
         return true;

@@ -1,0 +1,16 @@
+/// @file What the battle peer's command files share: the report line and the command
+/// families kept apart from the main program.
+#pragma once
+
+#include <string>
+
+namespace battlepeer
+{
+
+/// One report line on standard output, on a line of its own.
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/// The laying commands; answers whether the line was one.
+bool layCommand(const std::string& line);
+
+} // namespace battlepeer

@@ -1,0 +1,228 @@
+/// @file The battle peer's laying commands: a player's drop of a piece at a spot its
+/// own placement test finds, the counts of a type's provisional and server squids, and
+/// on the game server a construction handed to a process whose form has a server sid,
+/// so that its record reaches the players and every later one.
+///
+///   lay TYPE island|PLAYER      drops a TYPE at the first spot of the player's island
+///                               or of PLAYER's island and charges its cost as the
+///                               pointer does: "DROPPED x y n" with n the provisional
+///                               squids it made
+///   pieces TYPE                 "PIECES TYPE client C server S abstract A"
+///   outpost PLAYER              (game server) a built outpost of PLAYER on its island,
+///                               delivering the island's type (which joins the island's
+///                               pieces to the player) and sun cannons: "OUTPOST sid"
+///   replicate TYPE              (game server) "REPLICATED form piece"
+///   processes                   "PROCESSES form:piece ..." of the server-sid forms
+#include "battle_peer.h"
+
+#include "core/clock.h"
+#include "core/state.h"
+#include "net/Player.h"
+#include "net/mxtrans.h"
+#include "net/packetSource.h"
+#include "pieces/construction.h"
+#include "pieces/lay.h"
+#include "pieces/money.h"
+#include "pieces/processRecords.h"
+#include "world/MainSquid.h"
+#include "world/RiftType.h"
+#include "world/SquidFinder.h"
+#include "world/SquidHash.h"
+#include "world/forms.h"
+#include "world/spot.h"
+#include "world/squidTable.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace battlepeer
+{
+namespace
+{
+
+/// A replicated construction's build time: longer than any test runs.
+constexpr double REPLICATED_BUILD_SECONDS = 600.0;
+
+bool live(const Squid& s)
+{
+    return !s.isFree() && !s.isDead() && !s.isVoid();
+}
+
+int clientSquids()
+{
+    int n = 0;
+    for (int sid = 1; sid < FIRST_SERVER_SID; ++sid)
+        n += live(*getSquid(sid)) && getSquid(sid)->isAbstract();
+    return n;
+}
+
+bool onIsland(float x, float y)
+{
+    return Spot::get(int(x + 0.9999f), int(y + 0.9999f)) & gISLAND;
+}
+
+/// The first whole point of an island where player may lay the type, clear of pieces
+/// under construction too.
+bool findSpot(const RiftType& type, int player, float& x, float& y)
+{
+    for (int ty = 2; ty < 254; ++ty)
+        for (int tx = 2; tx < 254; ++tx)
+            if (onIsland(float(tx), float(ty)) && type.checkPlacement(0, float(tx), float(ty), 0, player, 1))
+            {
+                x = float(tx);
+                y = float(ty);
+                return true;
+            }
+    return false;
+}
+
+void drop(int typeNum, const std::string& where)
+{
+    const int player = where == "island" ? myPlayerId() : std::atoi(where.c_str());
+    float x = 0.0f, y = 0.0f;
+    if (!findSpot(*getType(typeNum), player, x, y))
+    {
+        say("DROPPED none");
+        return;
+    }
+    // The form the pointer carries, in a holder of this peer's own.
+    Squid* holder = createSquid(dudeType, allocCLIENT);
+    const int form = holder ? holder->addContainedType(typeNum, 0, CFF_WHOLE, addCLIENT, 0) : 0;
+    const int before = clientSquids();
+    dropHeldPiece(form, x, y, 0, 0);
+    setMoney(getMoney() - getTypeCost(typeNum));
+    if (holder)
+        holder->destroySquid(0);
+    say("DROPPED %g %g %d", double(x), double(y), clientSquids() - before);
+}
+
+void countPieces(int typeNum, const char* name)
+{
+    int client = 0, serverSids = 0, abstract = 0;
+    for (int sid = 1; sid < numSquids; ++sid)
+    {
+        const Squid& s = *getSquid(sid);
+        if (!live(s) || s.getType() != typeNum)
+            continue;
+        (isClientSid(sid) ? client : serverSids) += 1;
+        abstract += s.isAbstract();
+    }
+    say("PIECES %s client %d server %d abstract %d", name, client, serverSids, abstract);
+}
+
+/// The predictable sids of the player's fort: made from the counter at its login up to
+/// the next fort's.
+void fortSids(int player, int& first, int& end)
+{
+    const int from = getPlayer(player)->loginPredictableCount;
+    int to = predictableCount;
+    for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
+        if (const int other = getPlayer(id)->loginPredictableCount; other > from && other < to)
+            to = other;
+    first = FIRST_PREDICTABLE_SID + from;
+    end = FIRST_PREDICTABLE_SID + to;
+}
+
+/// Whether the 3 x 3 tiles from (tx, ty) are island of the fort's sids.
+bool fortIslandAt(int tx, int ty, int first, int end)
+{
+    for (int y = ty; y < ty + 3; ++y)
+        for (int x = tx; x < tx + 3; ++x)
+        {
+            const int sid = getGridSid(x, y);
+            MainSquid* m = getMainSquid(sid);
+            if (sid < first || sid >= end || !m || !(m->getGenus() & gISLAND) || !(Spot::get(x, y) & gISLAND))
+                return false;
+        }
+    return true;
+}
+
+void outpost(int player)
+{
+    int first = 0, end = 0;
+    if (isBattlePlayerId(player))
+        fortSids(player, first, end);
+    for (int ty = 2; first < end && ty < 250; ++ty)
+        for (int tx = 2; tx < 250; ++tx)
+            if (fortIslandAt(tx, ty, first, end))
+            {
+                const int islandTypeNum = getMainSquid(getGridSid(tx, ty))->getType();
+                Squid* s = createSquid(findTypeNum("outpost"), allocSERVER);
+                MainSquid* m = s ? s->asMainSquid() : nullptr;
+                if (!m)
+                    break;
+                m->setOwner(player);
+                m->setHitPoints(m->getMaxHitPoints());
+                m->popTo(float(tx + 2), float(ty + 2), pfCREATE);
+                for (int product : {islandTypeNum, int(sunCannonType)})
+                    m->addContainedType(product, 0, CFF_PRODUCT, 0, 0);
+                say("OUTPOST %d", m->getSid());
+                return;
+            }
+    say("OUTPOST 0");
+}
+
+/// The piece's construction, registered again with a server form and a long build.
+void replicate(int typeNum)
+{
+    for (int sid = FIRST_SERVER_SID; sid < numSquids; ++sid)
+    {
+        MainSquid* m = getMainSquid(sid);
+        if (!m || !live(*m) || m->getType() != typeNum || !m->isAbstract())
+            continue;
+        findChildOfType(sid, constructionProcessType, 0, true);
+        auto* p = new ConstructionProcess(ProcessRecordTag{}, sid);
+        p->setField<ConstructionProcessData::START>(now());
+        p->setField<ConstructionProcessData::END>(now() + REPLICATED_BUILD_SECONDS);
+        p->initProcess(constructionProcessType, sid, 0, 0);
+        say("REPLICATED %d %d", p->formSid, sid);
+        return;
+    }
+    say("REPLICATED 0 0");
+}
+
+void processes()
+{
+    std::string line = "PROCESSES";
+    for (int sid = FIRST_SERVER_SID; sid < numSquids; ++sid)
+    {
+        ProcessForm* f = getProcessForm(sid);
+        if (f && !f->isFree() && !f->isDead() && f->getProcess())
+            line += " " + std::to_string(sid) + ":" + std::to_string(f->getProcess()->attachToSid);
+    }
+    say("%s", line.c_str());
+}
+
+} // namespace
+
+bool layCommand(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string word, name, where;
+    in >> word >> name >> where;
+    if (word == "processes")
+    {
+        processes();
+        return true;
+    }
+    if (word == "outpost" && server)
+    {
+        outpost(std::atoi(name.c_str()));
+        return true;
+    }
+    if (word != "lay" && word != "pieces" && word != "replicate")
+        return false;
+    const int typeNum = findTypeNum(name.c_str());
+    if (typeNum <= 0)
+        say("NO TYPE %s", name.c_str());
+    else if (word == "lay")
+        drop(typeNum, where);
+    else if (word == "pieces")
+        countPieces(typeNum, name.c_str());
+    else if (server)
+        replicate(typeNum);
+    return true;
+}
+
+} // namespace battlepeer
