@@ -46,6 +46,7 @@
 #include "units/mission.h"
 #include "pieces/Mana.h"
 #include "pieces/ManaDisplay.h"
+#include "pieces/gunSquids.h"
 #include "world/graph.h"
 #include "platform/instance_lock.h"
 #include "platform/system.h"
@@ -239,6 +240,7 @@ int startUpAndRun(std::string commandLine)
     initTypes();
     registerWorldSquidClasses();
     registerManaDisplayClasses();
+    registerGunClasses();
     registerEffectFactories();
     pumpMessages();
 

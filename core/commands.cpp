@@ -9,6 +9,7 @@
 #include "display/sound.h"
 #include "net/ch.h"
 #include "net/chat.h"
+#include "pieces/GunProcess.h"
 #include "core/strutil.h"
 
 #include <cstdlib>
@@ -92,4 +93,6 @@ void registerConsoleCommands()
     registerChatCommand("flash", consoleFlash, 0);
     registerChatCommand("desc", consoleDescription, 1);
     registerChatCommand("cheatorama", consoleCheat, 1);
+    registerChatCommand("shootmyfriends", consoleShootMyFriends, 1);
+    registerChatCommand("smf", consoleShootMyFriends, 0);
 }

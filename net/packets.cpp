@@ -16,6 +16,8 @@
 #include "net/serverboard.h"
 #include "pieces/construction.h"
 #include "pieces/lay.h"
+#include "pieces/GunProcess.h"
+#include "pieces/gunAnims.h"
 #include "ui/ui.h"
 #include "units/pathprocess.h"
 #include "units/priest.h"
@@ -49,6 +51,11 @@ const HandlerEntry kHandlers[] = {
     {MxSharedRegularProcess::TYPE, handleSharedRegularProcessPacket},
     {MxDropIsland::TYPE, handleDropIslandPacket},
     {MxDetonate::TYPE, handleDetonatePacket},
+    // The guns' records; the animations' come from no peer while their forms have
+    // client sids, and are still taken from the game server alone.
+    {MxGunData::TYPE, handleGunRecord},
+    {MxFireAnimationData::TYPE, handleFireAnimRecord},
+    {MxRotateAnimationData::TYPE, handleRotateAnimRecord},
     // Players, alliances and draw offers.
     {MxPlayerInfo::TYPE, handlePlayerInfo},
     {MxAlliances::TYPE, handleAlliances},

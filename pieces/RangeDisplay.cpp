@@ -50,21 +50,6 @@ float bearingGap(float a, float b)
     return std::min(d, 360.0f - d);
 }
 
-/// Where a piece's shot along a side leaves it: its position moved by the secondary
-/// point of the first frame it shows for that side, less the type's shape offset.
-BoardCoord sideMuzzle(MainSquid& piece, int direction)
-{
-    const RiftType* t = piece.getRiftType();
-    Unit* unit = dynamic_cast<Unit*>(&piece);
-    const int frame = unit ? unit->getOrientationFor(direction) : orientationForRotation(piece.getType(), direction);
-    BoardCoord p = piece.getPos();
-    FrameHeader h;
-    if (t->getFrameHeader(frame, h))
-        p.addPixelOffset(h.wx, h.wy);
-    p.addPixelOffset(static_cast<float>(-t->hotFootX), static_cast<float>(-t->hotFootY));
-    return p;
-}
-
 /// The range a piece shows: its type's, or for a unit that carries a gun the gun's.
 float pieceRange(const MainSquid& piece)
 {
@@ -171,7 +156,7 @@ void RangeDisplayProcess::tickSides(MainSquid& piece)
         if (!sideOpen[k])
             continue;
         const int d = sideDirection(k);
-        const BoardCoord muzzle = sideMuzzle(piece, d);
+        const BoardCoord muzzle = cannonMuzzle(piece.getType(), piece.getPos(), d);
         for (int i = 0; i < markersPerSide; ++i)
         {
             MainSquid* m = marker(next++);

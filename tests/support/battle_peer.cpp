@@ -52,6 +52,7 @@
 #include "net/packets.h"
 #include "net/serverboard.h"
 #include "pieces/money.h"
+#include "pieces/gunSquids.h"
 #include "ui/fortSpec.h"
 #include "world/MainSquid.h"
 #include "world/RiftType.h"
@@ -381,6 +382,7 @@ void startServices(const char* dir)
     initKernel();
     initTypes();
     registerWorldSquidClasses();
+    registerGunClasses();
     registerEffectFactories();
     initTransceivers();
     initSquids(NUM_SQUIDS);

@@ -25,6 +25,16 @@ Point project(double east, double south, double up, double length)
     return {east * length, (south * 0.69 - up) * length};
 }
 
+/// The secondary point of a cannon's first frame of a facing (0 north .. 3 west): the
+/// ground under its muzzle, on the footprint's middle line, where its line of fire
+/// starts; the other frames keep the muzzle as drawn, where the shot leaves.
+void setGroundMuzzle(Canvas& c, int quarter, double length)
+{
+    const double east = dsin(rad(quarter * 90)), north = dcos(rad(quarter * 90));
+    const double ox = c.footW() / 2.0, oy = c.footH() / 2.0;
+    c.setSecondary(int(std::lround(ox + east * length)), int(std::lround(oy - north * length * TILE_H / TILE_W)));
+}
+
 void muzzleFlash(Canvas& c, double x, double y, double size)
 {
     const Ramp& fire = materialRamp(Material::Fire);
@@ -163,7 +173,10 @@ Picture paintSunCannon(const TypeSpec& t, const FrameSpec& f)
     c.rod(CX + yoke.x, top - 3 + yoke.y, CX + yoke.x, pivotY + yoke.y, 3, Material::Metal, 0.1);
     if (recoil) muzzleFlash(c, tx + tip.x * 0.25, ty + tip.y * 0.25, 4);
     c.outline(materialRamp(Material::Gold).darkest());
-    c.setSecondary(int(std::lround(tx)), int(std::lround(ty)));
+    // The resting frames face south, north, west and east.
+    static const int restingQuarter[4] = {2, 0, 3, 1};
+    if (f.number < 4) setGroundMuzzle(c, restingQuarter[f.number], length);
+    else c.setSecondary(int(std::lround(tx)), int(std::lround(ty)));
     return c.finish();
 }
 
@@ -199,7 +212,8 @@ Picture paintRainCannon(const TypeSpec& t, const FrameSpec& f)
     for (int k = 0; k < step; ++k)
         c.pixel(int(m.x + dsin(k * 2.1) * 2), int(m.y - 1 - k * 0.7), frost.at(0.7 + 0.05 * k));
     c.outline(materialRamp(Material::Water).darkest());
-    c.setSecondary(int(std::lround(m.x)), int(std::lround(m.y)));
+    if (step == 0) setGroundMuzzle(c, q, 14);
+    else c.setSecondary(int(std::lround(m.x)), int(std::lround(m.y)));
     return c.finish();
 }
 
@@ -217,7 +231,8 @@ Picture paintThunderCannon(const TypeSpec& t, const FrameSpec& f)
         c.sphere(m.x, m.y, r, r * 0.9, Material::Frost, 0.2);
         if (step >= 5) c.pixel(int(m.x), int(m.y), 195);
     }
-    c.setSecondary(int(std::lround(m.x)), int(std::lround(m.y)));
+    if (step == 0) setGroundMuzzle(c, q, 16);
+    else c.setSecondary(int(std::lround(m.x)), int(std::lround(m.y)));
     return c.finish();
 }
 
