@@ -26,13 +26,14 @@ constexpr float SPIN_INTERVAL = 0.05f; ///< seconds per frame
 constexpr int FRAMES_PER_HEADING = 5;
 constexpr float TILE_PIXELS_X = 16.0f;
 
-/// The gun process of a new gun on the game server. A gun made with a client sid or
-/// outside the transmission is reported (only loading a fort may do that).
+/// The gun process of a new gun on the game server. A gun of this machine alone (a
+/// client sid or pop) is reported unless a fort is loading. A gun laid through the lay
+/// record pops without its own transmission, which is the normal way here.
 void startGunProcess(Unit& gun, int popFlags, bool allowedQuietly)
 {
     if (!boss || gun.isAbstract())
         return;
-    if ((popFlags & (pfDONT_TRANSMIT | pfCLIENT_POP)) || gun.isClientSid())
+    if ((popFlags & pfCLIENT_POP) || gun.isClientSid())
         MX_ASSERT_TEXT(allowedQuietly, "a gun created outside the transmission");
     new GunProcess(gun.getSid());
 }
@@ -135,12 +136,9 @@ void SunArcherSquid::postPop(int popFlags)
 {
     stateFlags |= sfOVDRAW;
     if ((popFlags & pfCREATE) && boss && !isAbstract())
-    {
         postCommand(cmdPieceDropped, getSid(), 0);
-        if ((popFlags & (pfDONT_TRANSMIT | pfCLIENT_POP)) || isClientSid())
-            MX_ASSERT_TEXT(inFortMode, "a sun archer created outside the transmission");
-        new GunProcess(getSid());
-    }
+    if (popFlags & pfCREATE)
+        startGunProcess(*this, popFlags, inFortMode);
     Unit::postPop(popFlags);
 }
 

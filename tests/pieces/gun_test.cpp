@@ -17,6 +17,12 @@
 #include "pieces/gunAnims.h"
 #include "pieces/gunSquids.h"
 #include "pieces/missile.h"
+#include "pieces/lay.h"
+#include "world/SquidFinder.h"
+#include "world/CanonDecoder.h"
+#include "world/SquidHash.h"
+#include "world/spot.h"
+#include "world/islandTile.h"
 #include "world/RiftType.h"
 #include "world/RiftTypeNumbers.h"
 #include "world/forms.h"
@@ -60,9 +66,27 @@ protected:
         DataSetHarness::TearDown();
     }
 
-    /// A piece laid as the game server lays one: a server sid and its creation pop.
+    /// A piece laid as the game server lays one: a gun by the lay road, finished, with
+    /// its island cells; any other piece with a server sid and its creation pop.
     static MainSquid* lay(int typeNum, float x, float y, int owner, int frame = -1)
     {
+        const RiftType* t = getType(typeNum);
+        if (t->group == grARCHER || t->group == grCANNON)
+        {
+            // The rotation of the canon whose gun cell has the frame asked for.
+            int rotation = 0;
+            for (int r = 0; r < 8 && frame >= 0; r += 2)
+                for (CanonDecoder cell = pieceDecoder(typeNum, 0, r, x, y); cell.isValid(); cell.next())
+                    if (cell.getType() == typeNum && cell.getFrame() == frame)
+                        rotation = r;
+            EXPECT_EQ(layPiece(typeNum, x, y, owner, 0, rotation, LAY_FINISHED, 0.0, 0), 1);
+            const int sid = findSquid(BoardCoord(x, y), typeNum);
+            EXPECT_NE(sid, 0) << "laid " << t->name;
+            MainSquid* gun = getMainSquid(sid);
+            if (frame >= 0)
+                EXPECT_EQ(gun->getFrame(), frame);
+            return gun;
+        }
         MainSquid* m = createSquid(typeNum, allocSERVER)->asMainSquid();
         m->setOwner(owner);
         m->setHitPoints(getType(typeNum)->getMaxHitPoints());
@@ -77,6 +101,15 @@ protected:
         const float a = degrees * 3.14159265f / 180.0f;
         return lay(typeNum, p.x + distance * std::sin(a) + t->footX / 2.0f, p.y - distance * std::cos(a) + t->footY / 2.0f,
                    owner);
+    }
+    /// An empty board: the table and the indexes over it, together.
+    static void clearBoard()
+    {
+        initKernel();
+        initSquids(0);
+        SquidHash::init();
+        Spot::init();
+        initSidGrid();
     }
     /// Frames of the main loop, each seconds long.
     static void run(double seconds, double step = 1.0 / 30)
@@ -193,7 +226,7 @@ TEST_F(GunTest, TheTargetFilterAndTheReachOfEachGun)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        initSquids(0);
+        clearBoard();
         MainSquid* gun = lay(c.gunType, 60.0f, 60.0f, 1, c.gunFrame);
         MainSquid* target = layAt(c.targetType, gun->getFootOrigin(), c.degrees, c.distance, c.owner);
         c.change(*target);
@@ -201,7 +234,7 @@ TEST_F(GunTest, TheTargetFilterAndTheReachOfEachGun)
     }
 
     // With shootMyFriends one's own pieces are targets too.
-    initSquids(0);
+    clearBoard();
     MainSquid* gun = lay(sunArcherType, 60.0f, 60.0f, 1);
     MainSquid* own = layAt(windBatteryType, gun->getFootOrigin(), 90, 5, 1);
     shootMyFriends = 1;
@@ -292,7 +325,10 @@ TEST_F(GunTest, AGunPoppedAsAGhostGetsNoProcess)
 TEST_F(GunTest, AWindArcherTurnsTheShorterWayRound)
 {
     // Facing heading 18 (328 degrees), a target at 10 degrees: up through 19 to 0.
-    MainSquid* archer = lay(windArcherType, 60.0f, 60.0f, 1, 18 * 5);
+    MainSquid* archer = lay(windArcherType, 60.0f, 60.0f, 1);
+    archer->depop(0);
+    archer->frame = 18 * 5;
+    archer->popTo(archer->x, archer->y, 0);
     GunProcess* gun = gunProcessOfGun(archer->getSid());
     ASSERT_NE(gun, nullptr);
     MainSquid* target = layAt(windBatteryType, archer->getFootOrigin(), 10, 5, 2);
