@@ -197,6 +197,7 @@ void NormalMission::stage3()
         successDelay = DEFAULT_SUCCESS_DELAY;
     if (getInt("stormGeysers"))
         createInitialGeysers();
+    trace(29, "The mission %s judges %d criteria; the money is %d.\n", name, criterionCount(), int(getMoney()));
     advanceNow();
 }
 
@@ -230,6 +231,7 @@ void NormalMission::stage4()
 
 void NormalMission::stage5()
 {
+    trace(29, "The mission %s ends in %s.\n", name, flags & SUCCESS ? "success" : "failure");
     showTell(flags & SUCCESS ? "Success" : "Failure");
     flags |= ADVANCE;
 }
