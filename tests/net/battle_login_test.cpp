@@ -350,6 +350,10 @@ TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
     EXPECT_FALSE(host.linesStarting("MxAlliances from 3 refused: another player's mask").empty());
     EXPECT_FALSE(host.linesStarting("MxAllianceComplete from 3 refused").empty());
     EXPECT_FALSE(host.linesStarting("MxDrawOffer from 3 refused").empty());
+    // Lays that name no piece, and removals and drops of what the player does not own.
+    for (const char* refusal : {"MxLayPieceRequest from 3 refused", "MxKillRequest from 3 refused",
+                                "MxScrapRequest from 3 refused", "MxPacket80 from 3 refused"})
+        EXPECT_FALSE(host.linesStarting(refusal).empty()) << refusal;
     // No money moved: forged, refunding, negative and misaddressed transfers.
     for (Peer* p : {&host, &first})
     {

@@ -180,6 +180,24 @@ def unit_orders(units):
     return out
 
 
+def lay_trespasses():
+    """Lay requests that name no piece, the game server's lay record, removal and
+    process record in a player's mouth, and kill, scrap and carrier drops of squids the
+    player does not own or with flags a player may not destroy with."""
+    nan = float("nan")
+    out = [fixed(62, "BffHBB8s", t, x, y, frame, rotation, 0, b"")
+           for t, x, y, frame, rotation in [(10, 50.0, 50.0, 0, 0), (255, 50.0, 50.0, 0, 0), (82, 50.0, 50.0, 0, 3),
+                                            (82, 50.0, 50.0, 0, 8), (82, nan, 50.0, 0, 0), (82, 50.0, 300.0, 0, 0),
+                                            (82, -4.0, 50.0, 0, 0), (82, 50.0, 50.0, 4000, 0)]]
+    record = fixed(63, "BffBBBBBdBH", 82, 50.0, 50.0, 0, 0, 1, 0, 0, 0.0, 1, 7000)
+    out += [record, fixed(47, "ffBBB", 50.0, 50.0, 82, 0, 0), fixed(55, "iBiddB", 7000, 0xFF, 6000, 0.0, 10.0, 0),
+            fixed(85, "i", 0)]
+    for sid in (0, 5, 6000, 14001, 65535):
+        out += [fixed(83, "H", sid), fixed(84, "HH", sid, 0), fixed(84, "HH", sid, 0x0011),
+                fixed(84, "HH", sid, 0x0200), fixed(80, "HH", sid, 0)]
+    return out
+
+
 def trespasses(me, units=()):
     """Well-formed packets that a logged-in player may not say: about others, with ids
     outside 1..8, and the game server's own board packets with bad sids and types."""
@@ -212,7 +230,7 @@ def trespasses(me, units=()):
     out += [chat(1002, b"Forged> hi", [1002]), chat(mine, b"Notice", [1002], 0x81),
             chat(0, b"Server> notice", [1002], 0x81),
             chat(mine, b"Hostile> ~[Wsiren.wav]~[T3]x~[T0]~1~r.quit\a", [1002, 1002, 0, -1, 999999, mine])]
-    return out + unit_orders(units)
+    return out + lay_trespasses() + unit_orders(units)
 
 
 def battle(port, types, sub_id, image_path, units=()):
