@@ -259,13 +259,29 @@ int Priest::takeDamage(int amount, int attackerPlayer, int attackerSid)
     aiOnAttacked(owner, getSid(), attackerSid);
     setPriestHitPoints(remaining);
     checkHurt();
-    return 1;
+    if (!boss || hitPoints > 1 || isFree() || isDead())
+        return 1;
+    // At its last hit point the priest lets go of whatever depends on it.
+    const int sid = getSid();
+    DependFinder depends;
+    for (depends.firstForm(sid); depends.current; depends.nextForm())
+    {
+        const int form = depends.current;
+        getSquid(form)->onContainerDestroy(sid);
+        if (getSquid(form)->isFree() || getSquid(form)->isDead())
+            continue;
+        if (DependForm* d = getDependForm(form))
+            if (const int partner = d->getPartnerParent(); partner > 0 && partner != sid)
+                removeDepend(partner, sid, 0);
+    }
+    return 0;
 }
 
 void Priest::onDestroy(int popFlags)
 {
     if (!isAbstract() && !isAstral())
         priestList.remove(getSid());
+    lowerForceField();
     Carrier::onDestroy(popFlags);
 }
 
@@ -285,6 +301,17 @@ void Priest::postPop(int popFlags)
             setPriestState(owner, PRIEST_FREE);
     }
     Carrier::postPop(popFlags);
+    if (isAbstract() || isAstral() || isVoid())
+        return;
+    if (cannotMove())
+    {
+        if (!(popFlags & PRIEST_FALL_POP) && !isWalkable(x, y) && !isLying())
+            fall();
+        if (!isFree() && !isDead() && !isVoid())
+            raiseForceField();
+    }
+    else
+        lowerForceField();
 }
 
 int Priest::checkHalt()
@@ -295,11 +322,6 @@ int Priest::checkHalt()
         return haltYES;
     }
     return Carrier::checkHalt();
-}
-
-int Priest::arrive(int geyserTarget, int receiverTarget)
-{
-    return Carrier::arrive(geyserTarget, receiverTarget);
 }
 
 void Priest::onPathStarted()
@@ -340,7 +362,11 @@ float Priest::handleMessage(int kind, int count, float interval)
             draw();
             checkHurt();
         }
+        if (!isFree() && !isDead() && mayWander() && !findPathProcess(getSid()))
+            wander();
         return interval;
+    case PRIEST_FALL_EVENT:
+        return fallStep();
     case PRAYER_ANIMATION_EVENT:
     {
         const int g = getOrientationIndex();
@@ -441,10 +467,3 @@ void registerPriestClass()
     setSquidFactory(priestType, &buildSquidClass<Priest>);
     initPriestList();
 }
-
-// --- placement and the view: not built yet --------------------------------------------------------------
-
-void placePriests() { noteStandInCall("placePriests"); } // STAND-IN
-void addPriestStatusLine(int) {} // STAND-IN
-void viewPriest(int) {} // STAND-IN
-void cheatCapturePriest(int) {} // STAND-IN

@@ -24,6 +24,8 @@ inline constexpr int PRIEST_HEAL_EVENT = 602, PRIEST_FALL_EVENT = 603, PRAYER_AN
                      PRAYER_COUNT_EVENT = 605;
 /// Seconds of undisturbed prayer that give a devastator.
 inline constexpr int PRAYER_SECONDS = 60;
+/// The pop flag of a priest popped again as it falls (every peer runs the fall).
+inline constexpr int PRIEST_FALL_POP = pfDESTROY_GRAPH;
 
 class Priest : public Carrier
 {
@@ -45,6 +47,30 @@ public:
     int homePlayer() const { return q & PRIEST_HOME_MASK; }
     void startPrayer();
     void stopPraying();
+
+    /// Paralysed, or immobile by isPriestImmobile.
+    bool cannotMove() const;
+    /// Lies on the ground (the lying group).
+    bool isLying() const;
+    /// The force field of the priest's owner on its tile (0 none), raised (a client
+    /// squid of this peer with its sound) and lowered.
+    int findForceField() const;
+    void raiseForceField();
+    void lowerForceField();
+    /// The fall: its sound, the fall timer, and on the game server a pop for every peer.
+    void fall();
+    /// One tick of the fall timer: the next interval, 0 when it has settled.
+    float fallStep();
+    /// On the game server, outside single play and a hand-over, a neutral priest that
+    /// is not half dead.
+    bool mayWander() const;
+    /// A wounded one walks home to its island's vortex, else anywhere on its island
+    /// within 20 tiles.
+    void wander();
+    /// The vortex of the priest's island when it has the priest's owner, else 0.
+    int homeVortex() const;
+    int settledFrame() const;
+    int fallFrame() const;
 
 private:
     void rePop(bool atTile);
@@ -93,5 +119,9 @@ void placePriests();
 void addPriestStatusLine(int sid);
 /// Scrolls the view to the player's priest or to what holds it.
 void viewPriest(int playerId);
-/// The command CheatCapturePriest.
+/// The command CheatCapturePriest: a random priest on the island, then placement.
 void cheatCapturePriest(int islandId);
+/// The local player's world squids and the unowned ones off its home island pass to
+/// the new player; its priests take the new player as their home, and a vortex makes
+/// its island the new player's home island.
+void handOverSquids(int newPlayer);

@@ -11,6 +11,8 @@
 #include "units/carrier.h"
 #include "units/pathprocess.h"
 #include "units/priest.h"
+#include "world/forms.h"
+#include "world/spot.h"
 
 #include <cmath>
 
@@ -74,16 +76,18 @@ TEST_F(PriestTest, HitPointsCrossHalfOnlyOnTheGameServerAndNeverReachZero)
         int damage; ///< a hit, or 0 for a heal to `heal`
         int heal;
         int expected;
+        int answer; ///< of takeDamage: 0 when the game server's priest reached its last point
     } cases[] = {
-        {"a hit at 2 leaves 1", 1, false, 2, 10, 0, 1},
-        {"a hit far beyond its points leaves 1", 1, false, 40, 500, 0, 1},
-        {"exactly half is not half dead: a hit of 1 crosses", 1, false, 20, 1, 0, 19},
-        {"without a temple a priest never heals above half", 1, false, 19, 0, 26, 19},
-        {"with a temple it heals above half", 1, true, 19, 0, 26, 26},
-        {"healing within the upper half", 1, false, 30, 0, 36, 36},
-        {"a client keeps a healing priest below half", 0, true, 19, 0, 26, 19},
-        {"a client keeps a hurt priest at half", 0, false, 25, 10, 0, 20},
-        {"a client hit within the lower half", 0, false, 15, 5, 0, 10},
+        {"a hit at 2 leaves 1", 1, false, 2, 10, 0, 1, 0},
+        {"a hit far beyond its points leaves 1", 1, false, 40, 500, 0, 1, 0},
+        {"exactly half is not half dead: a hit of 1 crosses", 1, false, 20, 1, 0, 19, 1},
+        {"without a temple a priest never heals above half", 1, false, 19, 0, 26, 19, 1},
+        {"with a temple it heals above half", 1, true, 19, 0, 26, 26, 1},
+        {"healing within the upper half", 1, false, 30, 0, 36, 36, 1},
+        {"a client keeps a healing priest below half", 0, true, 19, 0, 26, 19, 1},
+        {"a client keeps a hurt priest at half", 0, false, 25, 10, 0, 20, 1},
+        {"a client hit within the lower half", 0, false, 15, 5, 0, 10, 1},
+        {"a client hit to its last point", 0, false, 3, 10, 0, 1, 1},
     };
     for (const Case& c : cases)
     {
@@ -92,7 +96,7 @@ TEST_F(PriestTest, HitPointsCrossHalfOnlyOnTheGameServerAndNeverReachZero)
         Priest* p = priestOf(2, c.start);
         boss = server = c.isServer;
         if (c.damage)
-            EXPECT_EQ(p->takeDamage(c.damage, 3, 0), 1);
+            EXPECT_EQ(p->takeDamage(c.damage, 3, 0), c.answer);
         else
             p->setPriestHitPoints(c.heal);
         EXPECT_EQ(p->getHitPoints(), c.expected);
@@ -101,6 +105,107 @@ TEST_F(PriestTest, HitPointsCrossHalfOnlyOnTheGameServerAndNeverReachZero)
     }
     getPlayer(2)->firstTempleSid = 0;
     EXPECT_EQ(reports(), 0);
+}
+
+TEST_F(PriestTest, AtItsLastHitPointThePriestLetsGoOfWhatDependsOnIt)
+{
+    for (int isServer : {1, 0})
+    {
+        SCOPED_TRACE(isServer ? "game server" : "client");
+        Priest* p = priestOf(2, 10);
+        MainSquid* watcher = make(sunWalkerType);
+        watcher->popTo(25.0f, 25.0f, 0);
+        addDepend(p->getSid(), watcher->getSid());
+        boss = server = isServer;
+        p->takeDamage(5, 3, 0);
+        EXPECT_TRUE(hasDepend(p->getSid(), watcher->getSid())) << "at 5 hit points it holds on";
+        p->takeDamage(50, 3, 0);
+        EXPECT_EQ(p->getHitPoints(), 1);
+        EXPECT_EQ(hasDepend(p->getSid(), watcher->getSid()) != 0, !isServer) << "only the game server lets go";
+        boss = server = 1;
+        EXPECT_FALSE(watcher->isFree()) << "the watcher itself stays";
+        p->destroySquid(0);
+        watcher->destroySquid(0);
+    }
+}
+
+TEST_F(PriestTest, AForceFieldStandsWhileThePriestCannotMoveAndGoesWithIt)
+{
+    defineType(forceFieldType, 0, 0, 1, 1);
+    Spot::orBits(20, 20, 0x02);
+    getPlayer(2)->firstTempleSid = 7777;
+    struct Case
+    {
+        const char* name;
+        float x;
+        int hitPoints;
+        bool paralyzed, field;
+    } cases[] = {
+        {"standing and whole", 20.0f, 40, false, false},
+        {"half dead", 20.0f, 19, false, true},
+        {"exactly half", 20.0f, 20, false, false},
+        {"off walkable ground", 22.0f, 40, false, true},
+        {"paralysed", 20.0f, 40, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MainSquid* m = make(priestType);
+        auto* p = dynamic_cast<Priest*>(m);
+        p->setOwner(2);
+        p->setHitPoints(c.hitPoints);
+        if (c.paralyzed)
+            p->stateFlags |= sfPARALYZED;
+        p->popTo(c.x, 20.0f, 0);
+        const int field = p->findForceField();
+        ASSERT_EQ(field != 0, c.field);
+        if (field)
+        {
+            EXPECT_TRUE(isClientSid(field)) << "every peer raises its own";
+            EXPECT_EQ(getSquid(field)->asMainSquid()->getOwner(), 2);
+        }
+        // Off walkable ground it falls, and over no island it goes on falling, slowly.
+        const bool falls = c.x != 20.0f;
+        EXPECT_EQ(p->findRegularProcess(PRIEST_FALL_EVENT) != nullptr, falls);
+        if (falls)
+            EXPECT_EQ(p->handleMessage(PRIEST_FALL_EVENT, 0, 0.01f), 0.1f);
+        p->destroySquid(0);
+        if (field)
+            EXPECT_TRUE(getSquid(field)->isFree() || getSquid(field)->isDead()) << "the field goes with the priest";
+    }
+    // Healed above half on the game server (with a temple), the priest is re-popped and
+    // its field comes down.
+    Priest* p = priestOf(2, 19);
+    p->depop(0);
+    p->popTo(20.0f, 20.0f, 0);
+    ASSERT_NE(p->findForceField(), 0);
+    p->setPriestHitPoints(30);
+    EXPECT_EQ(p->findForceField(), 0);
+    p->destroySquid(0);
+    getPlayer(2)->firstTempleSid = 0;
+}
+
+TEST_F(PriestTest, AHandOverGivesTheLocalPlayersAndUnownedSquidsWithTheirPriestsHome)
+{
+    setMyPlayerId(1, 1);
+    Priest* mine = priestOf(1, 40);
+    Priest* neutral = priestOf(0, 40);
+    Priest* others = priestOf(2, 40);
+    inBattleMode = 1;
+    MainSquid* walker = make(sunWalkerType);
+    walker->setOwner(1);
+    walker->popTo(30.0f, 30.0f, 0);
+    handOverSquids(3);
+    EXPECT_EQ(mine->getOwner(), 3);
+    EXPECT_EQ(mine->homePlayer(), 3) << "the priest's home passes with it";
+    EXPECT_EQ(neutral->getOwner(), 3);
+    EXPECT_EQ(others->getOwner(), 2);
+    EXPECT_EQ(others->homePlayer(), 2);
+    EXPECT_EQ(walker->getOwner(), 3);
+    // Outside a hand-over a priest in battle keeps its home player.
+    mine->setOwner(2);
+    EXPECT_EQ(mine->getOwner(), 3);
+    inBattleMode = 0;
 }
 
 TEST_F(PriestTest, ACaptureWarningComesAtMostOnceIn20SecondsAboutOnePlayer)
