@@ -123,7 +123,8 @@ protected:
 
 TEST_F(FortEntryTest, AFortEnteredAgainKeepsItsTechnologyMoneyAndBadges)
 {
-    const int archer = findTypeNum("sunArcher");
+    // Not one of the starting technologies, which every fort entry grants.
+    const int archer = findTypeNum("windArcher");
     ASSERT_GT(archer, 0);
     nextState.state = S_FORT_META_INIT;
     runFrames();
