@@ -28,3 +28,4 @@ void setAiParam(int) {} // STAND-IN
 void aiDebugToggle(const InputEvent&) {} // STAND-IN
 void aiNoteSquid(int, int, int) {} // STAND-IN
 void aiOnAttacked(int, int, int) {} // STAND-IN
+void aiNoteGeyser(int, int) {} // STAND-IN

@@ -26,3 +26,5 @@ void aiDebugToggle(const InputEvent& event);
 /// was hit by an attacker.
 void aiNoteSquid(int playerId, int sid, int added);
 void aiOnAttacked(int playerId, int sid, int attackerSid);
+/// Every brain hears of a geyser that appeared (added 1) or went.
+void aiNoteGeyser(int geyserSid, int added);

@@ -22,6 +22,7 @@
 #include "ui/battleScreen.h"
 #include "ui/cursor.h"
 #include "units/gem.h"
+#include "units/nugget.h"
 #include "units/mission.h"
 #include "units/priest.h"
 #include "world/DamageableMoney.h"
@@ -155,6 +156,7 @@ void resetGame(bool keepHost)
 
     setLobbyZone(0);
     pendingBuriedDrops = 0;
+    resetGeyserState();
     leavingBattle = 0;
     clearLastHeardFrames();
     awaitingBattleStart = 1;

@@ -20,6 +20,7 @@
 #include "pieces/gunAnims.h"
 #include "ui/ui.h"
 #include "units/pathprocess.h"
+#include "units/nugget.h"
 #include "units/priest.h"
 #include "world/islandTile.h"
 #include "world/unit.h"
@@ -124,6 +125,8 @@ const HandlerEntry kHandlers[] = {
     {MxMoveSquid::TYPE, handleMoveOrderPacket},
     {MxPacket79::TYPE, handlePickUpPacket},
     {MxPacket109::TYPE, handlePrayPacket},
+    // Geysers: a mining.
+    {MxGeyserMined::TYPE, handleGeyserMinedPacket},
 };
 
 } // namespace

@@ -93,7 +93,7 @@ void placePriests()
         {
             const CellRect cells = theChunkMap.getIslandBounds(island);
             addRandomPriest(cells.x0 * CHUNK_SIZE_IN_TILES, cells.y0 * CHUNK_SIZE_IN_TILES,
-                            cells.x1 * CHUNK_SIZE_IN_TILES, cells.y1 * CHUNK_SIZE_IN_TILES);
+                            cells.x1 * CHUNK_SIZE_IN_TILES, cells.y1 * CHUNK_SIZE_IN_TILES, island);
         }
         for (Priest* p : found)
             p->setOwner(0);
@@ -113,7 +113,7 @@ void cheatCapturePriest(int islandId)
         return;
     const CellRect cells = theChunkMap.getIslandBounds(islandId);
     addRandomPriest(cells.x0 * CHUNK_SIZE_IN_TILES, cells.y0 * CHUNK_SIZE_IN_TILES, cells.x1 * CHUNK_SIZE_IN_TILES,
-                    cells.y1 * CHUNK_SIZE_IN_TILES);
+                    cells.y1 * CHUNK_SIZE_IN_TILES, islandId);
     placePriests();
 }
 

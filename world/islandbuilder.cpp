@@ -111,7 +111,7 @@ int IslandBuilder::build(int islandId)
         if (islandId != ISLAND_NONE && id != islandId)
             continue;
         CellRect r = cMap->getIslandBounds(id);
-        addRandomEdgeFarms(r.x0 * 16, r.y0 * 16, r.x1 * 16, r.y1 * 16, cMap->getIslandInfo(id).countCells());
+        addRandomEdgeFarms(r.x0 * 16, r.y0 * 16, r.x1 * 16, r.y1 * 16, id, cMap->getIslandInfo(id).countCells());
     }
     return done;
 }
@@ -132,7 +132,7 @@ int IslandBuilder::buildBattle(const Terr& terr)
     if (boss && !archipelago)
     {
         CellRect b = cMap->getIslandBounds(island);
-        addRandomResidences(b.x0 * 16, b.y0 * 16, b.x1 * 16, b.y1 * 16, 1);
+        addRandomResidences(b.x0 * 16, b.y0 * 16, b.x1 * 16, b.y1 * 16, island, 1);
     }
     if (archipelagoMade)
         islandList.buildFromIsles();

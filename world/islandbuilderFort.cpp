@@ -39,7 +39,7 @@ void IslandBuilder::addResidences(int islandId)
     if (!boss || !MX_ASSERT_TEXT(cMap, "cMap"))
         return;
     CellRect t = tileRectOf(*cMap, islandId);
-    addRandomResidences(t.x0, t.y0, t.x1, t.y1, 1);
+    addRandomResidences(t.x0, t.y0, t.x1, t.y1, islandId, 1);
 }
 
 void IslandBuilder::finishIsland(int islandId)
@@ -48,7 +48,7 @@ void IslandBuilder::finishIsland(int islandId)
         return;
     addResidences(islandId);
     CellRect t = tileRectOf(*cMap, islandId);
-    addRandomPriest(t.x0, t.y0, t.x1, t.y1);
+    addRandomPriest(t.x0, t.y0, t.x1, t.y1, islandId);
     Terr terr = cMap->getIslandInfo(islandId);
     terr.flags |= TERR_FINISHED;
     cMap->setIslandInfo(islandId, terr);

@@ -1,6 +1,8 @@
 /// @file The start-up registration of the world squid classes.
 #include "pieces/lay.h"
 #include "units/pathprocess.h"
+#include "units/gem.h"
+#include "units/nugget.h"
 #include "units/priest.h"
 #include "world/bridge.h"
 #include "world/islandTile.h"
@@ -15,4 +17,6 @@ void registerWorldSquidClasses()
     registerPathProcessTypes();
     registerCarrierClasses();
     registerPriestClass();
+    registerGeyserClasses();
+    registerBuriedClasses();
 }

@@ -337,6 +337,9 @@ TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
     EXPECT_EQ(std::system(command.c_str()), 0) << "the hostile peer logged in and said everything";
 
     EXPECT_TRUE(host.alive());
+    // The battle may have started with the hostile login: its geysers reach the player.
+    host.drain(300);
+    first.drain(300);
     host.send("status");
     first.send("status");
     const std::string hostAfter = host.waitFor("STATUS"), firstAfter = first.waitFor("STATUS");

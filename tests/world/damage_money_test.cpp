@@ -27,7 +27,7 @@ protected:
         getType(sunCannonType)->maxHitPoints = 100;
         setMyPlayerId(1, 0);
         setMoney(0.0f);
-        standInGeyserBudget = 0;
+        setGeyserBudget(0);
         std::fill(std::begin(standInAiMoney), std::end(standInAiMoney), 0);
         savedPercent = killRefundPercent;
     }
@@ -64,13 +64,13 @@ TEST_F(MoneyTest, KillRefundFollowsTheBattleOptionAndTheRestPaysForGeysers)
     {
         SCOPED_TRACE(std::string(c.option) + " player " + std::to_string(c.player));
         setMoney(0.0f);
-        standInGeyserBudget = 0;
+        setGeyserBudget(0);
         std::fill(std::begin(standInAiMoney), std::end(standInAiMoney), 0);
         killRefundPercent = killRefundPercentFromOption(c.option);
         salvageSquid(cannon(100)->getSid(), c.player, 0);
         EXPECT_EQ(getMoney(), static_cast<float>(c.toMe));
         EXPECT_EQ(standInAiMoney[3], c.toBrain);
-        EXPECT_EQ(standInGeyserBudget, c.toGeysers);
+        EXPECT_EQ(getGeyserBudget(), c.toGeysers);
     }
     EXPECT_EQ(killRefundPercentFromOption("33%"), -1);
     EXPECT_EQ(killRefundPercentFromOption(nullptr), -1);
@@ -94,7 +94,7 @@ TEST_F(MoneyTest, SalvageValueFollowsHitPointsAndIsZeroBelowHalfInBattle)
     setMoney(0.0f);
     salvageSquid(cannon(60)->getSid(), 1, 1);
     EXPECT_EQ(getMoney(), 60.0f);
-    EXPECT_EQ(standInGeyserBudget, 340);
+    EXPECT_EQ(getGeyserBudget(), 340);
 }
 
 TEST_F(MoneyTest, ATypeWithoutMaximumHitPointsRefundsNothingInsteadOfDividingByZero)
@@ -108,7 +108,7 @@ TEST_F(MoneyTest, ATypeWithoutMaximumHitPointsRefundsNothingInsteadOfDividingByZ
     }
     getType(sunCannonType)->cost = 0.0f;
     salvageSquid(m->getSid(), 1, 1); // no invested cost: nothing at all
-    EXPECT_EQ(standInGeyserBudget, 0);
+    EXPECT_EQ(getGeyserBudget(), 0);
 }
 
 TEST_F(MoneyTest, AltarsAndUnsalvagedRainBlockersPayNothing)
@@ -122,10 +122,10 @@ TEST_F(MoneyTest, AltarsAndUnsalvagedRainBlockersPayNothing)
     blocker->setHitPoints(10);
     salvageSquid(popNew(altarType, 40.0f, 40.0f)->getSid(), 1, 1);
     salvageSquid(blocker->getSid(), 1, 0);
-    EXPECT_EQ(standInGeyserBudget, 0);
+    EXPECT_EQ(getGeyserBudget(), 0);
     salvageSquid(blocker->getSid(), 1, 1);
     EXPECT_EQ(getMoney(), 25.0f);
-    EXPECT_EQ(standInGeyserBudget, 75);
+    EXPECT_EQ(getGeyserBudget(), 75);
 }
 
 TEST_F(MoneyTest, RankScalingRaisesOrLowersDamageByTheRankDifference)

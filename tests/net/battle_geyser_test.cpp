@@ -1,0 +1,158 @@
+/// @file Geysers and island placements between battle peers as processes: the game
+/// server's initial geysers stand where they stood in another run and in a second
+/// placement of the same run, every player sees them and the squids placed on the
+/// islands alike, and a geyser mined dry leaves its marker where the next one comes.
+#include "battle_peers.h"
+
+#include <algorithm>
+#include <csignal>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace battletest;
+
+namespace
+{
+
+class BattleGeyserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        port = nettest::freeTcpPort();
+    }
+
+    /// A battle of two: the host with predictable geysers, and one player over TCP.
+    void startBattle(Peer& host, Peer& client, const std::string& hostDir, const std::string& clientDir)
+    {
+        ASSERT_TRUE(host.start("host", hostDir, {std::to_string(port), "2", "1"}));
+        ASSERT_NE(host.waitFor("READY"), "");
+        host.send("set predictableGeysers 1");
+        ASSERT_EQ(host.waitFor("REPLY"), "REPLY 1 1");
+        ASSERT_TRUE(client.start("client", clientDir, {std::to_string(port), "1002", "1"}));
+        ASSERT_EQ(client.waitFor("REPLY"), "REPLY 1 2");
+        ASSERT_NE(client.waitFor("PKT 110"), "");
+        host.drain(500);
+        client.drain(300);
+    }
+
+    static std::string ask(Peer& p, const std::string& command, const std::string& answer)
+    {
+        p.send(command);
+        return p.waitFor(answer);
+    }
+
+    int verify(Peer& host, Peer& client)
+    {
+        host.send("verify");
+        EXPECT_NE(host.waitFor("VERIFY-SENT"), "");
+        const std::string line = client.waitFor("VERIFIED");
+        return line.empty() ? -1 : std::stoi(line.substr(9));
+    }
+
+    /// The "sid@x,y" entries of a GEYSERS line.
+    static std::vector<std::string> entries(const std::string& line)
+    {
+        std::istringstream in(line);
+        std::vector<std::string> out;
+        std::string word;
+        in >> word >> word;
+        while (in >> word)
+            out.push_back(word);
+        return out;
+    }
+    /// Word i of a reply (0 is its name).
+    static std::string field(const std::string& line, int i)
+    {
+        std::istringstream in(line);
+        std::string word;
+        for (int k = 0; k <= i && in >> word; ++k)
+        {
+        }
+        return word;
+    }
+    static std::string placeOf(const std::string& entry) { return entry.substr(entry.find('@') + 1); }
+    static std::vector<std::string> placesOf(const std::string& line)
+    {
+        std::vector<std::string> out;
+        for (const std::string& e : entries(line))
+            out.push_back(placeOf(e));
+        return out;
+    }
+
+    int port = 0;
+};
+
+TEST_F(BattleGeyserTest, PlacementIsTheSameOnEveryPeerAndInEveryRun)
+{
+    std::string firstRun, firstPlacements;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        Peer host, client;
+        if (run == 1)
+            port = nettest::freeTcpPort();
+        startBattle(host, client, "host" + std::to_string(run), "client" + std::to_string(run));
+        const std::string hostGeysers = ask(host, "geysers", "GEYSERS");
+        // Two players: 3 home geysers each and (12 - 2) x 2 central ones.
+        ASSERT_EQ(entries(hostGeysers).size(), 26u) << hostGeysers;
+        EXPECT_EQ(ask(client, "geysers", "GEYSERS"), hostGeysers) << "the player lists the host's geysers";
+        EXPECT_EQ(verify(host, client), 0);
+
+        const std::string hostPlaced = ask(host, "placements", "PLACEMENTS");
+        EXPECT_EQ(ask(client, "placements", "PLACEMENTS"), hostPlaced) << "residences, priests and edge farms";
+        if (run == 0)
+        {
+            firstRun = hostGeysers;
+            firstPlacements = hostPlaced;
+            // A second placement on the same board puts them where they stood.
+            EXPECT_EQ(placesOf(ask(host, "regeysers", "GEYSERS")), placesOf(hostGeysers));
+            EXPECT_EQ(verify(host, client), 0);
+        }
+        else
+        {
+            EXPECT_EQ(placesOf(hostGeysers), placesOf(firstRun)) << "another run, the same geysers";
+            // The edge farms come from the islands' seeds; a residence a fort lacked is
+            // placed where the clock says.
+            EXPECT_EQ(field(hostPlaced, 3), field(firstPlacements, 3)) << "another run, as many edge farms";
+            EXPECT_EQ(field(hostPlaced, 5), field(firstPlacements, 5)) << "another run, the same edge farms";
+            EXPECT_GT(std::stoi(field(hostPlaced, 3)), 0) << hostPlaced;
+        }
+        host.send("quit");
+        client.send("quit");
+    }
+}
+
+TEST_F(BattleGeyserTest, AGeyserMinedDryLeavesAMarkerThatTheNextPlacementTakes)
+{
+    Peer host, client;
+    startBattle(host, client, "host", "client");
+    const std::vector<std::string> geysers = entries(ask(host, "geysers", "GEYSERS"));
+    ASSERT_FALSE(geysers.empty());
+    // The last central geyser stands in the sky.
+    const std::string sky = geysers.back();
+    const int sid = std::stoi(sky.substr(0, sky.find('@')));
+    std::string mined;
+    for (int i = 0; i < 100 && mined != "MINED " + std::to_string(sid) + " 0"; ++i)
+        mined = ask(host, "mine " + std::to_string(sid), "MINED");
+    ASSERT_EQ(mined, "MINED " + std::to_string(sid) + " 0");
+    client.drain(300);
+    const std::string left = ask(client, "geysers", "GEYSERS");
+    EXPECT_EQ(left.find(" " + sky), std::string::npos) << "the player saw it go";
+    EXPECT_EQ(ask(host, "geysers", "GEYSERS"), left);
+    std::string placed = ask(host, "placements", "PLACEMENTS");
+    EXPECT_EQ(field(placed, 4), "1") << "one marker where it ran dry";
+    EXPECT_EQ(ask(client, "placements", "PLACEMENTS"), placed);
+    EXPECT_EQ(verify(host, client), 0);
+
+    // Placed again, the first sky geyser's tries find the marker first.
+    const std::vector<std::string> again = placesOf(ask(host, "regeysers", "GEYSERS"));
+    EXPECT_NE(std::find(again.begin(), again.end(), placeOf(sky)), again.end()) << "a geyser on the marker";
+    placed = ask(host, "placements", "PLACEMENTS");
+    EXPECT_EQ(field(placed, 4), "0") << "the marker went with the new geyser: " << placed;
+    EXPECT_EQ(verify(host, client), 0);
+}
+
+} // namespace
