@@ -33,7 +33,7 @@ constexpr int EDGE_FARM_TRIES = 30000;
 
 int islandSeed(int island, int factor)
 {
-    return theChunkMap.getIslandInfo(island).seed() * factor;
+    return islandList.exists(island) ? theChunkMap.getIslandInfo(island).seed() * factor : 0;
 }
 
 MainSquid* squidOnTile(int x, int y)
@@ -283,7 +283,7 @@ void ensureResidence(int playerId)
         return;
     const Player* p = getPlayer(playerId);
     const int island = inFortMode ? 0 : p ? p->island : PLAYER_NO_ISLAND;
-    if (island == PLAYER_NO_ISLAND)
+    if (!islandList.exists(island))
         return;
     const CellRect r = theChunkMap.getIslandBounds(island);
     RandomGenerator generator;

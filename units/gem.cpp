@@ -23,6 +23,7 @@
 #include "world/RiftType.h"
 #include "world/RiftTypeTable.h"
 #include "world/SquidHash.h"
+#include "world/islandList.h"
 #include "world/squidTable.h"
 
 int pendingBuriedDrops = 0;
@@ -190,7 +191,7 @@ int digUpBuried(int sid)
 
 void buryRandomItem()
 {
-    if (!boss || inSingle || inFortMode || inEditMode)
+    if (!boss || inSingle || inFortMode || inEditMode || !islandList.exists(0))
         return;
     const CellRect r = theChunkMap.getIslandBounds(0);
     addBuriedItems(r.x0 * 16 - 16, r.y0 * 16 - 16, r.x1 * 16 + 32, r.y1 * 16 + 32, 1);

@@ -24,6 +24,7 @@
 #include "units/guide.h"
 #include "units/addRandom.h"
 #include "world/ChunkMap.h"
+#include "world/islandList.h"
 #include "world/islandTile.h"
 #include "net/mxtrans.h"
 #include "world/Damageable.h"
@@ -220,10 +221,13 @@ void seedGeyserGenerator(RandomGenerator& generator, int seed)
 
 BoardRect getGeyserArea()
 {
+    // Without island 0 there is no area: the marker rectangle, which placement refuses.
+    if (!islandList.exists(0))
+        return {};
     const CellRect r0 = theChunkMap.getIslandBounds(0);
     if (inSingle)
     {
-        const CellRect r1 = theChunkMap.getIslandBounds(1);
+        const CellRect r1 = islandList.exists(1) ? theChunkMap.getIslandBounds(1) : r0;
         auto clamp = [](float v) { return std::clamp(v, 1.0f, 255.0f); };
         return {clamp(std::min(r0.x0, r1.x0) * 16.0f), clamp(std::min(r0.y0, r1.y0) * 16.0f),
                 clamp(std::max(r0.x1, r1.x1) * 16.0f), clamp(std::max(r0.y1, r1.y1) * 16.0f)};
@@ -325,6 +329,8 @@ void createInitialGeysers()
     seedGeyserGenerator(central, INITIAL_GEYSER_SEED);
     const int n = geyserCountForGame();
     const bool demo = isDemoMode();
+    if (n <= 0)
+        return;
     const BoardRect area = getGeyserArea();
     placeGeysers(n / 2, central, area, true, !demo, demo);
     placeGeysers(n - n / 2, central, area, true, false, true);
@@ -344,7 +350,7 @@ void updateGeysers()
     if (noMoreGeysers || now < nextGeyserTime)
         return;
     nextGeyserTime = now + (inSingle ? SINGLE_GEYSER_INTERVAL : GEYSER_INTERVAL);
-    if (!boss || !everySlotHasLoggedIn())
+    if (!boss || !everySlotHasLoggedIn() || !islandList.exists(0))
         return;
     if (!laterGeneratorSeeded)
     {
