@@ -15,14 +15,11 @@
 /// Commands: populate, destroy N, verify (on whichever peer is the game server now),
 /// status, zones, battery, shatter SID, effects, setmoney N, money, bucks PLAYER (the
 /// SendBucks command), send108 TO FROM KIND AMOUNT (a money packet as written, to the
-/// game server), the walk commands of battle_peer_walks.h, set KEY VALUE (a setting),
-/// geysers, regeysers (the host's initial geysers made again), mine SID (the host's mining
-/// of a geyser, sent to every player), placements, quit. Lines out: "PKT type", "FORT id count ok|mismatch|server",
+/// game server), the walk commands of battle_peer_walks.h, quit. Lines out: "PKT type", "FORT id count ok|mismatch|server",
 /// "REPLY accepted id", "STATE name", "VERIFIED differences", "STATUS ...", "ZONES ...",
 /// "CHAT sender text" (a chat line made safe to show), "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at
-/// once since the last asking), "MONEY amount", "GEYSERS count sid@x,y...", "MINED sid left",
-/// "PLACEMENTS residences priests farms markers farmHash hash", "READY". The laying commands
-/// are those of battle_peer_lay.cpp.
+/// once since the last asking), "MONEY amount", "READY". The laying commands are those of
+/// battle_peer_lay.cpp, the geyser and placement commands those of battle_peer_geysers.cpp.
 #include "battle_peer.h"
 
 #include "core/ClientMain.h"
@@ -56,7 +53,6 @@
 #include "net/serverboard.h"
 #include "pieces/money.h"
 #include "pieces/gunSquids.h"
-#include "units/nugget.h"
 #include "ui/fortSpec.h"
 #include "world/MainSquid.h"
 #include "world/RiftType.h"
@@ -328,75 +324,11 @@ void sayLine(const std::string& line)
     say("%s", line.c_str());
 }
 
-/// The geysers this peer lists, in list order.
-void reportGeysers()
-{
-    std::string line = "GEYSERS " + std::to_string(geyserList.count);
-    for (int i = 0; i < geyserList.count; ++i)
-    {
-        const MainSquid* g = getMainSquid(geyserList.at(i));
-        char entry[48];
-        std::snprintf(entry, sizeof entry, " %d@%g,%g", geyserList.at(i), g ? g->getPos().x : -1.0,
-                      g ? g->getPos().y : -1.0);
-        line += entry;
-    }
-    say("%s", line.c_str());
-}
-
-/// The host's initial geysers again, where the first ones stood.
-void remakeGeysers()
-{
-    while (geyserList.count > 0)
-        getSquid(geyserList.at(0))->destroySquid(0);
-    createInitialGeysers();
-    reportGeysers();
-}
-
-void mineGeyser(int sid)
-{
-    uint8_t buffer[16];
-    MxGeyserMined out(buffer, sizeof buffer);
-    out.geyserSid(static_cast<uint16_t>(sid));
-    broadcastToPlayers(out.packet());
-    flushTransceivers();
-    onGeyserMined(sid);
-    const Squid& g = *getSquid(sid);
-    say("MINED %d %d", sid, !g.isFree() && g.getType() == geyserType ? static_cast<uint16_t>(g.q) : 0);
-}
-
-/// What placement made on this peer: counts and a hash of sids, types and positions.
-void reportPlacements()
-{
-    int residences = 0, priests = 0, farms = 0, markers = 0;
-    uint32_t hash = 2166136261u, farmHash = 2166136261u;
-    for (int sid = 1; sid < numSquids; ++sid)
-    {
-        const MainSquid* m = getMainSquid(sid);
-        if (!m || m->isFree() || m->isDead())
-            continue;
-        const int t = m->getType();
-        if (t != residenceType && t != priestType && t != edgeFarmType && t != emptyGeyserType)
-            continue;
-        residences += t == residenceType;
-        priests += t == priestType;
-        farms += t == edgeFarmType;
-        markers += t == emptyGeyserType;
-        // Edge farms are this peer's own: their sids count, not only where they stand.
-        for (int v : {sid, t, static_cast<int>(m->getPos().x * 4), static_cast<int>(m->getPos().y * 4), m->getOwner()})
-        {
-            hash = (hash ^ static_cast<uint32_t>(v)) * 16777619u;
-            if (t == edgeFarmType)
-                farmHash = (farmHash ^ static_cast<uint32_t>(v)) * 16777619u;
-        }
-    }
-    say("PLACEMENTS %d %d %d %d %u %u", residences, priests, farms, markers, farmHash, hash);
-}
-
 bool command(const std::string& line)
 {
     if (line == "quit")
         return false;
-    if (moneyCommand(line) || battlepeer::layCommand(line))
+    if (moneyCommand(line) || battlepeer::layCommand(line) || battlepeer::geyserCommand(line))
         return true;
     if (walkpeer::command(line, server, sayLine))
         return true;
@@ -419,19 +351,6 @@ bool command(const std::string& line)
     }
     else if (server && line.rfind("shatter ", 0) == 0)
         shatter(std::atoi(line.c_str() + 8));
-    else if (line.rfind("set ", 0) == 0 && line.find(' ', 4) != std::string::npos)
-    {
-        const size_t space = line.find(' ', 4);
-        setConfigString(line.substr(4, space - 4).c_str(), line.c_str() + space + 1);
-    }
-    else if (line == "geysers")
-        reportGeysers();
-    else if (server && line == "regeysers")
-        remakeGeysers();
-    else if (server && line.rfind("mine ", 0) == 0)
-        mineGeyser(std::atoi(line.c_str() + 5));
-    else if (line == "placements")
-        reportPlacements();
     else if (line == "waiting")
         say("WAITING %d", isLoginWaitRunning() ? 1 : 0);
     else if (line == "effects")

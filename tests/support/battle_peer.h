@@ -12,5 +12,7 @@ void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /// The laying commands; answers whether the line was one.
 bool layCommand(const std::string& line);
+/// The geyser and placement commands; answers whether the line was one.
+bool geyserCommand(const std::string& line);
 
 } // namespace battlepeer
