@@ -44,17 +44,31 @@ BuildParticleProcess::BuildParticleProcess(int sid, float lowest, float highest)
     const Squid& s = *getSquid(sid);
     if (!isLive(s) || !getMainSquid(sid))
         return;
-    uint8_t* picture = shapeToBuffer(sid, &width, &height, &hotX, &hotY);
-    if (!picture || width <= 0 || height <= 0)
+    int w = 0, h = 0, hx = 0, hy = 0;
+    uint8_t* picture = shapeToBuffer(sid, &w, &h, &hx, &hy);
+    if (picture && w > 0 && h > 0)
+        takePicture(std::vector<uint8_t>(picture, picture + size_t(w) * size_t(h)), w, h, hx, hy);
+    std::free(picture);
+    depth = s.depth;
+}
+
+void BuildParticleProcess::takePicture(std::vector<uint8_t> picture, int w, int h, int hx, int hy)
+{
+    particles.clear();
+    opaque = added = activated = 0;
+    if (w <= 0 || h <= 0 || picture.size() != size_t(w) * size_t(h))
     {
-        std::free(picture);
+        source.clear();
+        shown.clear();
         width = height = 0;
         return;
     }
-    source.assign(picture, picture + size_t(width) * size_t(height));
-    std::free(picture);
+    source = std::move(picture);
+    width = w;
+    height = h;
+    hotX = hx;
+    hotY = hy;
     shown.assign(source.size(), 255);
-    depth = s.depth;
     updateBox();
     for (uint8_t p : source)
         opaque += p != 255;

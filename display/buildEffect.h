@@ -29,6 +29,11 @@ public:
 
     BuildParticleProcess(int sid, float lowest, float highest);
 
+    /// Starts the effect over on a picture of w x h palette indices (255 transparent)
+    /// with its hot spot: the counts, the capacity, the first pixel shown and the seeds
+    /// along the bottom. The constructor gives it the piece's own frame.
+    void takePicture(std::vector<uint8_t> picture, int w, int h, int hx, int hy);
+
     void tick() override;
     void draw(int screenX, int screenY) override;
 

@@ -6,13 +6,16 @@
 #include "core/Kernel.h"
 #include "core/clock.h"
 #include "core/options.h"
+#include "core/random.h"
 #include "display/buildEffect.h"
 #include "display/ShapeToBuffer.h"
 #include "pieces/construction.h"
 #include "pieces/processRecords.h"
 #include "world/SquidFinder.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -182,6 +185,167 @@ TEST_F(ConstructionTest, TheBuildEffectRevealsThePictureFromTheBottomUp)
         << "the transparent top rows never show anything";
     EXPECT_NE(frames.back().find('#'), std::string::npos) << frames.back();
     EXPECT_LE(int(effect->particles.size()), effect->capacity);
+}
+
+/// A small piece of our own in the game's view: a roof of colour 9 over walls of
+/// colour 7 narrowing to the tip of the piece's lowest corner.
+const char* const kHouse[] = {
+    "......bbbb......", //
+    "....bbbbbbbb....", //
+    "..bbbbbbbbbbbb..", //
+    "bbbbbbbbbbbbbbbb", //
+    "aaaaaaaaaaaaaaaa", //
+    "aaaaaaaaaaaaaaaa", //
+    ".aaaaaaaaaaaaaa.", //
+    "...aaaaaaaaaa...", //
+    ".....aaaaaa.....", //
+    ".......aa.......", //
+};
+constexpr int kHouseWidth = 16, kHouseHeight = 10;
+
+std::vector<uint8_t> housePicture()
+{
+    std::vector<uint8_t> out;
+    for (const char* row : kHouse)
+        for (const char* c = row; *c; ++c)
+            out.push_back(*c == 'a' ? 7 : *c == 'b' ? 9 : 255);
+    return out;
+}
+
+/// What the effect shows, cell by cell: '.' nothing, 'a' and 'b' a pixel in its own
+/// colour, ':' a seed twinkling on the outline, '+' a pixel revealing itself.
+std::string stageOf(const BuildParticleProcess& e)
+{
+    std::string cells(size_t(e.width * e.height), '.');
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (e.shown[i] != 255)
+            cells[i] = e.shown[i] == 7 ? 'a' : 'b';
+    for (int i = 0; i < int(e.particles.size()); ++i)
+        cells[size_t(e.particles[size_t(i)].pixel)] = i < e.activated ? '+' : ':';
+    std::string out;
+    for (int y = 0; y < e.height; ++y)
+        out += cells.substr(size_t(y * e.width), size_t(e.width)) + "\n";
+    return out;
+}
+
+/// The stages side by side, eight pixels a cell, to look at: sky, walls, roof, seeds
+/// in light blue, revealing pixels in white.
+void writeStages(const char* path, const std::vector<std::string>& stages)
+{
+    constexpr int scale = 8, gap = 2;
+    const int cell = kHouseWidth + gap;
+    const int w = cell * int(stages.size()) * scale, h = kHouseHeight * scale;
+    std::vector<uint8_t> rgb(size_t(w * h * 3), 40);
+    for (size_t s = 0; s < stages.size(); ++s)
+        for (int y = 0; y < kHouseHeight; ++y)
+            for (int x = 0; x < kHouseWidth; ++x)
+            {
+                const char c = stages[s][size_t(y * (kHouseWidth + 1) + x)];
+                const uint8_t colour[3][3] = {{150, 110, 60}, {180, 40, 40}, {90, 140, 220}};
+                const uint8_t* px = c == 'a' ? colour[0] : c == 'b' ? colour[1] : colour[2];
+                const uint8_t seed[3] = {170, 210, 255}, lit[3] = {255, 255, 255};
+                px = c == ':' ? seed : c == '+' ? lit : px;
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx)
+                    {
+                        const size_t at = size_t(((y * scale + dy) * w + (int(s) * cell + x) * scale + dx) * 3);
+                        std::memcpy(&rgb[at], px, 3);
+                    }
+            }
+    if (FILE* f = std::fopen(path, "wb"))
+    {
+        std::fprintf(f, "P6 %d %d 255\n", w, h);
+        std::fwrite(rgb.data(), 1, rgb.size(), f);
+        std::fclose(f);
+    }
+}
+
+TEST_F(ConstructionTest, TheBuildEffectsStagesOnAPictureOfOurOwn)
+{
+    randomState = 55;
+    auto* effect = startBuildEffect(piece->getSid());
+    ASSERT_NE(effect, nullptr);
+    effect->takePicture(housePicture(), kHouseWidth, kHouseHeight, 8, 9);
+    EXPECT_EQ(effect->opaque, 104);
+    std::vector<std::string> stages{stageOf(*effect)};
+    for (int hp : {25, 50, 75, 99})
+    {
+        piece->setHitPoints(hp);
+        for (int i = 0; i < 5; ++i)
+            advance(0.2);
+        stages.push_back(stageOf(*effect));
+    }
+    // Seeds on the lowest pixels of each column below the upper third; as the hit
+    // points grow the picture fills from there upward, twinkling where it spreads; at
+    // the last hit point but one the whole picture has come.
+    const char* const golden[] = {
+        "................\n"
+        "................\n"
+        "................\n"
+        "................\n"
+        "................\n"
+        ":..............:\n"
+        ".::..........::.\n"
+        "...::......::...\n"
+        ".....::..::.....\n"
+        ".......::.......\n",
+        "................\n"
+        "................\n"
+        "................\n"
+        "................\n"
+        ".............:.:\n"
+        ":.:.........:a:+\n"
+        ".:+::.......:a:.\n"
+        "...:a:.....::...\n"
+        ".....::..::.....\n"
+        ".......::.......\n",
+        "................\n"
+        "................\n"
+        "...........:....\n"
+        ":..:......:b:..:\n"
+        "a::a:.....:aa::a\n"
+        "a:aa::.....:aaaa\n"
+        ".aa:aa:.....:aa.\n"
+        "...:aaa:...::...\n"
+        ".....:a:.::.....\n"
+        ".......a:.......\n",
+        "................\n"
+        "..........:.....\n"
+        "...:.....:b:b:..\n"
+        ":::b::..:bbbbb::\n"
+        "aa:aaa::aaaaa::a\n"
+        "a:aaa:.....:aaaa\n"
+        ".aaaaa::..:::aa.\n"
+        "...:aaaa::aa:...\n"
+        ".....aa::aa.....\n"
+        ".......aa.......\n",
+        "......:bbb......\n"
+        "....bbbbbbbb....\n"
+        "..bbbbbbb:bbbb..\n"
+        "bbbbbbbbbbbbbbbb\n"
+        "aaaaaaaaaaaaaaaa\n"
+        "aaaaaaaaaaaaaaaa\n"
+        ".aaaaaaaaaaaaaa.\n"
+        "...aaaaaaaaaa...\n"
+        ".....aaaaaa.....\n"
+        ".......aa.......\n",
+    };
+    ASSERT_EQ(stages.size(), std::size(golden));
+    for (size_t i = 0; i < stages.size(); ++i)
+        EXPECT_EQ(stages[i], golden[i]) << "stage " << i << ":\n" << stages[i];
+
+    // Kept beside the other test pictures, to look at.
+    writeStages((std::string(CIRROVEX_BINARY_DIR) + "/testrun/pieces/build_effect.ppm").c_str(), stages);
+
+    // Every pixel of the picture has come or twinkles; the finished piece draws itself
+    // and the effect ends.
+    const std::vector<uint8_t> house = housePicture();
+    for (size_t i = 0; i < house.size(); ++i)
+        EXPECT_EQ(stages.back()[i + i / kHouseWidth] != '.', house[i] != 255) << "pixel " << i;
+    const int form = effect->formSid;
+    piece->stateFlags &= uint8_t(~sfABSTRACT);
+    advance(0.2);
+    EXPECT_TRUE(getSquid(form)->isFree() || getSquid(form)->isDead());
 }
 
 } // namespace
