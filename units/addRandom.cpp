@@ -213,10 +213,16 @@ int addRandomPriest(int x0, int y0, int x1, int y1, int island)
     for (int probeType : {sunArcherType, sunWalkerType})
         for (int i = 0; i < 10 && !probe; ++i)
             probe = AddRandom(generator, float(x0), float(y0), float(x1), float(y1), island, 1, probeType, false);
+    // An island that none of its player's pieces can reach yet takes no probe: the priest
+    // is tried itself, which needs only ground it may stand on.
+    if (!probe)
+        probe = AddRandom(generator, float(x0), float(y0), float(x1), float(y1), island, 1, priestType, false);
     MainSquid* found = getMainSquid(probe);
     // No spot on the island: no priest, and the caller goes on without one.
     if (!MX_ASSERT_TEXT(found, "wSid"))
         return 0;
+    if (found->getType() == priestType)
+        return probe;
     const BoardCoord at = found->getFootOrigin();
     found->destroySquid(0);
     Squid* created = createSquid(priestType, allocationFor(priestType));
