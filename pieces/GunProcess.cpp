@@ -95,6 +95,12 @@ void GunProcess::onFieldsChanged(int flags, bool before)
 {
     if (before && (flags & (1 << (STATE + 1))) && (state() == TURNING || state() == FIRING))
         killGunAnims(attachToSid);
+    // The game server re-stamped the gun's damage clock when it chose the target; the
+    // copy does it as the target arrives, or its first shot would deal what the clock
+    // gathered since the gun was laid.
+    if (!before && !boss && (flags & (1 << (TARGET + 1))) && target() != 0)
+        if (Unit* gun = dynamic_cast<Unit*>(getMainSquid(attachToSid)); gun && !gun->isFree())
+            gun->restamp();
 }
 
 void GunProcess::dropWatch()

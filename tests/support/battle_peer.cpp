@@ -19,7 +19,8 @@
 /// "REPLY accepted id", "STATE name", "VERIFIED differences", "STATUS ...", "ZONES ...",
 /// "CHAT sender text" (a chat line made safe to show), "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at
 /// once since the last asking), "MONEY amount", "READY". The laying commands are those of
-/// battle_peer_lay.cpp, the geyser and placement commands those of battle_peer_geysers.cpp.
+/// battle_peer_lay.cpp, the geyser and placement commands those of battle_peer_geysers.cpp, the gun
+/// commands those of battle_peer_guns.cpp.
 #include "battle_peer.h"
 
 #include "core/ClientMain.h"
@@ -328,7 +329,8 @@ bool command(const std::string& line)
 {
     if (line == "quit")
         return false;
-    if (moneyCommand(line) || battlepeer::layCommand(line) || battlepeer::geyserCommand(line))
+    if (moneyCommand(line) || battlepeer::layCommand(line) || battlepeer::geyserCommand(line) ||
+        battlepeer::gunCommand(line))
         return true;
     if (walkpeer::command(line, server, sayLine))
         return true;

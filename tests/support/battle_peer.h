@@ -14,5 +14,7 @@ void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool layCommand(const std::string& line);
 /// The geyser and placement commands; answers whether the line was one.
 bool geyserCommand(const std::string& line);
+/// The gun commands; answers whether the line was one.
+bool gunCommand(const std::string& line);
 
 } // namespace battlepeer
