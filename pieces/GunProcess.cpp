@@ -270,9 +270,31 @@ GunProcess* gunProcessOfGun(int gunSid)
     return gunProcessOfForm(findChildOfType(gunSid, gunProcessType, 0, false));
 }
 
-void handleGunRecord(int transceiverId, MuxletStream* stream, MxPacket* packet)
+namespace
 {
-    handleProcessRecord<GunProcess, GunProcessData, gunProcessType>(transceiverId, stream, packet);
+
+/// A copy for an archer or a cannon; the game server names no other squid.
+BaseProcess* gunCopyFor(int attachSid)
+{
+    const MainSquid* m = getMainSquid(attachSid);
+    const int g = m ? m->getGroup() : NO_GROUP;
+    return g == grARCHER || g == grCANNON ? new GunProcess(ProcessRecordTag{}, attachSid) : nullptr;
+}
+
+bool readGunRecord(BaseProcess* process, const uint8_t* record, int length)
+{
+    GunProcess* gun = dynamic_cast<GunProcess*>(process);
+    return gun && static_cast<GunProcessData*>(gun)->read(record, length, nullptr);
+}
+
+const ProcessRecordKind GUN_KIND{GunProcess::RECORD_NAME, gunProcessType, &GunProcessData::recordLength, &gunCopyFor,
+                                 &readGunRecord};
+
+} // namespace
+
+void handleGunRecord(int transceiverId, MuxletStream*, MxPacket* packet)
+{
+    handleProcessRecordOf(GUN_KIND, transceiverId, packet);
 }
 
 int consoleShootMyFriends(const char* rest)

@@ -415,7 +415,12 @@ TEST_F(BattleLoginTest, AHostileGameServerLeavesAPlayerAliveWithNoIdItLied)
     for (const char* refusal : {"Receiving an invalid update for a path process. Client thinks the form is a sid outside",
                                 "path record for sid 5, which does not walk: dropped",
                                 "path record for sid 6001, which does not walk: dropped",
-                                "prayer of sid 6000 from connection 9 refused", "prayer of sid 65535 from connection 9 refused"})
+                                "prayer of sid 6000 from connection 9 refused", "prayer of sid 65535 from connection 9 refused",
+                                "MxGunData from 9 refused: form sid outside the server's ranges",
+                                "MxGunData from 9 refused: attach sid is not a live squid",
+                                "MxGunData from 9 refused: length does not match the fields its flag byte names",
+                                "MxGunData from 9 refused: an update for a process this peer does not have",
+                                "MxFireAnimationData from 9 refused:", "MxRotateAnimationData from 9 refused:"})
         EXPECT_FALSE(client.linesStarting(refusal).empty()) << refusal;
 }
 

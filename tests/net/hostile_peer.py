@@ -28,7 +28,8 @@ In the server role it listens on 127.0.0.1:PORT as a game server, takes one play
 login request and answers it with lies: every type short, long and lying, every type a
 game server may send with patterned bytes, then a table of well-formed packets whose
 ids, counts and texts are out of range (player ids 0, 9 and 200, a client list of nine,
-long options, a fort that is no fort, a second archipelago). It ends by closing.
+long options, a fort that is no fort, a second archipelago, process records of guns and
+their animations for forms and squids that are none). It ends by closing.
 """
 import socket
 import struct
@@ -284,6 +285,16 @@ def lies():
     out += [path(6000, 6001, -1, b""), path(6000, 6001, 10, b"\x0a\x0a"), path(0, 6001, 1, b"\x0a"),
             path(6000, 5, 1, b"\x0a"), path(6000, 6001, 1, b"\x0a", 5),
             fixed(109, "H", 6000), fixed(109, "H", 0), fixed(109, "H", 65535)]
+    # Process records of guns and their animations: a form in the client sids, a create
+    # record for a squid that is none, a length its flag bits do not name, an update of
+    # a form this peer never had, and animations of a squid that is no gun.
+    def record(ptype, form, flags, body):
+        return struct.pack("<BBHiB", 1, ptype, 9 + len(body), form, flags) + body
+    gun = struct.pack("<idHii", 6000, 2.5, 6001, 3, 1)
+    anim = struct.pack("<iHHd", 6000, 6100, 6001, 1.0)
+    out += [record(58, 3, 0xFF, gun), record(58, 7000, 0xFF, struct.pack("<i", 65535) + gun[4:]),
+            record(58, 7001, 0x07, gun), record(58, 7002, 0x04, struct.pack("<H", 6001)),
+            record(59, 7003, 0xFF, anim), record(60, 7004, 0xFF, anim)]
     return out
 
 

@@ -29,6 +29,7 @@
 #include "world/squidTable.h"
 #include "world/unit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -444,6 +445,65 @@ TEST_F(GunTest, AnimationRecordsComeOnlyFromTheGameServerAndOnlyForTheirGuns)
             handleRotateAnimRecord(c.sender, nullptr, MxPacket::at(record));
         EXPECT_EQ(!getSquid(formSid)->isFree(), c.built);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+/// The number of live client squids of a type (missiles, effects).
+int countLocal(int typeNum)
+{
+    int n = 0;
+    for (int sid = 1; sid < FIRST_SERVER_SID; ++sid)
+        n += !getSquid(sid)->isFree() && !getSquid(sid)->isDead() && getSquid(sid)->getType() == typeNum;
+    return n;
+}
+
+TEST_F(GunTest, FiringGunsAsAPlayerSeesThem)
+{
+    // A sun cannon firing east at a battery, a sun archer swinging its arm at another,
+    // and a thunder cannon with its charge grown, in the view at scroll 0, 0.
+    MainSquid* cannon = lay(sunCannonType, 10.0f, 30.0f, 1);
+    layAt(windBatteryType, cannon->getFootOrigin(), 90, 9, 2);
+    MainSquid* archer = lay(sunArcherType, 10.0f, 14.0f, 1);
+    layAt(windBatteryType, archer->getFootOrigin(), 90, 6, 2);
+    const int north = getType(thunderCannonType)->firstFrameOf['L' - 'A'];
+    MainSquid* thunder = lay(thunderCannonType, 32.0f, 36.0f, 1, north);
+    thunder->depop(0);
+    thunder->frame = static_cast<uint8_t>(north + 5);
+    thunder->popTo(thunder->x, thunder->y, 0);
+    EXPECT_EQ(static_cast<ThunderCannonSquid*>(thunder)->getBaseFrame(), north) << "the whole cannon under its charge";
+
+    bool flying = false;
+    for (int i = 0; i < 600 && !flying; ++i)
+    {
+        run(1.0 / 30);
+        flying = countLocal(blankMissileType) > 0 && archer->getFrame() != getType(sunArcherType)->baseFrame;
+    }
+    ASSERT_TRUE(flying) << "a cannon ball in the air while the thrower swings";
+    // A few frames on, half way to the battery.
+    for (int i = 0; i < 4 && countLocal(blankMissileType) > 0; ++i)
+        run(1.0 / 30);
+    ASSERT_GT(countLocal(blankMissileType), 0);
+    EXPECT_GT(countLocal(fieryTailSystemProcessType), 0) << "the ball trails fire";
+    EXPECT_TRUE(facesDirection(2, cannon->getFrame())) << "the cannon faces east, frame " << int(cannon->getFrame());
+    fullFrame();
+    writeScreen("pieces", "guns");
+
+    // The ball is drawn where it flies: its tile shows more than the background.
+    int ballSid = 0;
+    for (int sid = 1; sid < FIRST_SERVER_SID && !ballSid; ++sid)
+        if (!getSquid(sid)->isFree() && getSquid(sid)->getType() == blankMissileType)
+            ballSid = sid;
+    const MainSquid* ball = getMainSquid(ballSid);
+    const int bx = static_cast<int>(ball->x * 16), by = static_cast<int>(ball->y * 11);
+    int drawn = 0;
+    for (int y = std::max(0, by - 12); y < std::min(SCREEN_HEIGHT, by + 4); ++y)
+        for (int x = std::max(0, bx - 12); x < std::min(SCREEN_WIDTH, bx + 4); ++x)
+            drawn += pixel(x, y) != BACKGROUND;
+    EXPECT_GT(drawn, 0);
 }
 
 } // namespace
