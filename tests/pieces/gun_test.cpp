@@ -507,3 +507,43 @@ TEST_F(GunTest, FiringGunsAsAPlayerSeesThem)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(GunTest, ABlockerDrawsTheFireOfTheEnemyCannonsFacingIt)
+{
+    // A blocker of player 1 at (60, 60); cannons 8 tiles west of it, facing east or not,
+    // of an enemy or of an ally.
+    setAlliances(1, 1u << 3);
+    const int east = getType(rainCannonType)->firstFrameOf['M' - 'A'];
+    const int north = getType(rainCannonType)->firstFrameOf['L' - 'A'];
+    struct Case
+    {
+        const char* what;
+        float x, y;
+        int frame, owner;
+        bool threatens;
+    } cases[] = {
+        {"an enemy cannon west of it facing east", 52.0f, 60.0f, east, 2, true},
+        {"an enemy cannon west of it facing north", 52.0f, 68.0f, north, 2, false},
+        {"an ally's cannon facing east", 52.0f, 52.0f, east, 3, false},
+        {"an enemy cannon facing east but east of it", 70.0f, 60.0f, east, 2, false},
+    };
+    std::vector<int> guns;
+    for (const Case& c : cases)
+        guns.push_back(lay(rainCannonType, c.x, c.y, c.owner, c.frame)->getSid());
+    int sids[20] = {};
+    int count = 0;
+    findThreateningGuns(1, 60.0f, 60.0f, sids, 20, &count);
+    for (size_t i = 0; i < guns.size(); ++i)
+        EXPECT_EQ(std::find(sids, sids + count, guns[i]) != sids + count, cases[i].threatens) << cases[i].what;
+
+    // Laid on the game server, the blocker becomes the target of the first.
+    MainSquid* blocker = lay(sunBlockerType, 60.0f, 60.0f, 1);
+    drawFireToBlocker(blocker->getSid());
+    EXPECT_EQ(gunProcessOfGun(guns[0])->target(), blocker->getSid());
+    EXPECT_EQ(gunProcessOfGun(guns[1])->target(), 0);
+}
+
+} // namespace
