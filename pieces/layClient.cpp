@@ -58,7 +58,10 @@ int bridgeFrameFor(const RiftType& type, int frame, int value)
     const int flags = value == LAY_VALUE_CRACKED ? 0x20 : value == LAY_VALUE_HARD ? 0x40 : 0;
     if (flags == 0)
         return frame;
-    const int found = type.tryFindFrameWithFlags(key.letter(), key.second(), key.variant(), flags);
+    int found = type.tryFindFrameWithFlags(key.letter(), key.second(), key.variant(), flags);
+    // A bridge keeps the cracked picture of variant v as variant v + 10.
+    if (found < 0 && flags == 0x20 && key.variant() < 10)
+        found = type.tryFindFrameWithFlags(key.letter(), key.second(), key.variant() + 10, flags);
     return found >= 0 ? found : frame;
 }
 

@@ -16,9 +16,11 @@
 #include "pieces/money.h"
 #include "support/trace_capture.h"
 #include "ui/piecegump.h"
+#include "world/bridge.h"
 #include "world/forms.h"
 #include "world/graph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -353,5 +355,56 @@ TEST_F(LayTest, KillAndScrapRequestsTouchOnlyTheRequestersOwnSquids)
     EXPECT_TRUE(second->isFree());
 }
 
-} // namespace
+TEST_F(LayTest, ALaidBridgeShowsTheCrackedOrHardPictureItsFormCarried)
+{
+    // For each variant of 'J': the plain picture, the cracked one as variant + 10 and
+    // the hard one; frames 0..2 of variant 1, 3..5 of variant 2.
+    RiftType& bridge = *getType(tBridge);
+    bridge.frameKeys.clear();
+    for (int variant : {1, 2})
+        for (auto [v, flags] : {std::pair{variant, 0}, std::pair{variant + 10, 0x20}, std::pair{variant, 0x40}})
+        {
+            FrameKey k;
+            k.k[0] = 'J';
+            k.k[1] = 'P';
+            k.k[2] = uint8_t(v);
+            k.k[3] = uint8_t(flags);
+            bridge.frameKeys.push_back(k);
+        }
+    bridge.numFrames = int(bridge.frameKeys.size());
+    bridge.defaultFrame = 0;
+    bridge.buildOrientationTables();
+    constexpr int oneCell = 0, twoCells = 1; // canons "J1" and "J1/J2"
+    struct Case
+    {
+        const char* what;
+        int canon, value;
+        std::vector<int> frames;
+        int stage;
+    } cases[] = {
+        {"a plain piece", oneCell, 0, {0}, 0},
+        {"a cracked one", oneCell, LAY_VALUE_CRACKED, {1}, CRACK_SHOW_STAGE - 1},
+        {"a hard one", oneCell, LAY_VALUE_HARD, {2}, 0},
+        {"a cracked pair", twoCells, LAY_VALUE_CRACKED, {1, 4}, CRACK_SHOW_STAGE - 1},
+        {"a hard pair", twoCells, LAY_VALUE_HARD, {2, 5}, 0},
+    };
+    float x = 40.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(layPiece(tBridge, x, 40.0f, 1, c.canon, 0, LAY_FINISHED, 0.0, c.value), 1);
+        std::vector<int> frames;
+        for (MainSquid* m : squidsOf(tBridge))
+            if (m->x == x)
+            {
+                frames.push_back(m->getFrame());
+                EXPECT_EQ(static_cast<Bridge*>(m)->getStage(), c.stage);
+                EXPECT_FALSE(m->isAbstract());
+            }
+        std::sort(frames.begin(), frames.end());
+        EXPECT_EQ(frames, c.frames);
+        x += 2.0f;
+    }
+}
 
+} // namespace
