@@ -22,9 +22,26 @@ class Carrier : public Unit
 public:
     int checkHalt() override;
     int arrive(int geyserTarget, int receiverTarget) override;
+    float handleMessage(int kind, int param, float interval) override;
     /// Whether the unit lost the ground under it (a walker off walkable tiles).
     virtual bool checkFooting();
+    /// A walker off the ground falls off the board: its walk ends, a held priest is
+    /// released, and after 100 ticks of 0.05 s the game server destroys it.
+    void fall();
+
+private:
+    float fallStep(int tick, float interval);
 };
+
+/// Where a held priest of that home player comes down when its carrier falls or is
+/// destroyed: the carrier's tile when it is walkable land, else the player's recorded
+/// priest position when that is, else the player's altar, else a walkable tile of the
+/// player's home island, else the carrier's tile kept on the board.
+BoardCoord priestReleaseSpot(int carrierSid, int homePlayer);
+/// The game server re-creates the carrier's held priest (lying, capturable again) at
+/// priestReleaseSpot and removes the held form; answers the priest's sid, 0 for none.
+/// (A destroyed carrier drops its priest with its other contents, at the same spot.)
+int releaseHeldPriest(int carrierSid);
 
 /// What a unit may lift from a tile: the first priest (by the capture rules), nugget or
 /// buried item there, 0 when none; buried tells whether it is buried.

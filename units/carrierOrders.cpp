@@ -171,7 +171,10 @@ bool Carrier::checkFooting()
 
 int Carrier::checkHalt()
 {
-    return checkFooting() ? haltALREADY_DEAD : haltNO;
+    if (!checkFooting())
+        return haltNO;
+    fall();
+    return haltALREADY_DEAD;
 }
 
 int Carrier::arrive(int, int)

@@ -9,6 +9,7 @@
 #include "display/sound.h"
 #include "net/Player.h"
 #include "pieces/construction.h"
+#include "units/carrier.h"
 #include "core/state.h"
 #include "core/xlat.h"
 #include "world/SquidFinder.h"
@@ -114,6 +115,8 @@ void Damageable::dropContents()
                 qp.x += 0.5f;
                 qp.y += 0.5f;
             }
+            else if (getGenus() & gCARRIER)
+                qp = priestReleaseSpot(getSid(), c->q & 0x7F); // on land: never lost with its carrier
             dropAtNearestFreeTile(qp.x, qp.y, c->contentType, c->q);
         }
         else if (!(spotAtP & spotDROP_BLOCKING) && (spotAtP & spotISLAND_OR_BRIDGE))

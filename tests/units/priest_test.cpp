@@ -15,6 +15,7 @@
 #include "world/spot.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -205,6 +206,100 @@ TEST_F(PriestTest, AHandOverGivesTheLocalPlayersAndUnownedSquidsWithTheirPriests
     // Outside a hand-over a priest in battle keeps its home player.
     mine->setOwner(2);
     EXPECT_EQ(mine->getOwner(), 3);
+    inBattleMode = 0;
+}
+
+/// The live priest squids of a home player, by position.
+std::vector<BoardCoord> priestsOfHome(int home)
+{
+    std::vector<BoardCoord> out;
+    for (int sid = FIRST_SERVER_SID; sid < numSquids; ++sid)
+    {
+        Squid& s = *getSquid(sid);
+        if (!s.isFree() && !s.isDead() && s.getType() == priestType && (s.asMainSquid()->q & PRIEST_HOME_MASK) == home)
+            out.push_back(BoardCoord(s.x, s.y));
+    }
+    return out;
+}
+
+TEST_F(PriestTest, AHeldPriestComesDownOnLandWhenItsCarrierIsDestroyedOrFalls)
+{
+    inBattleMode = 1;
+    defineType(islandType, gISLAND, 0, 1, 1);
+    for (float at : {30.0f, 40.0f})
+        make(islandType)->popTo(at, at, 0);
+    ASSERT_NE(Spot::get(30, 30) & 0x02, 0) << "island tiles are walkable land";
+    MainSquid* altar = make(sunWalkerType);
+    altar->popTo(50.0f, 52.0f, 0);
+    struct Case
+    {
+        const char* name;
+        float x, y;          ///< where the carrier is
+        BoardCoord recorded; ///< the player's priest position
+        bool hasAltar;
+        bool falls; ///< off the ground (else destroyed by a hit)
+        BoardCoord expected;
+    } cases[] = {
+        {"destroyed on walkable land: its tile", 30.5f, 30.5f, BoardCoord(40, 40), true, false, BoardCoord(30, 30)},
+        {"destroyed over the sky: the recorded position", 33.5f, 30.5f, BoardCoord(40, 40), true, false,
+         BoardCoord(40, 40)},
+        {"no record: the altar", 33.5f, 30.5f, invalidCoord, true, false, BoardCoord(50, 52)},
+        {"a record over the sky: the altar", 33.5f, 30.5f, BoardCoord(45, 45), true, false, BoardCoord(50, 52)},
+        {"nothing at all: the carrier's tile on the board", 33.5f, 30.5f, invalidCoord, false, false,
+         BoardCoord(33, 30)},
+        {"falling off the edge: the recorded position at once", 33.5f, 30.5f, BoardCoord(40, 40), true, true,
+         BoardCoord(40, 40)},
+        {"falling with no record: the altar", 33.5f, 30.5f, invalidCoord, true, true, BoardCoord(50, 52)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        getPlayer(2)->priestPos = c.recorded;
+        getPlayer(2)->firstAltarSid = c.hasAltar ? altar->getSid() : 0;
+        MainSquid* carrier = make(sunWalkerType);
+        carrier->setOwner(3);
+        carrier->popTo(c.x, c.y, 0);
+        carrier->addContainedType(priestType, 2, CFF_WHOLE, 0, 0);
+        updatePriestState(2);
+        ASSERT_EQ(getPriestState(2), PRIEST_CAPTURED);
+        const int sid = carrier->getSid();
+        if (c.falls)
+        {
+            strandUnit(sid);
+            EXPECT_TRUE(isFalling(sid));
+        }
+        else
+            carrier->destroySquid(pfKILLED);
+        const std::vector<BoardCoord> priests = priestsOfHome(2);
+        ASSERT_EQ(priests.size(), 1u) << "the priest is never lost with its carrier";
+        EXPECT_EQ(priests[0], c.expected);
+        EXPECT_EQ(getPriestState(2), PRIEST_FREE);
+        EXPECT_EQ(findPriest(2) != 0, true) << "it is its home player's again";
+        if (c.falls)
+        {
+            // The fall goes on without the priest, and after 100 ticks the unit is gone.
+            const float y0 = carrier->y;
+            for (int tick = 0; tick < 100; ++tick)
+                carrier->handleMessage(FALL_EVENT, tick, 0.05f);
+            EXPECT_GT(carrier->y, y0 + 10.0f);
+            EXPECT_LE(carrier->y, 254.0f);
+            EXPECT_FALSE(carrier->isFree());
+            carrier->handleMessage(FALL_EVENT, 100, 0.05f);
+            EXPECT_TRUE(getSquid(sid)->isFree() || getSquid(sid)->isDead()) << "gone after its fall";
+        }
+        EXPECT_EQ(priestsOfHome(2).size(), 1u);
+        getSquid(findPriest(2))->destroySquid(0);
+    }
+    // A client leaves the release to the game server.
+    MainSquid* carrier = make(sunWalkerType);
+    carrier->popTo(30.5f, 30.5f, 0);
+    carrier->addContainedType(priestType, 2, CFF_WHOLE, 0, 0);
+    boss = server = 0;
+    EXPECT_EQ(releaseHeldPriest(carrier->getSid()), 0);
+    boss = server = 1;
+    EXPECT_TRUE(priestsOfHome(2).empty());
+    getPlayer(2)->priestPos = invalidCoord;
+    getPlayer(2)->firstAltarSid = 0;
     inBattleMode = 0;
 }
 
