@@ -7,6 +7,7 @@
 #include "core/fortIdentity.h"
 #include "core/format.h"
 #include "core/state.h"
+#include "core/trace.h"
 #include "core/xlat.h"
 #include "display/Renderer.h"
 #include "net/Player.h"
@@ -92,6 +93,8 @@ void placePriests()
         else
         {
             const CellRect cells = theChunkMap.getIslandBounds(island);
+            trace(29, "placePriests: no priest on island %d of territory %d, cells %d,%d..%d,%d, owner %d\n", island,
+                  territory, cells.x0, cells.y0, cells.x1, cells.y1, islandList.getOwner(island));
             addRandomPriest(cells.x0 * CHUNK_SIZE_IN_TILES, cells.y0 * CHUNK_SIZE_IN_TILES,
                             cells.x1 * CHUNK_SIZE_IN_TILES, cells.y1 * CHUNK_SIZE_IN_TILES, island);
         }
