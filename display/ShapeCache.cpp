@@ -294,6 +294,7 @@ void adoptImmutableShapes(const void* begin, size_t size)
         return;
     const uint8_t* e = b + size;
     Cache& c = cache();
+    shape_cache_detail::lastLookup = {};
     // The bytes are declared as they stand now. A range over any of them was let go
     // without being forgotten (its memory now holds these bytes), so it goes, and with it
     // every copy made inside it or inside the new range.
@@ -313,6 +314,7 @@ void forgetImmutableShapes(const void* begin)
         return;
     const Range gone = *it;
     c.ranges.erase(it);
+    shape_cache_detail::lastLookup = {};
     c.rebuild(c.used, [&](const Entry& e) { return !(e.key >= gone.begin && e.key < gone.end); });
 }
 
@@ -354,15 +356,24 @@ namespace
 
 } // namespace
 
-const DecodedShape* decodedShape(const uint8_t* shape, bool silhouette)
+namespace shape_cache_detail
+{
+
+LastLookup lastLookup;
+
+const DecodedShape* lookUp(const uint8_t* shape, bool silhouette)
 {
     if (!theCache)
         return nullptr;
-    if (const Entry* e = theCache->find(shape))
-    {
-        const DecodedShape* s = e->shape.get();
-        if (!s || !silhouette || !s->coverRows.empty() || wideShapeDraws())
-            return s;
-    }
-    return decodeShape(shape, silhouette);
+    const DecodedShape* s = nullptr;
+    const Entry* e = theCache->find(shape);
+    if (e && (!e->shape || !silhouette || !e->shape->coverRows.empty() || wideShapeDraws()))
+        s = e->shape.get();
+    else
+        s = decodeShape(shape, silhouette);
+    if (!silhouette && shape)
+        lastLookup = {shape, s};
+    return s;
 }
+
+} // namespace shape_cache_detail

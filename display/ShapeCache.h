@@ -52,6 +52,28 @@ struct DecodedShape
 /// rows do not decode inside the range, or when the copies have used their memory.
 const DecodedShape* decodedShape(const uint8_t* shape, bool silhouette);
 
+namespace shape_cache_detail
+{
+/// The shape of the last plain lookup and its answer: draws of one shape often follow
+/// one another (a row of tiles). Cleared whenever an adoption or a forgetting may change
+/// an answer; the copies themselves stay where they are while their range is held.
+struct LastLookup
+{
+    const uint8_t* shape = nullptr;
+    const DecodedShape* decoded = nullptr;
+};
+extern LastLookup lastLookup;
+const DecodedShape* lookUp(const uint8_t* shape, bool silhouette);
+} // namespace shape_cache_detail
+
+inline const DecodedShape* decodedShape(const uint8_t* shape, bool silhouette)
+{
+    using shape_cache_detail::lastLookup;
+    if (!silhouette && shape && shape == lastLookup.shape)
+        return lastLookup.decoded;
+    return shape_cache_detail::lookUp(shape, silhouette);
+}
+
 /// Whether decoded shapes whose colours are looked up (translated draws, silhouettes) are
 /// drawn in the wide form: 64 pixels at a time with masked vector loads and stores,
 /// where the processor has them (the default). Turned off, they are drawn a byte at a
