@@ -159,7 +159,7 @@ void applyLayRecord(int transceiverId, MuxletStream* stream, MxPacket* packet)
     const char* why = nullptr;
     if (!isLayablePiece(typeNum, frame, rotation, x, y))
         why = "no piece of the type table";
-    else if (!isBattlePlayerId(owner))
+    else if (!isBattlePlayerId(owner) && !(owner == 0 && typeNum == noIslandType))
         why = "owner is no player";
     else if (count < 1 || count >= MAX_SIDS)
         why = "sid count outside 1..19";

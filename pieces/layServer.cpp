@@ -211,7 +211,9 @@ int tryLayPiece(int typeNum, float x, float y, int playerId, int frame, int rota
 int layPiece(int typeNum, float x, float y, int owner, int frame, int rotation, int flags, double deliveryTime,
              int value)
 {
-    if (!isLayablePiece(typeNum, frame, rotation, x, y) || !isBattlePlayerId(owner))
+    // The island block under a geyser in the sky is the one piece that nobody owns.
+    const bool neutralBlock = owner == 0 && typeNum == noIslandType;
+    if (!isLayablePiece(typeNum, frame, rotation, x, y) || !(isBattlePlayerId(owner) || neutralBlock))
         return 0;
     const RiftType& type = *getType(typeNum);
     if ((type.typeFlags & TYPE_FLAG_MOBILE_PIECE) && !(flags & LAY_FINISHED) && !fullDeck &&

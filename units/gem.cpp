@@ -203,7 +203,7 @@ void startBuriedItemDrops()
     for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
         present += (getPlayer(id)->flags & (PF_EVER_LOGGED_IN | PF_IS_AI)) != 0;
     pendingBuriedDrops = (inBattleMode ? present : 0) + 3;
-    nextBuriedTime = gameTime() + FIRST_BURIED_DELAY;
+    nextBuriedTime = frameGameTime + FIRST_BURIED_DELAY;
 }
 
 void startWithering(int sid)

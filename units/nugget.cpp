@@ -237,16 +237,19 @@ BoardRect getGeyserArea()
 
 int geyserSpotVerdict(int x, int y, bool allowGround, bool allowSky, BoardCoord& at)
 {
-    int value = -1;
-    std::string letters;
+    // A marker on any of the nine tiles takes the geyser, whatever the others hold.
     for (int i = x - 2; i <= x; ++i)
         for (int j = y - 2; j <= y; ++j)
-        {
             if (const int marker = markerOn(i, j))
             {
                 at = getMainSquid(marker)->getPos();
                 return 2;
             }
+    int value = -1;
+    std::string letters;
+    for (int i = x - 2; i <= x; ++i)
+        for (int j = y - 2; j <= y; ++j)
+        {
             const int spot = Spot::get(i, j) & 0x3F;
             if ((spot != 0 && spot != 2) || (value >= 0 && spot != value))
                 return 0;
@@ -340,7 +343,7 @@ void updateGeysers()
 {
     if (isLoginWaitRunning())
         return;
-    const double now = gameTime();
+    const double now = frameGameTime;
     if (pendingBuriedDrops > 0 && nextBuriedTime != 0.0 && now >= nextBuriedTime)
     {
         buryRandomItem();
@@ -374,8 +377,11 @@ void onGeyserMined(int geyserSid)
     g->setQ(left);
     if (!boss || left > 0)
         return;
+    // The block laid under a geyser in the sky stays as the spent vent's platform; only
+    // a geyser on an island's own ground leaves no marker.
     const BoardCoord at = g->getPos();
-    const bool onIsland = Spot::get(static_cast<int>(at.x), static_cast<int>(at.y)) & 0x02;
+    const MainSquid* ground = getMainSquid(getGridSid(static_cast<int>(at.x), static_cast<int>(at.y)));
+    const bool onIsland = ground && ground->getType() == isleType;
     g->destroySquid(pfQUIET_DROP);
     if (onIsland)
         return;

@@ -1,7 +1,8 @@
 /// @file The battle peer's geyser and placement commands: set KEY VALUE (a setting),
 /// geysers ("GEYSERS count sid@x,y..." in list order), regeysers (the host's initial
 /// geysers made again, then the GEYSERS line), mine SID (the host's mining of a geyser,
-/// sent to every player: "MINED sid left") and placements ("PLACEMENTS residences priests
+/// sent to every player: "MINED sid left"), grounded ("GROUNDED n", the listed geysers
+/// standing on island ground) and placements ("PLACEMENTS residences priests
 /// farms markers farmHash hash" of this peer's placed squids).
 #include "battle_peer.h"
 
@@ -12,6 +13,8 @@
 #include "units/nugget.h"
 #include "world/MainSquid.h"
 #include "world/RiftTypeNumbers.h"
+#include "world/islandTile.h"
+#include "world/spot.h"
 #include "world/squidTable.h"
 
 #include <cstdio>
@@ -43,7 +46,7 @@ void reportGeysers()
 void remakeGeysers()
 {
     while (geyserList.count > 0)
-        getSquid(geyserList.at(0))->destroySquid(0);
+        getSquid(geyserList.at(0))->destroySquid(pfQUIET_DROP);
     createInitialGeysers();
     reportGeysers();
 }
@@ -103,6 +106,14 @@ bool geyserCommand(const std::string& line)
         remakeGeysers();
     else if (server && line.rfind("mine ", 0) == 0)
         mineGeyser(std::atoi(line.c_str() + 5));
+    else if (line == "grounded")
+    {
+        int n = 0;
+        for (int i = 0; i < geyserList.count; ++i)
+            if (const MainSquid* g = getMainSquid(geyserList.at(i)))
+                n += (Spot::get(static_cast<int>(g->x), static_cast<int>(g->y)) & 0x02) != 0;
+        say("GROUNDED %d", n);
+    }
     else if (line == "placements")
         reportPlacements();
     else
