@@ -8,3 +8,8 @@ bool isPriestSacrificing(int playerId);
 /// Gives the player the reward of a sacrifice (a type number, or 2 and 3 for the
 /// altar's levels) and refreshes the technologies it brings.
 void applySacrificeReward(int playerId, int reward);
+/// Whether the priest may be sacrificed at the dais now (captures not too early, a
+/// priest held there, the dais the priest's owner's).
+bool canSacrificeAt(int daisSid, int priestSid);
+/// The dais sends the priest to the place of its next missing bridge.
+void sendPriestToNextBridge(int daisSid, int priestSid);

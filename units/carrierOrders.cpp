@@ -11,6 +11,7 @@
 #include "net/Player.h"
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
+#include "pieces/dais.h"
 #include "units/pathprocess.h"
 #include "units/priest.h"
 #include "world/SquidFinder.h"
@@ -254,6 +255,13 @@ void handleMoveOrderPacket(int transceiverId, MuxletStream*, MxPacket* packet)
         trace(19, "move order for sid %d from connection %d refused\n", in.sid(), transceiverId);
         return;
     }
+    // The captor's priest sent onto its dais goes to the sacrifice at once.
+    if (in.flag() == 1 && (unit->getGenus() & gPRIEST) && findPickupAt(in.sid(), BoardCoord(x, y)) == 0)
+        if (const int dais = findSquidByGenus(BoardCoord(x, y), gDAIS); dais && canSacrificeAt(dais, in.sid()))
+        {
+            placePriestOnAltar(in.sid(), dais);
+            return;
+        }
     if (PathProcess* p = startPathProcess(in.sid(), x, y, 1, 0, 0, 0))
     {
         p->geyserTarget = 0;

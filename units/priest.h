@@ -115,6 +115,9 @@ void registerPriestClass();
 
 /// Grants the starting technologies and places the priests after a fort's islands are built.
 void placePriests();
+/// The captor's priest ordered onto its dais: the nugget it carries goes, the dais
+/// sends it to its next missing bridge, and the local player hears the sacrifice music.
+void placePriestOnAltar(int priestSid, int daisSid);
 /// For an immobile priest, a status line in the menu under construction.
 void addPriestStatusLine(int sid);
 /// Scrolls the view to the player's priest or to what holds it.

@@ -1,6 +1,6 @@
 /// @file Where priests are: their placement when a fort's islands are set up, the
-/// hand-over of a player's squids to another, the view of a player's priest and the
-/// status line of a priest that cannot move.
+/// hand-over of a player's squids to another, a priest's way onto its altar, the view
+/// of a player's priest and the status line of a priest that cannot move.
 #include "units/priest.h"
 
 #include "core/ConfigInterface.h"
@@ -10,11 +10,14 @@
 #include "core/trace.h"
 #include "core/xlat.h"
 #include "display/Renderer.h"
+#include "display/music.h"
+#include "pieces/dais.h"
 #include "net/Player.h"
 #include "ui/menu.h"
 #include "units/addRandom.h"
 #include "units/technology.h"
 #include "world/ChunkMap.h"
+#include "world/SquidFinder.h"
 #include "world/islandList.h"
 #include "world/squidTable.h"
 #include "world/template.h"
@@ -147,6 +150,18 @@ void handOverSquids(int newPlayer)
         if ((m->getGenus() & gVORTEX) && island != ISLAND_NONE)
             getPlayer(newPlayer)->island = island;
     }
+}
+
+void placePriestOnAltar(int priestSid, int daisSid)
+{
+    Squid& priest = *getSquid(priestSid);
+    if (priestSid <= 0 || priestSid >= numSquids || !isLive(priest) || !(priest.getGenus() & gPRIEST) ||
+        daisSid <= 0 || daisSid >= numSquids || !isLive(*getSquid(daisSid)) || !(getSquid(daisSid)->getGenus() & gDAIS))
+        return;
+    findContentOfType(priestSid, nuggetType, 0, true);
+    sendPriestToNextBridge(daisSid, priestSid);
+    if (priest.asMainSquid()->getOwner() == myPlayerId())
+        requestMusic("sacrifice.mus");
 }
 
 void viewPriest(int playerId)

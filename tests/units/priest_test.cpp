@@ -303,6 +303,23 @@ TEST_F(PriestTest, AHeldPriestComesDownOnLandWhenItsCarrierIsDestroyedOrFalls)
     inBattleMode = 0;
 }
 
+TEST_F(PriestTest, APriestSentOntoItsAltarLeavesItsNuggetBehind)
+{
+    defineType(nuggetType, gNUGGET, 0, 1, 1);
+    defineType(daisType, gDAIS, 0, 1, 1);
+    Priest* p = priestOf(2, 40);
+    p->addContainedType(nuggetType, 0, CFF_WHOLE, 0, 0);
+    MainSquid* notADais = make(sunWalkerType);
+    notADais->popTo(24.0f, 20.0f, 0);
+    placePriestOnAltar(p->getSid(), notADais->getSid());
+    EXPECT_NE(p->findContainedType(0, nuggetType, 0), 0) << "only a dais takes a priest";
+    MainSquid* dais = make(daisType);
+    dais->popTo(22.0f, 20.0f, 0);
+    placePriestOnAltar(p->getSid(), dais->getSid());
+    EXPECT_EQ(p->findContainedType(0, nuggetType, 0), 0);
+    EXPECT_FALSE(p->isFree()) << "the priest itself goes on to the sacrifice";
+}
+
 TEST_F(PriestTest, ACaptureWarningComesAtMostOnceIn20SecondsAboutOnePlayer)
 {
     setMyPlayerId(1, 1);
