@@ -125,6 +125,7 @@ const HandlerEntry kHandlers[] = {
     {MxMoveSquid::TYPE, handleMoveOrderPacket},
     {MxPacket79::TYPE, handlePickUpPacket},
     {MxPacket109::TYPE, handlePrayPacket},
+    {MxPacket90::TYPE, handleNuggetDeliveredPacket},
     // Geysers: a mining.
     {MxGeyserMined::TYPE, handleGeyserMinedPacket},
 };

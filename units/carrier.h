@@ -97,3 +97,20 @@ BoardCoord findCarrierDropSpot(int carrierSid, int contentType);
 void startDropDelay(int carrierSid, double seconds);
 /// The carrier steps aside by distance tiles in a random direction.
 void stepAside(int carrierSid, float distance);
+
+/// The unit's held nugget's content form, 0 when it holds none.
+int heldNugget(int sid);
+/// A receiver of nuggets for the unit: an outpost or the temple of the unit's owner,
+/// real and alive, on the unit's graph unless the unit is a balloon.
+bool isNuggetReceiverFor(int receiverSid, const MainSquid& unit);
+/// The first receiver for the unit within 1 tile, 0 when none.
+int findReceiverNear(const MainSquid& unit);
+/// The game server takes the unit's nugget at the receiver and pays the owner its
+/// worth (a computer player directly, the local player at once, another by packet 90).
+bool deliverNugget(int unitSid, int receiverSid);
+/// The game server gives a unit without a nugget one from a geyser that has any left,
+/// and tells every player (packet 91).
+bool mineGeyser(int unitSid, int geyserSid);
+/// Packet 90 on a client, from the game server only: a nugget's worth for the local
+/// player, and the command StormCrystalEaten.
+void handleNuggetDeliveredPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);

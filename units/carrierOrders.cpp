@@ -197,6 +197,18 @@ int Carrier::arrive(int, int)
             return pathKILL;
         }
         const int dais = findSquidByGenusNear(getPos(), 1, gDAIS);
+        if (!holdsPriest && !dais)
+        {
+            // A nugget goes to a receiver close by; a geyser under the unit gives one.
+            if (const int receiver = findReceiverNear(*this); receiver && heldNugget(sid))
+            {
+                deliverNugget(sid, receiver);
+                return pathKILL;
+            }
+            const int geyser = findSquidByGenus(getPos(), gGEYSER);
+            if (geyser && (getGenus() & gBALLOON || isSameGraphAt(x, y, getSquid(geyser)->x, getSquid(geyser)->y)))
+                mineGeyser(sid, geyser);
+        }
         if (dais && holdsPriest)
         {
             MainSquid& d = *getSquid(dais)->asMainSquid();

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
+#include "pieces/money.h"
 #include "units/carrier.h"
 #include "units/pathprocess.h"
 #include "units/priest.h"
@@ -318,6 +319,84 @@ TEST_F(PriestTest, APriestSentOntoItsAltarLeavesItsNuggetBehind)
     placePriestOnAltar(p->getSid(), dais->getSid());
     EXPECT_EQ(p->findContainedType(0, nuggetType, 0), 0);
     EXPECT_FALSE(p->isFree()) << "the priest itself goes on to the sacrifice";
+}
+
+TEST_F(PriestTest, ANuggetIsPaidForAtItsOwnersReceiverAndAGeyserGivesOneToAnEmptyCarrier)
+{
+    setMyPlayerId(1, 1);
+    defineType(nuggetType, gNUGGET, 0, 1, 1);
+    defineType(outpostType, 0, 0, 1, 1);
+    defineType(geyserType, gGEYSER, 0, 1, 1);
+    getType(nuggetType)->cost = 250.0f;
+    setMoney(1000.0f);
+    struct Case
+    {
+        const char* name;
+        int receiverOwner;
+        int receiverType;
+        bool abstract;
+        bool paid;
+    } cases[] = {
+        {"its owner's outpost", 1, outpostType, false, true},
+        {"another player's outpost", 2, outpostType, false, false},
+        {"an outpost still to be built", 1, outpostType, true, false},
+        {"a squid that takes no nuggets", 1, sunWalkerType, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MainSquid* receiver = make(c.receiverType);
+        receiver->setOwner(c.receiverOwner);
+        if (c.abstract)
+            receiver->stateFlags |= sfABSTRACT;
+        receiver->popTo(51.0f, 50.0f, 0);
+        MainSquid* carrier = make(sunWalkerType);
+        carrier->setOwner(1);
+        carrier->popTo(50.0f, 50.0f, 0);
+        carrier->addContainedType(nuggetType, 0, CFF_WHOLE, 0, 0);
+        const float before = getMoney();
+        carrier->arrive(0, 0);
+        EXPECT_EQ(getMoney() - before, c.paid ? 250.0f : 0.0f);
+        EXPECT_EQ(heldNugget(carrier->getSid()) == 0, c.paid) << "the nugget goes only where it is paid for";
+        carrier->destroySquid(0);
+        receiver->destroySquid(0);
+    }
+
+    // A geyser under an empty carrier gives it a nugget while it has any left.
+    for (int left : {5, 0})
+    {
+        SCOPED_TRACE(left);
+        MainSquid* geyser = make(geyserType);
+        geyser->setQ(left);
+        geyser->popTo(60.0f, 60.0f, 0);
+        MainSquid* carrier = make(sunWalkerType);
+        carrier->setOwner(1);
+        carrier->popTo(60.0f, 60.0f, 0);
+        EXPECT_EQ(mineGeyser(carrier->getSid(), geyser->getSid()), left != 0);
+        EXPECT_EQ(heldNugget(carrier->getSid()) != 0, left != 0);
+        EXPECT_FALSE(mineGeyser(carrier->getSid(), geyser->getSid())) << "one nugget at a time";
+        carrier->destroySquid(0);
+        if (!geyser->isFree() && !geyser->isDead())
+            geyser->destroySquid(0);
+    }
+
+    // The payment by packet: on a client, from the game server only.
+    uint8_t buffer[16];
+    MxPacket90 paid(buffer, sizeof buffer);
+    paid.unused(0);
+    struct Payment
+    {
+        int isServer, from;
+        float gain;
+    } payments[] = {{0, GAME_SERVER_ID, 250.0f}, {0, 3, 0.0f}, {1, 3, 0.0f}};
+    for (const Payment& p : payments)
+    {
+        const float before = getMoney();
+        boss = server = p.isServer;
+        handleNuggetDeliveredPacket(p.from, nullptr, paid.packet());
+        boss = server = 1;
+        EXPECT_EQ(getMoney() - before, p.gain) << "from " << p.from << (p.isServer ? " on the game server" : "");
+    }
 }
 
 TEST_F(PriestTest, ACaptureWarningComesAtMostOnceIn20SecondsAboutOnePlayer)
