@@ -426,4 +426,42 @@ TEST_F(CursorTest, IslandPartsAreDrawnOnlyWhereTheyWouldMakeAnIsland)
     EXPECT_EQ(islandRecords(), 0) << "none where an island already is";
 }
 
+TEST_F(CursorTest, ABridgeGhostLinksConnectorsToTheIslandBesideIt)
+{
+    // A piece of island ground, and the bridge ghost on each of its four sides in turn.
+    Squid* made = createSquid(isleType, allocCLIENT);
+    ASSERT_NE(made, nullptr);
+    MainSquid* isle = made->asMainSquid();
+    isle->frame = uint8_t(std::max(0, getType(isleType)->firstFrameOf[0]));
+    isle->popTo(40.0f, 40.0f, 0);
+    setCursorSid(getSquid(me)->addContainedType(bridgeType, 0, CFF_BRIDGE_PIECE, addCLIENT, 0), 0);
+    auto connectorsAt = [&](float x, float y, std::vector<int>* sids)
+    {
+        hideCursorGhost(1);
+        cursor.ghost = BoardCoord{x, y};
+        showCursorGhost();
+        int n = 0;
+        for (int sid : ghostSids())
+            if (getSquid(sid)->getType() == bridgeConnectorType)
+            {
+                ++n;
+                EXPECT_TRUE(getSquid(sid)->isAstral());
+                if (sids) sids->push_back(sid);
+            }
+        return n;
+    };
+    std::vector<int> made1;
+    int beside = 0;
+    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        beside += connectorsAt(40.0f + float(dx), 40.0f + float(dy), &made1);
+    EXPECT_GE(beside, 1) << "the ghost shows where it would join the island";
+    EXPECT_TRUE(isle->isInWorld()) << "the island piece itself is left as it was";
+    EXPECT_EQ(connectorsAt(60.0f, 60.0f, nullptr), 0) << "none away from the island";
+    for (int sid : made1)
+        EXPECT_TRUE(getSquid(sid)->isFree() || getSquid(sid)->isDead() ||
+                    getSquid(sid)->getType() != bridgeConnectorType)
+            << "the connectors go with the ghost they were made for";
+    EXPECT_LT(cursor.numSids, MAX_CURSOR_SIDS);
+}
+
 } // namespace
