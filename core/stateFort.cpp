@@ -16,6 +16,7 @@
 #include "net/chat.h"
 #include "net/metaDisplay.h"
 #include "net/mxtrans.h"
+#include "pieces/money.h"
 #include "ui/gameOptions.h"
 #include "units/guide.h"
 #include "units/mission.h"
@@ -104,6 +105,8 @@ bool enterFort()
         stateReturnEarly = true;
         return false;
     }
+    // A fort made just now has no money chunk to set the fort's money from.
+    setMoney(FORT_MONEY);
     Template& fort = myTemplate();
     createPlayerSquid(myPlayerId());
     fort.readCoreData();

@@ -117,15 +117,15 @@ void measureLabels()
 void startDisplayProcess(int ghostSid)
 {
     const RiftType& t = *cursor.type;
-    if (t.genus & (gVORTEX | gBATTERY)) cursor.manaProcess = createManaDisplay(ghostSid, 0);
-    if (hasRangeDisplay(cursor.typeNum)) cursor.manaProcess = createRangeDisplay(ghostSid, 0);
+    if (t.genus & (gVORTEX | gBATTERY)) setManaProcess(createManaDisplay(ghostSid, 0));
+    if (hasRangeDisplay(cursor.typeNum)) setManaProcess(createRangeDisplay(ghostSid, 0));
 }
 
 void killManaProcess()
 {
-    BaseProcess* p = cursor.manaProcess;
-    cursor.manaProcess = nullptr;
-    if (p && !p->isKilled()) killProcess(p->getPid());
+    BaseProcess* p = liveManaProcess();
+    setManaProcess(nullptr);
+    if (p) killProcess(p->getPid());
 }
 
 void emptyPointer()
@@ -141,8 +141,7 @@ void emptyPointer()
 
 void notifyDisplay(int kind, int value)
 {
-    if (cursor.manaProcess && !cursor.manaProcess->isKilled())
-        cursor.manaProcess->notify(kind, value, 0);
+    if (BaseProcess* p = liveManaProcess()) p->notify(kind, value, 0);
 }
 
 } // namespace
@@ -156,6 +155,19 @@ ContentForm* carriedForm()
     return f;
 }
 
+BaseProcess* liveManaProcess()
+{
+    BaseProcess* p = cursor.manaProcess;
+    if (!p || getProcess(cursor.manaPid) != p || p->isKilled()) return nullptr;
+    return p;
+}
+
+void setManaProcess(BaseProcess* process)
+{
+    cursor.manaProcess = process;
+    cursor.manaPid = process ? process->getPid() : 0;
+}
+
 Gump* liveGump(int handle)
 {
     Gump* g = handle ? findGump(handle) : nullptr;
@@ -167,8 +179,8 @@ Gump* liveGump(int handle)
 void setCursorSid(int sid, int flags)
 {
     clearCursorSid();
-    MX_ASSERT_TEXT(cursor.manaProcess == nullptr, "cursorManaProcess == NULL");
-    cursor.manaProcess = nullptr;
+    MX_ASSERT_TEXT(liveManaProcess() == nullptr, "cursorManaProcess == NULL");
+    setManaProcess(nullptr);
     killTransientGumps();
     ContentForm* f = getContentForm(sid);
     if (!f || f->isFree() || f->isDead() || f->contentType <= 0 || f->contentType >= numTypes)
@@ -255,7 +267,7 @@ void clearCursorIfSid(int sid)
 
 void forgetCursorManaProcess(BaseProcess* process)
 {
-    if (process && process == cursor.manaProcess) cursor.manaProcess = nullptr;
+    if (process && process == cursor.manaProcess) setManaProcess(nullptr);
 }
 
 // --- Dropping
@@ -332,7 +344,7 @@ void dropCursorPiece()
     setPointerShape(POINTER_PLAIN);
     selectSquid(0);
     notifyDisplay(NOTIFY_DROPPED, 0);
-    cursor.manaProcess = nullptr;
+    setManaProcess(nullptr);
     cursor.sid = 0;
     deleteCursorGhost(1);
     cursor.numSids = 0;
@@ -372,12 +384,8 @@ void rotateCursorPiece(int steps)
     showCursorGhost();
     if ((cursor.type->group == grCANNON || cursor.typeNum == windArcherType) && cursor.numSids > 0)
     {
-        if (BaseProcess* old = cursor.manaProcess)
-        {
-            cursor.manaProcess = nullptr;
-            if (!old->isKilled()) killProcess(old->getPid());
-        }
-        cursor.manaProcess = createRangeDisplay(cursor.sids[0], 0);
+        if (BaseProcess* old = liveManaProcess()) killProcess(old->getPid());
+        setManaProcess(createRangeDisplay(cursor.sids[0], 0));
     }
 }
 

@@ -211,8 +211,8 @@ void updateDropState()
     cursor.dropOk = cursor.dropOk && cursor.connectedOk;
     cursor.placeOk = cursor.placeOk && cursor.connectedOk;
 
-    if (cursor.manaProcess && !cursor.manaProcess->isKilled() && wasOverGump != (under != nullptr))
-        cursor.manaProcess->notify(1, under ? 1 : 0, 0);
+    BaseProcess* display = liveManaProcess();
+    if (display && wasOverGump != (under != nullptr)) display->notify(1, under ? 1 : 0, 0);
 }
 
 int cursorMessageIndex()

@@ -51,6 +51,9 @@ struct CursorState
 
     int sids[MAX_CURSOR_SIDS] = {};
     int numSids = 0;
+    /// The display process by its pid, with the object it was: a process that ended
+    /// on its own (its squid went) is not followed.
+    int manaPid = 0;
     BaseProcess* manaProcess = nullptr;
     ManaString manaString;
 
@@ -82,5 +85,9 @@ void deleteCursorGhost(int destroyAll);
 void invalidateCursorGhost();
 /// The message the state shows, MSG_NONE for none.
 int cursorMessageIndex();
+/// The display process of the carried piece while it still runs, else null.
+BaseProcess* liveManaProcess();
+/// Takes a display process as the carried piece's (null: none).
+void setManaProcess(BaseProcess* process);
 /// The gump of a handle while it lives, else null.
 Gump* liveGump(int handle);

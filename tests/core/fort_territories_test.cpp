@@ -3,6 +3,8 @@
 /// kept through fort entry.
 #include "state_test_support.h"
 
+#include "pieces/money.h"
+
 #include "core/BaseFile.h"
 #include "core/archive.h"
 #include "net/badges.h"
@@ -126,9 +128,11 @@ TEST_F(FortEntryTest, AFortEnteredAgainKeepsItsTechnologyMoneyAndBadges)
     // Not one of the starting technologies, which every fort entry grants.
     const int archer = findTypeNum("windArcher");
     ASSERT_GT(archer, 0);
+    setMoney(0);
     nextState.state = S_FORT_META_INIT;
     runFrames();
     ASSERT_TRUE(myTemplate().isOpen());
+    EXPECT_EQ(getMoney(), FORT_MONEY) << "a fort made just now has the fort's money too";
     // What a battle left in the fort: two technologies and a badge.
     const int me = getMySid();
     ASSERT_NE(me, 0);
