@@ -203,6 +203,12 @@ void setCursorSid(int sid, int flags)
     cursor.flags = flags | ((cursor.type->genus & gBRIDGE) ? CUR_BRIDGE : 0);
     cursor.numSids = 0;
     cursor.hideCount = 1;
+    // The ghost starts under the pointer, so that its first verdict is of a real place.
+    const InputEvent at = makeKeyEvent(IE_LEFT_BUTTON);
+    cursor.screenX = at.x - TILE_PIXELS_X;
+    cursor.screenY = at.y - TILE_PIXELS_Y;
+    const BoardPoint start = screenToBoard(cursor.screenX, cursor.screenY);
+    cursor.ghost = BoardCoord{start.x, start.y};
     cursor.blinkOn = true;
     cursor.nextCheck = now() + CURSOR_RETEST_SECONDS;
     cursor.nextBlink = now() + CURSOR_BLINK_SECONDS;
@@ -213,7 +219,6 @@ void setCursorSid(int sid, int flags)
     updateDropState();
     measureLabels();
 
-    const InputEvent at = makeKeyEvent(IE_LEFT_BUTTON);
     moveCursorGhost(at.x, at.y);
 }
 

@@ -144,7 +144,10 @@ void updateDropState()
     if (!cursor.type) return;
     const RiftType& t = *cursor.type;
     const int me = myPlayerId();
+    // Off the board nothing may be laid, and no test looks there.
+    const bool onBoard = cursor.ghost.isValid();
     cursor.manaOk = cursor.dropOk =
+        onBoard &&
         cursor.manaString.meetsRequirement(cursor.ghost.x, cursor.ghost.y, cursor.typeNum, me) != 0;
 
     int left = -TILE_PIXELS_X * t.footX, top = -TILE_PIXELS_Y * t.footY, right = 0, bottom = 0;
@@ -202,8 +205,9 @@ void updateDropState()
     }
     else
     {
-        cursor.placeOk = t.checkPlacement(cursor.frame, std::round(cursor.ghost.x),
-                                          std::round(cursor.ghost.y), cursor.rotation, me, 1) != 0;
+        cursor.placeOk =
+            onBoard && t.checkPlacement(cursor.frame, std::round(cursor.ghost.x),
+                                        std::round(cursor.ghost.y), cursor.rotation, me, 1) != 0;
         cursor.islandControlled = !lastPlacementBadOwner;
     }
     cursor.dropOk = cursor.dropOk && cursor.placeOk;

@@ -16,6 +16,8 @@
 #include "ui/ui.h"
 #include "ui/cursor.h"
 #include "world/forms.h"
+#include "world/SquidHash.h"
+#include "world/spot.h"
 #include "world/squidTable.h"
 #include "net/packetCatalogue.h"
 #include "world/DamageableMoney.h"
@@ -241,8 +243,10 @@ TEST_F(StateTest, ResetEndsTheModeInItsFixedOrder)
     KillWitness::templateOpenAtKill = -1;
     openLocalPair(7721);
     standInCallHook = [](const char* name) { standInCalls.emplace_back(name); };
-    // A piece on the pointer, taken from a container.
-    initSquids(2000);
+    // A piece on the pointer, taken from a container, on a board of its own.
+    initSquids(NUM_SQUIDS);
+    SquidHash::reinit();
+    Spot::init();
     Squid* container = createSquid(dudeType, allocCLIENT);
     ASSERT_NE(container, nullptr);
     setCursorSid(container->addContainedType(dudeType, 0, CFF_TELEPORT, addCLIENT, 0), 0);
@@ -274,6 +278,7 @@ TEST_F(StateTest, ResetEndsTheModeInItsFixedOrder)
     resetGame(false);
     EXPECT_EQ(assertReportCount, reports + 1) << "two modes at once break the invariant";
     EXPECT_FALSE(inFortMode || inBattleMode);
+    initSquids(0);
 }
 
 TEST_F(StateTest, AResetLeavesNothingOfOneGameForTheNext)
