@@ -1,10 +1,12 @@
 /// @file What finishes a laid piece: the game server's construction, the priest's walk
 /// to a workshop, vortex or dais site, and the delivery effect that walks a unit piece
-/// from its workshop.
+/// from its workshop with the mana bolts of the producers that feed it.
 #include "pieces/lay.h"
 
+#include "core/RegularProcess.h"
 #include "core/state.h"
 #include "net/Player.h"
+#include "pieces/Mana.h"
 #include "pieces/construction.h"
 #include "units/pathprocess.h"
 #include "units/priest.h"
@@ -23,6 +25,8 @@ constexpr int WALK_BESIDE_GROWN = 7;
 constexpr int WALK_BESIDE = 3;
 /// The delivery effect's answers to its path's arrival.
 constexpr int DELIVERY_BUILD_TIME_TENTHS = 6;
+/// The period of a mana bolt's own timer, in seconds.
+constexpr float MANA_BOLT_INTERVAL = 0.05f;
 
 bool isLive(const Squid& s)
 {
@@ -43,6 +47,36 @@ bool sendPriestToSite(MainSquid& site)
             return true;
     }
     return false;
+}
+
+/// A bolt from every producer the piece's mana test used, each flying from the
+/// producer's footprint origin to the target point in the producer's weather.
+void launchManaBolts(const MainSquid& piece, const MainSquid& source, const BoardCoord& target)
+{
+    ManaString need;
+    if (!need.meetsRequirement(piece.x, piece.y, piece.getType(), source.getOwner()))
+        return;
+    const RiftType& bolt = *getType(manaboltType);
+    for (int i = 0, producer = 0; nextUsedProducer(producer); ++i)
+    {
+        const MainSquid* from = getMainSquid(producer);
+        if (!from || !isLive(*from))
+            continue;
+        Squid* s = createSquid(manaboltType, allocCLIENT);
+        MainSquid* m = s ? s->asMainSquid() : nullptr;
+        if (!m)
+            return;
+        m->q = static_cast<int16_t>(i);
+        m->setOwner(source.getOwner());
+        const int theme = from->getRiftType()->theme;
+        if (theme >= 0 && theme < numOrientationLetters && bolt.firstFrameOf[theme] >= 0)
+            m->frame = static_cast<uint8_t>(bolt.firstFrameOf[theme]);
+        const BoardCoord at = from->getFootOrigin();
+        m->popTo(at.x, at.y, pfCLIENT_POP);
+        new RegularProcess(0, m->getSid(), MANA_BOLT_INTERVAL);
+        if (!startPathProcess(m->getSid(), target.x, target.y, 0, 0, 0, 0))
+            m->destroySquid(0);
+    }
 }
 
 /// The delivery effect: a client squid that walks from the workshop to its piece and
@@ -115,6 +149,7 @@ double startUnitDelivery(int owner, int pieceSid, double deliveryTime)
         return NONE;
     }
     (void)deliveryTime; // 0.0 as this program writes it: the effect walks at its own pace
+    launchManaBolts(*piece, *source, target);
     return pathArrivalTime(effect->getSid());
 }
 

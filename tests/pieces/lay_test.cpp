@@ -16,6 +16,8 @@
 #include "pieces/money.h"
 #include "support/trace_capture.h"
 #include "ui/piecegump.h"
+#include "units/pathprocess.h"
+#include "world/SquidFinder.h"
 #include "world/bridge.h"
 #include "world/forms.h"
 #include "world/graph.h"
@@ -23,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -405,6 +409,74 @@ TEST_F(LayTest, ALaidBridgeShowsTheCrackedOrHardPictureItsFormCarried)
         EXPECT_EQ(frames, c.frames);
         x += 2.0f;
     }
+}
+
+/// A producer that reaches every place within 10 tiles of it.
+class NearProducer : public MainSquid
+{
+public:
+    int suppliesMana(float, float, float, float, float cx, float cy, float, uint32_t) override
+    {
+        const float dx = x - cx, dy = y - cy;
+        return dx * dx + dy * dy <= 100.0f ? 1 : 0;
+    }
+};
+
+TEST_F(LayTest, AUnitPieceIsDeliveredFromItsWorkshopWithABoltFromEachProducerThatFeedsIt)
+{
+    constexpr int tUnit = sunArcherType;
+    defineType(tUnit, gEMPLACEMENT | gGUN, TYPE_FLAG_MOBILE_PIECE | TYPE_FLAG_HAS_HIT_POINTS, 1, 1);
+    std::strcpy(getType(tUnit)->mana, "wr");
+    defineType(teleportEffectType, 0, 0, 1, 1);
+    defineType(manaboltType, 0, 0, 1, 1);
+    giveLetterFrames(manaboltType); // the first frame of orientation i is frame i
+    for (int t : {int(teleportEffectType), int(manaboltType)})
+    {
+        getType(t)->speed = 4.0f;
+        getType(t)->turningSpeed = 8.0f;
+    }
+    registerLayClasses();
+    registerPathProcessTypes();
+    // The player's workshop of the unit, and a wind and a rain producer near the piece.
+    MainSquid* workshop = getMainSquid(getPlayer(1)->sids[0]);
+    ASSERT_NE(workshop, nullptr);
+    workshop->addContainedType(tUnit, 0, CFF_PRODUCT, 0, 0);
+    std::vector<int> producers;
+    for (auto [type, theme, x] : {std::tuple{int(windBatteryType), 0, 26.0f}, std::tuple{int(rainBatteryType), 1, 28.0f}})
+    {
+        defineType(type, gBATTERY, TYPE_FLAG_POWERED, 1, 1);
+        getType(type)->theme = theme;
+        setSquidFactory(type, &buildSquidClass<NearProducer>);
+        MainSquid* p = popNew(type, x, 27.0f);
+        p->setOwner(1);
+        producers.push_back(p->getSid());
+    }
+    MainSquid* piece = popNew(tUnit, 24.0f, 24.0f);
+    piece->setOwner(1);
+    piece->stateFlags |= sfABSTRACT;
+
+    startUnitDelivery(1, piece->getSid(), 0.0);
+    const std::vector<MainSquid*> effects = squidsOf(teleportEffectType);
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_TRUE(isClientSid(effects[0]->getSid()));
+    EXPECT_NE(findPathProcess(effects[0]->getSid()), 0) << "it walks from the workshop";
+    std::vector<MainSquid*> bolts = squidsOf(manaboltType);
+    ASSERT_EQ(bolts.size(), 2u);
+    std::sort(bolts.begin(), bolts.end(), [](MainSquid* a, MainSquid* b) { return a->q < b->q; });
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const MainSquid& from = *getMainSquid(producers[size_t(i)]);
+        EXPECT_TRUE(isClientSid(bolts[size_t(i)]->getSid()));
+        EXPECT_EQ(bolts[size_t(i)]->q, i);
+        EXPECT_EQ(bolts[size_t(i)]->getOwner(), 1);
+        EXPECT_EQ(bolts[size_t(i)]->getFrame(), i) << "the producer's weather";
+        EXPECT_EQ(bolts[size_t(i)]->x, from.getFootOrigin().x);
+        EXPECT_NE(findPathProcess(bolts[size_t(i)]->getSid()), 0);
+        EXPECT_NE(findChildOfType(bolts[size_t(i)]->getSid(), regularProcessType, 0, false), 0);
+    }
+    for (int type : {int(windBatteryType), int(rainBatteryType)})
+        setSquidFactory(type, nullptr);
 }
 
 } // namespace
