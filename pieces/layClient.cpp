@@ -137,8 +137,9 @@ void placePieceSquids(int typeNum, float x, float y, int frame, int rotation, in
         if (cell.getType() == bridgeType)
         {
             m->frame = static_cast<uint8_t>(bridgeFrameFor(*getType(bridgeType), m->frame, value));
-            if (value == LAY_VALUE_CRACKED || m->getOrientation() > 'K')
-                static_cast<Bridge*>(m)->setStage(CRACK_SHOW_STAGE - 1);
+            Bridge* bridge = dynamic_cast<Bridge*>(m);
+            if (bridge && (value == LAY_VALUE_CRACKED || m->getOrientation() > 'K'))
+                bridge->setStage(CRACK_SHOW_STAGE - 1);
         }
         m->setOwner(owner);
         m->popTo(cell.getPoint().x, cell.getPoint().y,

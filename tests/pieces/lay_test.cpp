@@ -378,6 +378,8 @@ TEST_F(LayTest, ALaidBridgeShowsTheCrackedOrHardPictureItsFormCarried)
     bridge.numFrames = int(bridge.frameKeys.size());
     bridge.defaultFrame = 0;
     bridge.buildOrientationTables();
+    const SquidFactory before = bridge.factory;
+    setSquidFactory(tBridge, &buildSquidClass<Bridge>);
     constexpr int oneCell = 0, twoCells = 1; // canons "J1" and "J1/J2"
     struct Case
     {
@@ -402,6 +404,7 @@ TEST_F(LayTest, ALaidBridgeShowsTheCrackedOrHardPictureItsFormCarried)
             if (m->x == x)
             {
                 frames.push_back(m->getFrame());
+                ASSERT_NE(dynamic_cast<Bridge*>(m), nullptr);
                 EXPECT_EQ(static_cast<Bridge*>(m)->getStage(), c.stage);
                 EXPECT_FALSE(m->isAbstract());
             }
@@ -409,6 +412,7 @@ TEST_F(LayTest, ALaidBridgeShowsTheCrackedOrHardPictureItsFormCarried)
         EXPECT_EQ(frames, c.frames);
         x += 2.0f;
     }
+    setSquidFactory(tBridge, before);
 }
 
 /// A producer that reaches every place within 10 tiles of it.
