@@ -126,6 +126,7 @@ const HandlerEntry kHandlers[] = {
     {MxPacket79::TYPE, handlePickUpPacket},
     {MxPacket109::TYPE, handlePrayPacket},
     {MxPacket90::TYPE, handleNuggetDeliveredPacket},
+    {MxPacket96::TYPE, handleStealPacket},
     // Geysers: a mining.
     {MxGeyserMined::TYPE, handleGeyserMinedPacket},
 };

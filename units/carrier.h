@@ -31,6 +31,9 @@ public:
 
 private:
     float fallStep(int tick, float interval);
+    /// A rain walker looks for something to take; any other unit asks the rain walkers
+    /// on its tile whether they take from it. haltALREADY_DEAD after a theft.
+    int stealCheck();
 };
 
 /// Where a held priest of that home player comes down when its carrier falls or is
@@ -114,3 +117,10 @@ bool mineGeyser(int unitSid, int geyserSid);
 /// Packet 90 on a client, from the game server only: a nugget's worth for the local
 /// player, and the command StormCrystalEaten.
 void handleNuggetDeliveredPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);
+/// The game server lets the rain walker take the first thing an enemy walker or priest
+/// on its tile holds (onlyVictim: from that unit only), but never its own player's
+/// priest; answers the victim's content form taken, 0 when nothing was.
+int trySteal(int thiefSid, int onlyVictim);
+/// Packet 96 on a client, from the game server only, for a live rain walker: the theft's
+/// sound and the thief's cargo display.
+void handleStealPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);

@@ -173,7 +173,7 @@ bool Carrier::checkFooting()
 int Carrier::checkHalt()
 {
     if (!checkFooting())
-        return haltNO;
+        return stealCheck();
     fall();
     return haltALREADY_DEAD;
 }

@@ -399,6 +399,74 @@ TEST_F(PriestTest, ANuggetIsPaidForAtItsOwnersReceiverAndAGeyserGivesOneToAnEmpt
     }
 }
 
+TEST_F(PriestTest, ARainWalkerTakesWhatAnEnemyHoldsButNeverItsOwnPlayersPriest)
+{
+    defineType(rainWalkerType, gWALKER, TYPE_FLAG_HAS_HIT_POINTS, 1, 1);
+    defineType(nuggetType, gNUGGET, 0, 1, 1);
+    getPlayer(3)->setAlly(4);
+    struct Case
+    {
+        const char* name;
+        int victimOwner;
+        int heldType, heldQ;
+        bool thiefFull;
+        bool taken;
+    } cases[] = {
+        {"an enemy's nugget", 2, nuggetType, 0, false, true},
+        {"an enemy's captive of another player", 2, priestType, 1, false, true},
+        {"its own player's priest stays", 2, priestType, 3, false, false},
+        {"an ally's nugget", 4, nuggetType, 0, false, false},
+        {"its own player's walker", 3, nuggetType, 0, false, false},
+        {"a thief that already holds something", 2, nuggetType, 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MainSquid* victim = make(sunWalkerType);
+        victim->setOwner(c.victimOwner);
+        victim->popTo(70.0f, 70.0f, 0);
+        victim->addContainedType(c.heldType, c.heldQ, CFF_WHOLE, 0, 0);
+        MainSquid* thief = make(rainWalkerType);
+        thief->setOwner(3);
+        thief->popTo(70.0f, 70.0f, 0);
+        if (c.thiefFull)
+            thief->addContainedType(nuggetType, 0, CFF_WHOLE, 0, 0);
+        EXPECT_EQ(trySteal(thief->getSid(), 0) != 0, c.taken);
+        EXPECT_EQ(victim->findContainedType(CFF_WHOLE, c.heldType, 0) == 0, c.taken);
+        if (c.taken)
+            EXPECT_NE(thief->findContainedType(CFF_WHOLE, c.heldType, 0), 0);
+        thief->destroySquid(0);
+        victim->destroySquid(0);
+    }
+    getPlayer(3)->clearAlly(4);
+
+    // Packet 96 on a client: from the game server, about a rain walker.
+    MainSquid* thief = make(rainWalkerType);
+    thief->popTo(72.0f, 70.0f, 0);
+    TraceCapture trace;
+    struct Theft
+    {
+        int isServer, from, thief;
+        bool taken;
+    } thefts[] = {{0, GAME_SERVER_ID, thief->getSid(), true},
+                  {0, 3, thief->getSid(), false},
+                  {1, GAME_SERVER_ID, thief->getSid(), false},
+                  {0, GAME_SERVER_ID, 9999, false}};
+    for (const Theft& t : thefts)
+    {
+        uint8_t b[16];
+        MxPacket96 w(b, sizeof b);
+        w.thiefSid(static_cast<uint16_t>(t.thief));
+        w.contentSid(static_cast<uint16_t>(t.thief + 1));
+        const size_t before = trace.text().size();
+        boss = server = t.isServer;
+        handleStealPacket(t.from, nullptr, w.packet());
+        boss = server = 1;
+        const bool refused = trace.text().find("theft", before) != std::string::npos;
+        EXPECT_EQ(refused, !t.taken) << "from " << t.from << " about " << t.thief;
+    }
+}
+
 TEST_F(PriestTest, ACaptureWarningComesAtMostOnceIn20SecondsAboutOnePlayer)
 {
     setMyPlayerId(1, 1);
