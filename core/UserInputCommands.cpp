@@ -445,7 +445,9 @@ bool handleCommandEvent(const InputEvent& e)
         changePalette(text);
         break;
     case cmdDigUp:
-        digUpBuried(p);
+        // Only the game server digs up: its bomb reaches every player, a player's would not.
+        if (boss)
+            digUpBuried(p);
         break;
     case cmdStartSmoke:
         startParticleEmitterAt(p, 0, 0);

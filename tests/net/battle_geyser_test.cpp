@@ -125,7 +125,7 @@ TEST_F(BattleGeyserTest, PlacementIsTheSameOnEveryPeerAndInEveryRun)
     }
 }
 
-TEST_F(BattleGeyserTest, AGeyserMinedDryLeavesAMarkerThatTheNextPlacementTakes)
+TEST_F(BattleGeyserTest, AGeyserMinedDryGoesOnEveryPeerAndLeavesItsMarker)
 {
     Peer host, client;
     startBattle(host, client, "host", "client");
