@@ -411,6 +411,10 @@ TEST_F(BattleLoginTest, AHostileGameServerLeavesAPlayerAliveWithNoIdItLied)
     const int id = std::stoi(status.substr(me + 4));
     EXPECT_TRUE(id >= 0 && id <= 8) << status;
     EXPECT_TRUE(client.linesStarting("STATE S_BATT_INIT").size() <= 1) << "no client list made it host a battle";
+    // Lay records and removals of no piece, and construction records the table refuses.
+    for (const char* refusal : {"MxLayPiece from 9 refused", "MxKillInRects from 9 refused",
+                                "construction record from 9 refused"})
+        EXPECT_FALSE(client.linesStarting(refusal).empty()) << refusal;
     // Walks and prayers of units that are none were refused, each with its reason.
     for (const char* refusal : {"Receiving an invalid update for a path process. Client thinks the form is a sid outside",
                                 "path record for sid 5, which does not walk: dropped",

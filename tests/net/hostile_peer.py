@@ -295,6 +295,19 @@ def lies():
     out += [record(58, 3, 0xFF, gun), record(58, 7000, 0xFF, struct.pack("<i", 65535) + gun[4:]),
             record(58, 7001, 0x07, gun), record(58, 7002, 0x04, struct.pack("<H", 6001)),
             record(59, 7003, 0xFF, anim), record(60, 7004, 0xFF, anim)]
+    # Lay records naming no player or no piece, with client sids and twenty sids;
+    # removals of pieces that are none; construction records like the gun's.
+    def lay(ptype, owner, sids, x=50.0):
+        p = fixed(63, "BffBBBBBdB", ptype, x, 50.0, 0, 0, owner, 0, 0, 0.0, len(sids))
+        p += b"".join(struct.pack("<H", sid) for sid in sids)
+        return p[:2] + struct.pack("<H", len(p)) + p[4:]
+    out += [lay(82, 0, [7000]), lay(82, 9, [7000]), lay(82, 2, [300]), lay(82, 2, list(range(7000, 7020))),
+            lay(82, 2, []), lay(10, 2, [7000]), lay(255, 2, [7000]), lay(82, 2, [7000], float("nan")),
+            fixed(47, "ffBBB", 50.0, 50.0, 10, 0, 0), fixed(47, "ffBBB", 50.0, 50.0, 82, 0, 5),
+            fixed(47, "ffBBB", 1e30, 50.0, 82, 0, 0)]
+    build = struct.pack("<iddB", 6000, 0.0, 10.0, 0)
+    out += [record(55, 3, 0xFF, build), record(55, 7005, 0xFF, struct.pack("<i", 65535) + build[4:]),
+            record(55, 7006, 0x07, build), record(55, 7007, 0x04, struct.pack("<d", 10.0))]
     return out
 
 
