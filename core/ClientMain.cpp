@@ -46,6 +46,7 @@
 #include "units/mission.h"
 #include "pieces/Mana.h"
 #include "pieces/ManaDisplay.h"
+#include "pieces/barrier.h"
 #include "pieces/gunSquids.h"
 #include "world/graph.h"
 #include "platform/instance_lock.h"
@@ -241,6 +242,7 @@ int startUpAndRun(std::string commandLine)
     registerWorldSquidClasses();
     registerManaDisplayClasses();
     registerGunClasses();
+    registerBarrierClasses();
     registerEffectFactories();
     pumpMessages();
 

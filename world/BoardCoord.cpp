@@ -167,6 +167,12 @@ BoardCoord lineIntersection(const BoardCoord& a, const BoardCoord& b, const Boar
         px = c.x;
         py = m1 * px + (a.y - m1 * a.x);
     }
+    // A horizontal segment's crossing lies on its own y: the slope form's rounding would
+    // put it a hair off, outside the segment's rectangle of no height.
+    if (c.y == d.y)
+        py = c.y;
+    else if (a.y == b.y)
+        py = a.y;
     BoardCoord p(px, py);
     for (const BoardRect& r : {BoardRect::fromPoints(a, b), BoardRect::fromPoints(c, d)})
     {

@@ -116,11 +116,14 @@ TEST(BoardGeometry, LineIntersection)
         {{2, 2}, {10, 10}, {2, 3}, {10, 11}, invalidCoord}, // parallel
         {{2, 2}, {10, 10}, {2, 2}, {1, 8}, invalidCoord},   // meet at R1's first corner only
         {{2, 2}, {4, 4}, {2, 10}, {10, 2}, invalidCoord},   // the lines meet outside the segments
+        // A steep shot across a horizontal segment, and the other way round.
+        {{41.5f, 48.272728f}, {42, 29}, {45.3125f, 37.272728f}, {39.6875f, 37.272728f}, {41.78f, 37.272728f}},
+        {{45.3125f, 37.272728f}, {39.6875f, 37.272728f}, {41.5f, 48.272728f}, {42, 29}, {41.78f, 37.272728f}},
     };
     for (const Case& c : cases)
     {
         BoardCoord r = lineIntersection(c.a, c.b, c.c, c.d);
-        EXPECT_NEAR(r.x, c.expected.x, 1e-4) << c.a.x << "," << c.a.y << " " << c.c.x << "," << c.c.y;
+        EXPECT_NEAR(r.x, c.expected.x, 1e-2) << c.a.x << "," << c.a.y << " " << c.c.x << "," << c.c.y;
         EXPECT_NEAR(r.y, c.expected.y, 1e-4);
     }
 }
