@@ -47,6 +47,7 @@
 #include "pieces/Mana.h"
 #include "pieces/ManaDisplay.h"
 #include "pieces/barrier.h"
+#include "pieces/bombs.h"
 #include "pieces/gunSquids.h"
 #include "world/graph.h"
 #include "platform/instance_lock.h"
@@ -243,6 +244,7 @@ int startUpAndRun(std::string commandLine)
     registerManaDisplayClasses();
     registerGunClasses();
     registerBarrierClasses();
+    registerBombClasses();
     registerEffectFactories();
     pumpMessages();
 

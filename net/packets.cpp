@@ -17,6 +17,8 @@
 #include "pieces/construction.h"
 #include "pieces/lay.h"
 #include "pieces/GunProcess.h"
+#include "pieces/bombTimer.h"
+#include "pieces/bombs.h"
 #include "pieces/gunAnims.h"
 #include "ui/ui.h"
 #include "units/pathprocess.h"
@@ -129,6 +131,10 @@ const HandlerEntry kHandlers[] = {
     {MxPacket96::TYPE, handleStealPacket},
     // Geysers: a mining.
     {MxGeyserMined::TYPE, handleGeyserMinedPacket},
+    // Bombs: armed, the squids a detonation hit, the timer lifting their effects.
+    {MxPacket92::TYPE, handleBombArmedPacket},
+    {MxBombHits::TYPE, handleBombHitsPacket},
+    {MxPacket125::TYPE, handleBombEffectTimerRecord},
 };
 
 } // namespace

@@ -331,8 +331,13 @@ void unlinkFence(int sid)
 
 void relinkFence(int sid)
 {
+    // Links already there are removed first: a healed post that kept its links would
+    // otherwise lay a second wall over the first.
     if (Barrier* b = dynamic_cast<Barrier*>(livePost(sid, sunFenceType)))
+    {
+        b->clearLinks();
         b->link();
+    }
 }
 
 BoardCoord shotImpactPoint(int gunSid, int targetSid)

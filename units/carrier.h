@@ -98,6 +98,8 @@ void openContainerMenu(int sid);
 BoardCoord findCarrierDropSpot(int carrierSid, int contentType);
 /// Stops the carrier's walk and holds it for seconds after a drop.
 void startDropDelay(int carrierSid, double seconds);
+/// Ends the carrier's pending drop delays (its bomb went off).
+void cancelDropDelay(int carrierSid);
 /// The carrier steps aside by distance tiles in a random direction.
 void stepAside(int carrierSid, float distance);
 

@@ -161,6 +161,20 @@ void startDropDelay(int carrierSid, double seconds)
     new SharedRegularProcess(DROP_DELAY_EVENT, carrierSid, static_cast<float>(seconds));
 }
 
+void cancelDropDelay(int carrierSid)
+{
+    if (!liveUnit(carrierSid))
+        return;
+    // Every peer ends its own copy.
+    for (int i = 0; i < 8; ++i)
+    {
+        BaseProcess* p = getSquid(carrierSid)->findRegularProcess(DROP_DELAY_EVENT);
+        if (!p || p->isKilled())
+            return;
+        p->kill(pfCLIENT_POP);
+    }
+}
+
 // --- the unit's own decisions --------------------------------------------------------------
 
 bool Carrier::checkFooting()
