@@ -19,7 +19,7 @@ In the battle role it logs in to a real game server as the player of SUBID with 
 fort image of the file, waits for its acceptance, then sends every type short, long
 and lying, every type it may send with patterned bytes, and a table of well-formed
 packets about other players, ids outside 1..8, squids it may not touch, money it
-may not move, chat lines in another's name, and orders, pick-ups and prayers for the
+may not move, the game server's bomb records, chat lines in another's name, and orders, pick-ups and prayers for the
 units SID:TYPE of other players (to X, Y), sids outside the table and points that are no
 numbers; the last one is a reconnect in another player's name, which ends its
 connection.
@@ -29,7 +29,8 @@ login request and answers it with lies: every type short, long and lying, every 
 game server may send with patterned bytes, then a table of well-formed packets whose
 ids, counts and texts are out of range (player ids 0, 9 and 200, a client list of nine,
 long options, a fort that is no fort, a second archipelago, process records of guns and
-their animations for forms and squids that are none). It ends by closing.
+their animations for forms and squids that are none, bomb records whose counts lie). It
+ends by closing.
 """
 import socket
 import struct
@@ -231,7 +232,30 @@ def trespasses(me, units=()):
     out += [chat(1002, b"Forged> hi", [1002]), chat(mine, b"Notice", [1002], 0x81),
             chat(0, b"Server> notice", [1002], 0x81),
             chat(mine, b"Hostile> ~[Wsiren.wav]~[T3]x~[T0]~1~r.quit\a", [1002, 1002, 0, -1, 999999, mine])]
-    return out + lay_trespasses() + unit_orders(units)
+    return out + lay_trespasses() + bomb_lies() + unit_orders(units)
+
+
+def counted(head, *sids):
+    """A packet of the fixed part head followed by 16-bit sids, its length set."""
+    p = head + b"".join(struct.pack("<H", x) for x in sids)
+    return p[:2] + struct.pack("<H", len(p)) + p[4:]
+
+
+def bomb_lies():
+    """Bomb records that only the game server may send, and with counts that lie: armed
+    bombs that are none, hit lists past their length, negative or above 100 and naming
+    sids outside the table, timer records for used forms, of no mode, of too many sids."""
+    out = []
+    for sid in (0, 5, 6000, 14000, 65535):
+        out += [fixed(92, "H", sid), counted(fixed(95, "Hi", sid, 1), 6001), counted(fixed(95, "Hi", sid, 1), 65535)]
+    out += [counted(fixed(95, "Hi", 6000, 50), 6001), counted(fixed(95, "Hi", 6000, -1), 6001),
+            counted(fixed(95, "Hi", 6000, 101), *([6001] * 101)), counted(fixed(95, "Hi", 6000, 2), 6001)]
+    for form, mode, count, deadline in [(6000, 1, 1, 1.0), (0, 1, 1, 1.0), (7000, 7, 1, 1.0), (7000, 2, 101, 1.0),
+                                        (7000, 1, 1, float("nan")), (7000, 1, 5, 1.0)]:
+        out.append(counted(fixed(125, "HHdHi", form, 0, deadline, count, mode), *([6001] * min(count, 101))))
+    out[-1] = out[-1][:-2]  # five sids announced, four sent
+    out[-1] = out[-1][:2] + struct.pack("<H", len(out[-1])) + out[-1][4:]
+    return out
 
 
 def battle(port, types, sub_id, image_path, units=()):
@@ -308,7 +332,7 @@ def lies():
     build = struct.pack("<iddB", 6000, 0.0, 10.0, 0)
     out += [record(55, 3, 0xFF, build), record(55, 7005, 0xFF, struct.pack("<i", 65535) + build[4:]),
             record(55, 7006, 0x07, build), record(55, 7007, 0x04, struct.pack("<d", 10.0))]
-    return out
+    return out + bomb_lies()
 
 
 def serve(port, types):
