@@ -32,7 +32,10 @@ protected:
     void TearDown() override
     {
         forgetClockState();
+        // The real sources again, and the base taken from them, so that later tests
+        // in this process read a clock near the calendar rather than the fake one's.
         setClockSources(nullptr, nullptr);
+        calibrateClockNow();
     }
     static void forgetClockState()
     {
@@ -261,6 +264,7 @@ TEST(ClockCalibration, BaseTickIsTheOneWaitingForTheSecondToTurnFound)
         EXPECT_DOUBLE_EQ(now(), static_cast<double>(simWallSeconds() - EPOCH));
         setWallMsSource(nullptr);
         setClockSources(nullptr, nullptr);
+        calibrateClockNow();
     }
 }
 

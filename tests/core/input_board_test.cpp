@@ -230,6 +230,8 @@ protected:
     {
         StateTest::SetUp();
         clearInputEvents();
+        // No battle an earlier test began leaves its counting time running.
+        resetBattleValues();
     }
     void TearDown() override
     {

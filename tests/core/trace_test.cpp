@@ -87,6 +87,7 @@ TEST_F(TraceTest, TimedLinesCarryTheirDistance)
     fakeTicks += 20;
     logTimed("third");
     setClockSources(nullptr, nullptr);
+    calibrateClockNow();
     std::string text = written();
     EXPECT_NE(text.find(": first\n+0001.50: second 2\n+0000.02: third\n"), std::string::npos) << text;
 }
