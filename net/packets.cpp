@@ -20,7 +20,9 @@
 #include "pieces/bombTimer.h"
 #include "pieces/bombs.h"
 #include "pieces/gunAnims.h"
+#include "pieces/aviary.h"
 #include "ui/ui.h"
+#include "units/flyer.h"
 #include "units/pathprocess.h"
 #include "units/nugget.h"
 #include "units/priest.h"
@@ -74,6 +76,10 @@ const HandlerEntry kHandlers[] = {
     {MxScrapRequest::TYPE, handleScrapRequest},
     // Process-data records of the replicated processes.
     {MxConstructionData::TYPE, handleConstructionRecord},
+    {MxSunAviaryData::TYPE, handleSunAviaryRecord},
+    {MxRainAviaryData::TYPE, handleRainAviaryRecord},
+    {MxWindAviaryData::TYPE, handleWindAviaryRecord},
+    {MxFlyerData::TYPE, handleFlyerRecord},
     // Money between players.
     {MxPacket108::TYPE, handleMoneyPacket},
     // The game server's logins and start.

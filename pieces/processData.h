@@ -19,14 +19,14 @@ inline constexpr uint8_t PROCESS_DATA_ATTACH = 0x01;
 inline constexpr int PROCESS_DATA_ATTACH_SIZE = 4;
 
 /// The replicated block of a process: own fields in declaration order take the bits 1
-/// up of the flag byte. Fields are integers of 1, 2 or 4 bytes or doubles; the record
-/// carries them little-endian, the doubles as their IEEE bytes.
+/// up of the flag byte. Fields are integers of 1, 2 or 4 bytes, floats or doubles; the
+/// record carries them little-endian, the floating fields as their IEEE bytes.
 template <int RecordType, class... Fields>
 class ProcessData
 {
     static_assert(sizeof...(Fields) >= 1 && sizeof...(Fields) <= 7, "bits 1..7 of the flag byte");
-    static_assert(((std::is_integral_v<Fields> || std::is_same_v<Fields, double>) && ...),
-                  "fields are integers or doubles");
+    static_assert(((std::is_integral_v<Fields> || std::is_floating_point_v<Fields>) && ...),
+                  "fields are integers, floats or doubles");
 
 public:
     static constexpr int RECORD_TYPE = RecordType;
@@ -144,5 +144,52 @@ public:
         TARGET,
         STATE,
         GROUP
+    };
+};
+
+/// The sun and rain aviaries' blocks (records 56 and 115): timer and state.
+template <int RecordType>
+class AviaryProcessData : public ProcessData<RecordType, double, int32_t>
+{
+public:
+    enum
+    {
+        TIMER,
+        STATE
+    };
+};
+using SunAviaryProcessData = AviaryProcessData<56>;
+using RainAviaryProcessData = AviaryProcessData<115>;
+
+/// The wind aviary's block (record 116): timer, state, the time of the next spin frame,
+/// the time of the last launch and the sid of the whirlwind growing on it (0 none).
+class WindAviaryProcessData : public ProcessData<116, double, int32_t, double, double, int32_t>
+{
+public:
+    enum
+    {
+        TIMER,
+        STATE,
+        SPIN_TIME,
+        LAUNCH_TIME,
+        GROWING_FLYER
+    };
+};
+
+/// The flyer's block (record 57): its aviary, its target (0 none), speed in tiles per
+/// second, arrival distance, a reserved word, the time of the last flight step and the
+/// time the sun flyer turns home (0 none).
+class FlyerProcessData : public ProcessData<57, uint16_t, uint16_t, float, float, int32_t, double, double>
+{
+public:
+    enum
+    {
+        AVIARY,
+        TARGET,
+        SPEED,
+        ARRIVAL,
+        RESERVED,
+        LAST_STEP,
+        RETURN_TIME
     };
 };

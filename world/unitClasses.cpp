@@ -1,4 +1,5 @@
 /// @file The start-up registration of the world squid classes.
+#include "pieces/aviary.h"
 #include "pieces/lay.h"
 #include "units/pathprocess.h"
 #include "units/gem.h"
@@ -19,4 +20,5 @@ void registerWorldSquidClasses()
     registerPriestClass();
     registerGeyserClasses();
     registerBuriedClasses();
+    registerAviaryClasses();
 }

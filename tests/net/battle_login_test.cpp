@@ -355,7 +355,8 @@ TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
     EXPECT_FALSE(host.linesStarting("MxDrawOffer from 3 refused").empty());
     // Lays that name no piece, and removals and drops of what the player does not own.
     for (const char* refusal : {"MxLayPieceRequest from 3 refused", "MxKillRequest from 3 refused",
-                                "MxScrapRequest from 3 refused", "MxPacket80 from 3 refused"})
+                                "MxScrapRequest from 3 refused", "MxPacket80 from 3 refused",
+                                "Packet of type 56 from connection 3", "Packet of type 57 from connection 3"})
         EXPECT_FALSE(host.linesStarting(refusal).empty()) << refusal;
     // No money moved: forged, refunding, negative and misaddressed transfers.
     for (Peer* p : {&host, &first})
@@ -424,7 +425,14 @@ TEST_F(BattleLoginTest, AHostileGameServerLeavesAPlayerAliveWithNoIdItLied)
                                 "MxGunData from 9 refused: attach sid is not a live squid",
                                 "MxGunData from 9 refused: length does not match the fields its flag byte names",
                                 "MxGunData from 9 refused: an update for a process this peer does not have",
-                                "MxFireAnimationData from 9 refused:", "MxRotateAnimationData from 9 refused:"})
+                                "MxFireAnimationData from 9 refused:", "MxRotateAnimationData from 9 refused:",
+                                "MxFlyerData from 9 refused: attach sid is not a live squid",
+                                "MxFlyerData from 9 refused: length does not match",
+                                "MxFlyerData from 9 refused: form sid outside the server's ranges",
+                                "MxSunAviaryData from 9 refused: attach sid is not a live squid",
+                                "MxRainAviaryData from 9 refused: attach sid is not a live squid",
+                                "MxWindAviaryData from 9 refused: attach sid is not a live squid",
+                                "MxWindAviaryData from 9 refused: an update for a process this peer does not have"})
         EXPECT_FALSE(client.linesStarting(refusal).empty()) << refusal;
 }
 

@@ -193,7 +193,8 @@ def lay_trespasses():
                                             (82, -4.0, 50.0, 0, 0), (82, 50.0, 50.0, 4000, 0)]]
     record = fixed(63, "BffBBBBBdBH", 82, 50.0, 50.0, 0, 0, 1, 0, 0, 0.0, 1, 7000)
     out += [record, fixed(47, "ffBBB", 50.0, 50.0, 82, 0, 0), fixed(55, "iBiddB", 7000, 0xFF, 6000, 0.0, 10.0, 0),
-            fixed(85, "i", 0)]
+            fixed(85, "i", 0), fixed(56, "iBidi", 7000, 0xFF, 6000, 0.0, 1),
+            fixed(57, "iBiHHffidd", 7000, 0xFF, 6000, 6000, 0, 2.5, 0.5, 0, 1.0, 0.0)]
     for sid in (0, 5, 6000, 14001, 65535):
         out += [fixed(83, "H", sid), fixed(84, "HH", sid, 0), fixed(84, "HH", sid, 0x0011),
                 fixed(84, "HH", sid, 0x0200), fixed(80, "HH", sid, 0)]
@@ -332,6 +333,14 @@ def lies():
     build = struct.pack("<iddB", 6000, 0.0, 10.0, 0)
     out += [record(55, 3, 0xFF, build), record(55, 7005, 0xFF, struct.pack("<i", 65535) + build[4:]),
             record(55, 7006, 0x07, build), record(55, 7007, 0x04, struct.pack("<d", 10.0))]
+    # Aviary and flyer records: attached to no squid, to a sid past the table, cut
+    # short, for a form outside the game server's sids, and an update of no process.
+    for attach in (0, 65535):
+        out += [fixed(57, "iBiHHffidd", 7031, 0xFF, attach, 6000, 0, 2.5, 0.5, 0, 1.0, 0.0),
+                fixed(56, "iBidi", 7032, 0xFF, attach, 0.0, 1), fixed(115, "iBidi", 7033, 0xFF, attach, 0.0, 1),
+                fixed(116, "iBididdi", 7034, 0xFF, attach, 0.0, 1, 0.0, 0.0, 0)]
+    out += [fixed(57, "iBiHHffid", 7031, 0xFF, 6000, 6000, 0, 2.5, 0.5, 0, 1.0), fixed(57, "iBH", 5, 0x04, 0),
+            fixed(116, "iBi", 7034, 0x04, 1)]
     return out + bomb_lies()
 
 
