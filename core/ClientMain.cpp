@@ -47,6 +47,7 @@
 #include "pieces/Mana.h"
 #include "pieces/ManaDisplay.h"
 #include "pieces/barrier.h"
+#include "pieces/blocker.h"
 #include "pieces/bombs.h"
 #include "pieces/gunSquids.h"
 #include "world/graph.h"
@@ -245,6 +246,7 @@ int startUpAndRun(std::string commandLine)
     registerGunClasses();
     registerBarrierClasses();
     registerBombClasses();
+    registerBlockerClasses();
     registerEffectFactories();
     pumpMessages();
 
