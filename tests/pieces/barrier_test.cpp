@@ -1,7 +1,7 @@
 /// @file Linked sun fence posts over the generated data set: which posts link, the
 /// markers and wall segments of a link, a middle post destroyed, and the shots a link
 /// absorbs or lets pass.
-#include "ui/dataset_harness.h"
+#include "piece_board.h"
 
 #include "core/Kernel.h"
 #include "core/clock.h"
@@ -22,52 +22,12 @@
 #include <string>
 #include <utility>
 
-using namespace uitest;
-
 namespace
 {
 
-class BarrierTest : public DataSetHarness
+class BarrierTest : public PieceBoardTest
 {
 protected:
-    void SetUp() override
-    {
-        DataSetHarness::SetUp();
-        registerWorldSquidClasses();
-        registerGunClasses();
-        registerBarrierClasses();
-        initKernel();
-        initPlayers();
-        initSquids(0);
-        SquidHash::init();
-        Spot::init();
-        initSidGrid();
-        server = boss = 1;
-        inBattleMode = 1;
-        shootMyFriends = 0;
-        advance(100.0);
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(reports(), 0) << traced();
-        initKernel();
-        initPlayers();
-        server = boss = 0;
-        inBattleMode = 0;
-        shootMyFriends = 0;
-        DataSetHarness::TearDown();
-    }
-
-    /// A piece as every peer creates it from the game server's record.
-    static MainSquid* place(int typeNum, float x, float y, int owner)
-    {
-        MainSquid* m = createSquid(typeNum, allocSERVER)->asMainSquid();
-        m->setOwner(owner);
-        m->setHitPoints(getType(typeNum)->getMaxHitPoints());
-        m->frame = static_cast<uint8_t>(getType(typeNum)->defaultFrame);
-        m->popTo(x, y, pfCREATE);
-        return m;
-    }
     /// The links the markers record, as pairs of post sids (smaller first).
     static std::set<std::pair<int, int>> links()
     {

@@ -1,7 +1,7 @@
 /// @file Weather blockers over the generated data set: the rain blocker's regrowth on the
 /// fake clock, the salvaged one that stays gone, the wind blocker's guarded side, the
 /// thunder blocker that flyers cannot hurt, and the side test of the computer players.
-#include "ui/dataset_harness.h"
+#include "piece_board.h"
 
 #include "core/Kernel.h"
 #include "core/clock.h"
@@ -18,49 +18,12 @@
 
 #include <string>
 
-using namespace uitest;
-
 namespace
 {
 
-class BlockerTest : public DataSetHarness
+class BlockerTest : public PieceBoardTest
 {
 protected:
-    void SetUp() override
-    {
-        DataSetHarness::SetUp();
-        registerWorldSquidClasses();
-        registerGunClasses();
-        registerBlockerClasses();
-        initKernel();
-        initPlayers();
-        initSquids(0);
-        SquidHash::init();
-        Spot::init();
-        initSidGrid();
-        server = boss = 1;
-        inBattleMode = 1;
-        advance(100.0);
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(reports(), 0) << traced();
-        initKernel();
-        initPlayers();
-        server = boss = 0;
-        inBattleMode = 0;
-        DataSetHarness::TearDown();
-    }
-
-    static MainSquid* place(int typeNum, float x, float y, int owner, int frame = -1)
-    {
-        MainSquid* m = createSquid(typeNum, allocSERVER)->asMainSquid();
-        m->setOwner(owner);
-        m->setHitPoints(getType(typeNum)->getMaxHitPoints());
-        m->frame = static_cast<uint8_t>(frame >= 0 ? frame : getType(typeNum)->defaultFrame);
-        m->popTo(x, y, pfCREATE);
-        return m;
-    }
     static int liveOf(int typeNum, const BoardCoord& at)
     {
         for (int sid = 1; sid < numSquids; ++sid)

@@ -1,7 +1,7 @@
 /// @file Bombs over the generated data set: the fuse on the fake clock, the effect table
 /// of every kind, the effects and their timers, the carrier left alone, and forged bomb
 /// records refused.
-#include "ui/dataset_harness.h"
+#include "piece_board.h"
 
 #include "core/Kernel.h"
 #include "core/clock.h"
@@ -23,69 +23,17 @@
 #include <string>
 #include <vector>
 
-using namespace uitest;
-
 namespace
 {
 
-class BombTest : public DataSetHarness
+class BombTest : public PieceBoardTest
 {
 protected:
-    void SetUp() override
-    {
-        DataSetHarness::SetUp();
-        registerWorldSquidClasses();
-        registerGunClasses();
-        registerBarrierClasses();
-        registerBombClasses();
-        initKernel();
-        initPlayers();
-        initSquids(0);
-        SquidHash::init();
-        Spot::init();
-        initSidGrid();
-        initResidenceList();
-        server = boss = 1;
-        inBattleMode = 1;
-        advance(100.0);
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(reports(), 0) << traced();
-        initKernel();
-        initPlayers();
-        server = boss = 0;
-        inBattleMode = 0;
-        DataSetHarness::TearDown();
-    }
-
-    static MainSquid* place(int typeNum, float x, float y, int owner)
-    {
-        MainSquid* m = createSquid(typeNum, allocSERVER)->asMainSquid();
-        m->setOwner(owner);
-        m->setHitPoints(getType(typeNum)->getMaxHitPoints());
-        m->frame = static_cast<uint8_t>(getType(typeNum)->defaultFrame);
-        m->popTo(x, y, pfCREATE);
-        return m;
-    }
     static BombSquid* bomb(int typeNum, float x, float y, int owner, int carrier = 0)
     {
         MainSquid* m = place(typeNum, x, y, owner);
         m->setQ(carrier);
         return dynamic_cast<BombSquid*>(m);
-    }
-    static void run(double seconds, double step = 1.0 / 30)
-    {
-        for (double t = 0; t < seconds; t += step)
-        {
-            advance(step);
-            runProcesses();
-        }
-    }
-    static bool live(int sid)
-    {
-        const Squid& s = *getSquid(sid);
-        return !s.isFree() && !s.isDead();
     }
 };
 
