@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/commands.h"
 #include "core/mxassert.h"
+#include "core/options.h"
 #include "core/random.h"
 #include "display/ShapeTable.h"
 #include "display/effectSquids.h"
@@ -252,6 +253,11 @@ void MissileProcess::tick()
         const bool invisible = getSquid(targetSid)->stateFlags & sfINVISIBLE;
         hit = !invisible && swept.x0 <= hitRect.x1 && hitRect.x0 <= swept.x1 && swept.y0 <= hitRect.y1 &&
               hitRect.y0 <= swept.y1;
+        if (drawFireRects && ((isLiveSquid(gunSid) && getSquid(gunSid)->isSelected()) || getSquid(targetSid)->isSelected()))
+        {
+            swept.toScreenRect();
+            hitRect.toScreenRect();
+        }
     }
     if (hit)
     {

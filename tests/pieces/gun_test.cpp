@@ -547,3 +547,74 @@ TEST_F(GunTest, ABlockerDrawsTheFireOfTheEnemyCannonsFacingIt)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(GunTest, TheSunArchersDiscLeavesWhenTheArmFirstReachesTheReleaseAngle)
+{
+    MainSquid* archer = lay(sunArcherType, 60.0f, 60.0f, 1);
+    MainSquid* target = layAt(windBatteryType, archer->getFootOrigin(), 90, 5, 2);
+    GunProcess* gun = gunProcessOfGun(archer->getSid());
+    ASSERT_NE(gun, nullptr);
+    gun->setTarget(target->getSid());
+    for (int i = 0; i < 10 && gun->state() != GunProcess::FIRING; ++i)
+        run(1.0 / 30);
+    ASSERT_EQ(gun->state(), GunProcess::FIRING);
+    ProcessForm* form = getProcessForm(findChildOfType(archer->getSid(), fireAnimProcessType, 0, false));
+    ASSERT_NE(form, nullptr);
+    auto* arm = dynamic_cast<SunArcherFireAnim*>(form->getProcess());
+    ASSERT_NE(arm, nullptr);
+    EXPECT_EQ(archer->q & 1, 0) << "the disc is in the hand";
+
+    // A frame of two seconds or more freezes the arm.
+    const float before = arm->angle;
+    arm->advance(2.0);
+    EXPECT_EQ(arm->angle, before);
+
+    const float release = angleBetween(archer->getPos(), target->getFootOrigin()) - 30.0f + 4 * 360.0f;
+    float last = arm->angle;
+    bool sprungBeforeRelease = false;
+    for (int i = 0; i < 400 && !(archer->q & 1); ++i)
+    {
+        last = arm->angle;
+        sprungBeforeRelease = arm->sprung;
+        arm->advance(1.0 / 60);
+    }
+    ASSERT_TRUE(archer->q & 1) << "the disc left the hand";
+    EXPECT_LT(last, release);
+    EXPECT_GE(arm->angle, release);
+    EXPECT_TRUE(sprungBeforeRelease) << "the arm slowed after passing the release angle less 180";
+    EXPECT_GT(countLocal(sunDiscType), 0) << "the disc flies";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GunTest, ARainCannonWhoseTargetTurnsInvalidEndsItsPourWithoutAShot)
+{
+    const int north = getType(rainCannonType)->firstFrameOf['L' - 'A'];
+    MainSquid* cannon = lay(rainCannonType, 60.0f, 60.0f, 1, north);
+    MainSquid* target = layAt(windBatteryType, cannon->getFootOrigin(), 0, 6, 2);
+    GunProcess* gun = gunProcessOfGun(cannon->getSid());
+    ASSERT_NE(gun, nullptr);
+    gun->setTarget(target->getSid());
+    for (int i = 0; i < 10 && gun->state() != GunProcess::FIRING; ++i)
+        run(1.0 / 30);
+    ASSERT_EQ(gun->state(), GunProcess::FIRING);
+    setAlliances(1, 1u << 2);
+    int shards = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        run(1.0 / 30);
+        shards = std::max(shards, countLocal(rainCannonMissileType));
+    }
+    EXPECT_EQ(shards, 0);
+    EXPECT_EQ(gun->target(), 0);
+    EXPECT_EQ(findChildOfType(cannon->getSid(), fireAnimProcessType, 0, false), 0) << "the pour ended";
+    EXPECT_EQ(target->getHitPoints(), target->getMaxHitPoints());
+}
+
+} // namespace
