@@ -263,6 +263,8 @@ int findTarget(float x, float y, int typeNum, int direction, int playerId)
             const BoardRect line = cannonLineOfFire(q, d);
             if (line.isMarkedInvalid())
                 continue;
+            if (drawFireRects)
+                line.toScreenRect();
             forEachAbove(boxOf(line), [&](int sid, MainSquid& m) {
                 if (!isValidTarget(q, sid))
                     return;

@@ -618,3 +618,45 @@ TEST_F(GunTest, ARainCannonWhoseTargetTurnsInvalidEndsItsPourWithoutAShot)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(GunTest, EachGunHurtsATargetInItsReach)
+{
+    struct Case
+    {
+        int gunType;
+        char facing; ///< the orientation letter of a gun laid facing east, 0: its default
+        int frame;   ///< or its frame, -1 for the default
+        int targetType;
+        float distance;
+        int missileType; ///< seen in flight, 0 for none
+    } cases[] = {
+        {sunArcherType, 0, -1, windBatteryType, 5, sunDiscType},
+        {windArcherType, 0, 25, windBatteryType, 5, boltType},
+        {thunderArcherType, 0, -1, windFlyerType, 5, 0},
+        {sunCannonType, 0, -1, windBatteryType, 8, blankMissileType},
+        {rainCannonType, 'M', -1, windBatteryType, 6, rainCannonMissileType},
+        {thunderCannonType, 'M', -1, windBatteryType, 8, thunderCannonMissileType},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(getType(c.gunType)->name);
+        clearBoard();
+        const int frame = c.facing ? getType(c.gunType)->firstFrameOf[c.facing - 'A'] : c.frame;
+        MainSquid* gun = lay(c.gunType, 60.0f, 60.0f, 1, frame);
+        MainSquid* target = layAt(c.targetType, gun->getFootOrigin(), 90, c.distance, 2);
+        const int full = target->getHitPoints();
+        bool seen = c.missileType == 0;
+        for (int i = 0; i < 300 && target->getHitPoints() == full && live(target->getSid()); ++i)
+        {
+            run(1.0 / 30);
+            seen = seen || countLocal(c.missileType) > 0;
+        }
+        EXPECT_TRUE(!live(target->getSid()) || target->getHitPoints() < full);
+        EXPECT_TRUE(seen) << "its missile flew";
+    }
+}
+
+} // namespace
