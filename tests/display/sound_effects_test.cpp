@@ -257,6 +257,11 @@ TEST_F(SoundEffects, AFullListAnswersTheSilentPlaceholder)
     for (int i = 0; i < 2000 && last != placeholder; ++i)
         last = findSound(("filler" + std::to_string(i) + ".wav").c_str());
     EXPECT_EQ(last, placeholder);
+    // The bytes left may still take a shorter name: the list is filled with the
+    // shortest names too, so that what the sounds of earlier tests left does not matter.
+    for (int i = 0; i < 4000 && findSound(("f" + std::to_string(i) + ".wav").c_str()) != placeholder; ++i)
+    {
+    }
     EXPECT_LE(soundListUsed(), SOUND_LIST_SIZE);
     EXPECT_EQ(findSound("another.wav"), placeholder);
     EXPECT_NE(findSound("filler1.wav"), placeholder) << "known names are still found";
