@@ -86,7 +86,7 @@ void readEveryField(MxPacket* p)
 /// A sender's copy: the same counts sized in order into a fresh packet, finalized.
 void rebuild(const MxPacket* p)
 {
-    const PacketSpec* spec = packetSpec(p->type());
+    const PacketLayout* spec = packetSpec(p->type());
     if (!spec || !spec->isVariable() || spec->hasRest())
         return;
     std::vector<uint8_t> buffer(MX_MAX_PACKET_LENGTH + 1);
@@ -94,14 +94,14 @@ void rebuild(const MxPacket* p)
     std::memcpy(buffer.data() + MX_HEADER_SIZE, p->bytes() + MX_HEADER_SIZE, spec->fixedSize - MX_HEADER_SIZE);
     PacketView out(MxPacket::at(buffer.data()), static_cast<int>(buffer.size()), spec->tails);
     PacketView in(const_cast<MxPacket*>(p), p->length(), spec->tails);
-    for (int k = 0; spec->tails[k].kind == TailSpec::COUNTED; ++k)
+    for (int k = 0; spec->tails[k].kind == TailLayout::COUNTED; ++k)
     {
-        const TailSpec& t = spec->tails[k];
+        const TailLayout& t = spec->tails[k];
         // A count of all ones is a real count to a receiver but "unset" to a sender.
         if (t.countWidth < 4 && in.tailCount(k) == (1 << (8 * t.countWidth)) - 1)
             return;
     }
-    for (int k = 0; spec->tails[k].kind == TailSpec::COUNTED; ++k)
+    for (int k = 0; spec->tails[k].kind == TailLayout::COUNTED; ++k)
         if (!out.putTail(k, in.bytesAt(in.tailOffset(k), in.tailCount(k) * spec->tails[k].elementSize), in.tailCount(k)))
             __builtin_trap(); // a packet the receiver took must be one a sender can build
     MxPacket* copy = finalizePacket(MxPacket::at(buffer.data()), 0, nullptr);
@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
         initPacketTables();
-        for (const PacketSpec* const* s = allPacketSpecs(); *s; ++s)
+        for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
         {
             int type = (*s)->type;
             if (type > MX_LAST_STREAM_TYPE || type == MX_LAG_PROBE)

@@ -28,17 +28,17 @@ int selectorFor(int senders)
     return 6;
 }
 
-std::vector<uint8_t> packetOf(const PacketSpec& spec)
+std::vector<uint8_t> packetOf(const PacketLayout& layout)
 {
     std::vector<uint8_t> b(4096);
-    MxPacket* p = initPacket(spec.type, spec.fixedSize, 1, static_cast<int>(b.size()), b.data());
-    PacketView v(p, static_cast<int>(b.size()), spec.tails);
-    for (int k = 0; spec.tails[k].kind != TailSpec::END; ++k)
-        if (spec.tails[k].kind == TailSpec::COUNTED)
+    MxPacket* p = initPacket(layout.type, layout.fixedSize, 1, static_cast<int>(b.size()), b.data());
+    PacketView v(p, static_cast<int>(b.size()), layout.tails);
+    for (int k = 0; layout.tails[k].kind != TailLayout::END; ++k)
+        if (layout.tails[k].kind == TailLayout::COUNTED)
             v.resizeTail(k, 2);
         else
-            p->setLength(spec.fixedSize + 3);
-    for (int i = spec.fixedSize; i < p->length(); ++i)
+            p->setLength(layout.fixedSize + 3);
+    for (int i = layout.fixedSize; i < p->length(); ++i)
         b[static_cast<size_t>(i)] = static_cast<uint8_t>('a' + i % 26);
     b.resize(static_cast<size_t>(p->length()));
     return b;
@@ -59,7 +59,7 @@ int main(int argc, char** argv)
         return 2;
     fs::path root = argv[1];
     fs::create_directories(root);
-    for (const PacketSpec* const* s = allPacketSpecs(); *s; ++s)
+    for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
     {
         if ((*s)->type <= MX_LAST_STREAM_TYPE && (*s)->type != MX_LAG_PROBE)
             continue;

@@ -22,7 +22,7 @@ namespace
 #define REST(name)
 #define END_PACKET()
 #define PACKET(type_, Name, senders_) {type_, #Name, static_cast<uint8_t>(senders_), sizeof(Name##Layout), Name##Tails::list},
-constexpr PacketSpec catalogue[] = {
+constexpr PacketLayout catalogue[] = {
 #include "net/packetCatalogue.def"
 };
 #include "net/packetCatalogueEnd.h"
@@ -31,17 +31,17 @@ constexpr int CATALOGUE_SIZE = static_cast<int>(sizeof catalogue / sizeof catalo
 
 struct Index
 {
-    std::array<const PacketSpec*, MX_NUM_PACKET_TYPES> byType{};
-    std::array<const PacketSpec*, MX_NUM_PACKET_TYPES + 1> ordered{};
+    std::array<const PacketLayout*, MX_NUM_PACKET_TYPES> byType{};
+    std::array<const PacketLayout*, MX_NUM_PACKET_TYPES + 1> ordered{};
 };
 
 constexpr Index buildIndex()
 {
     Index index;
-    for (const PacketSpec& s : catalogue)
+    for (const PacketLayout& s : catalogue)
         index.byType[static_cast<size_t>(s.type)] = &s;
     size_t n = 0;
-    for (const PacketSpec* s : index.byType)
+    for (const PacketLayout* s : index.byType)
         if (s)
             index.ordered[n++] = s;
     return index;
@@ -52,13 +52,13 @@ constexpr Index TYPE_INDEX = buildIndex();
 constexpr bool typesAreDistinct()
 {
     int seen = 0;
-    for (const PacketSpec* s : TYPE_INDEX.byType)
+    for (const PacketLayout* s : TYPE_INDEX.byType)
         seen += s ? 1 : 0;
     return seen == CATALOGUE_SIZE;
 }
 static_assert(typesAreDistinct(), "a packet type is described twice");
 
-const char* countTypeName(const TailSpec& t)
+const char* countTypeName(const TailLayout& t)
 {
     switch (t.countWidth)
     {
@@ -68,7 +68,7 @@ const char* countTypeName(const TailSpec& t)
     }
 }
 
-bool countIsUnset(const MxPacket* p, const TailSpec& t)
+bool countIsUnset(const MxPacket* p, const TailLayout& t)
 {
     uint32_t all = t.countWidth == 4 ? 0xFFFFFFFFu : (1u << (8 * t.countWidth)) - 1;
     uint32_t raw = t.countWidth == 1   ? packetGet<uint8_t>(p, t.countOffset)
@@ -81,41 +81,41 @@ constexpr int TRACE_LEVEL = 9;
 
 } // namespace
 
-bool PacketSpec::hasRest() const
+bool PacketLayout::hasRest() const
 {
-    for (const TailSpec* t = tails; t->kind != TailSpec::END; ++t)
-        if (t->kind == TailSpec::REST)
+    for (const TailLayout* t = tails; t->kind != TailLayout::END; ++t)
+        if (t->kind == TailLayout::REST)
             return true;
     return false;
 }
 
-int PacketSpec::countedTails() const
+int PacketLayout::countedTails() const
 {
     int n = 0;
-    for (const TailSpec* t = tails; t->kind != TailSpec::END; ++t)
-        n += t->kind == TailSpec::COUNTED ? 1 : 0;
+    for (const TailLayout* t = tails; t->kind != TailLayout::END; ++t)
+        n += t->kind == TailLayout::COUNTED ? 1 : 0;
     return n;
 }
 
-const PacketSpec* packetSpec(int type)
+const PacketLayout* packetSpec(int type)
 {
     return type >= 0 && type < MX_NUM_PACKET_TYPES ? TYPE_INDEX.byType[static_cast<size_t>(type)] : nullptr;
 }
 
-const PacketSpec* const* allPacketSpecs()
+const PacketLayout* const* allPacketSpecs()
 {
     return TYPE_INDEX.ordered.data();
 }
 
 int catalogueExpectedLength(int type)
 {
-    const PacketSpec* s = packetSpec(type);
+    const PacketLayout* s = packetSpec(type);
     return s && !s->isVariable() ? s->fixedSize : MX_VARIABLE_LENGTH;
 }
 
 int catalogueFixup(MxPacket* packet, int direction)
 {
-    const PacketSpec* spec = packet ? packetSpec(packet->type()) : nullptr;
+    const PacketLayout* spec = packet ? packetSpec(packet->type()) : nullptr;
     if (!spec)
         return -1;
     if (!spec->isVariable())
@@ -128,7 +128,7 @@ int catalogueFixup(MxPacket* packet, int direction)
         return packet->length() >= spec->fixedSize ? packet->length() : -1;
 
     int64_t total = spec->fixedSize;
-    for (const TailSpec* t = spec->tails; t->kind == TailSpec::COUNTED; ++t)
+    for (const TailLayout* t = spec->tails; t->kind == TailLayout::COUNTED; ++t)
     {
         if (!packetFits(packet, t->countOffset, t->countWidth))
             return -1;
@@ -195,7 +195,7 @@ const char* senderKindName(int kind)
 
 bool mayReceivePacket(int type, int transceiverId)
 {
-    const PacketSpec* s = packetSpec(type);
+    const PacketLayout* s = packetSpec(type);
     int kind = senderKindOf(transceiverId);
     return s && kind != FROM_NOBODY && (s->senders & kind) != 0;
 }

@@ -55,18 +55,18 @@ enum : uint8_t
 #define BYTES(name, n)
 #define TEXT(name, n)
 #define MX_COUNTED_TAIL(count, name, size)                                                                           \
-    {TailSpec::COUNTED, offsetof(L, count), sizeof(L::count), std::is_signed_v<decltype(L::count)>, size, #count, #name},
+    {TailLayout::COUNTED, offsetof(L, count), sizeof(L::count), std::is_signed_v<decltype(L::count)>, size, #count, #name},
 #define PACKET(type_, Name, senders_)                                                                                \
     struct Name##Tails                                                                                               \
     {                                                                                                                \
         using L = Name##Layout;                                                                                      \
-        static constexpr TailSpec list[] = {
+        static constexpr TailLayout list[] = {
 #define TAIL(T, name, count) MX_COUNTED_TAIL(count, name, sizeof(T))
 #define TEXT_TAIL(name, count) MX_COUNTED_TAIL(count, name, 1)
 #define RECORDS(name, count, size) MX_COUNTED_TAIL(count, name, size)
-#define REST(name) {TailSpec::REST, 0, 0, false, 1, nullptr, #name},
+#define REST(name) {TailLayout::REST, 0, 0, false, 1, nullptr, #name},
 #define END_PACKET()                                                                                                 \
-    {TailSpec::END, 0, 0, false, 0, nullptr, nullptr}                                                                \
+    {TailLayout::END, 0, 0, false, 0, nullptr, nullptr}                                                                \
     }                                                                                                                \
     ;                                                                                                                \
     }                                                                                                                \
@@ -88,7 +88,7 @@ enum : uint8_t
         using Layout = Name##Layout;                                                                                 \
         static constexpr int TYPE = type_;                                                                           \
         static constexpr int FIXED_SIZE = static_cast<int>(sizeof(Name##Layout));                                    \
-        static constexpr const TailSpec* TAILS = Name##Tails::list;                                                  \
+        static constexpr const TailLayout* TAILS = Name##Tails::list;                                                  \
         /** A received packet; its accessors stay inside its length. */                                              \
         explicit Name(MxPacket* p) : PacketView(p, p ? p->length() : 0, TAILS) {}                                    \
         /** A new packet in a buffer of capacity bytes, all but the header 0xFF. */                                  \
@@ -152,23 +152,23 @@ enum : uint8_t
 #undef MX_TAIL_INDEX
 
 /// One type of the catalogue.
-struct PacketSpec
+struct PacketLayout
 {
     int type;
     const char* name;
     uint8_t senders;    ///< FROM_* bits
     uint16_t fixedSize; ///< the header and every field before the variable parts
-    const TailSpec* tails;
+    const TailLayout* tails;
 
     bool hasRest() const;
     int countedTails() const;
-    bool isVariable() const { return tails[0].kind != TailSpec::END; }
+    bool isVariable() const { return tails[0].kind != TailLayout::END; }
 };
 
 /// The catalogue's entry of a type; null for a type that is not assigned.
-const PacketSpec* packetSpec(int type);
+const PacketLayout* packetSpec(int type);
 /// Every assigned type in ascending order, ending with a null.
-const PacketSpec* const* allPacketSpecs();
+const PacketLayout* const* allPacketSpecs();
 
 /// The fixed total length of a type, or MX_VARIABLE_LENGTH (0xFFFF) for variable and
 /// unassigned types.

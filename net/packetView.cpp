@@ -11,7 +11,7 @@ namespace
 {
 
 /// The count field's word, unsigned; fits() must have been checked.
-uint32_t rawCount(const MxPacket* p, const TailSpec& t)
+uint32_t rawCount(const MxPacket* p, const TailLayout& t)
 {
     switch (t.countWidth)
     {
@@ -21,7 +21,7 @@ uint32_t rawCount(const MxPacket* p, const TailSpec& t)
     }
 }
 
-int64_t countValue(uint32_t raw, const TailSpec& t)
+int64_t countValue(uint32_t raw, const TailLayout& t)
 {
     if (!t.countSigned)
         return raw;
@@ -33,12 +33,12 @@ int64_t countValue(uint32_t raw, const TailSpec& t)
     }
 }
 
-uint32_t unsetCount(const TailSpec& t)
+uint32_t unsetCount(const TailLayout& t)
 {
     return t.countWidth == 4 ? 0xFFFFFFFFu : (1u << (8 * t.countWidth)) - 1;
 }
 
-void storeCount(MxPacket* p, const TailSpec& t, uint32_t v)
+void storeCount(MxPacket* p, const TailLayout& t, uint32_t v)
 {
     if (t.countWidth == 1)
         packetPut<uint8_t>(p, t.countOffset, static_cast<uint8_t>(v));
@@ -49,7 +49,7 @@ void storeCount(MxPacket* p, const TailSpec& t, uint32_t v)
 }
 
 /// The largest count its field can hold.
-int64_t countLimit(const TailSpec& t)
+int64_t countLimit(const TailLayout& t)
 {
     int bits = 8 * t.countWidth - (t.countSigned ? 1 : 0);
     return (int64_t{1} << bits) - 1;
@@ -57,9 +57,9 @@ int64_t countLimit(const TailSpec& t)
 
 } // namespace
 
-int64_t tailCountOf(const MxPacket* p, const TailSpec& tail)
+int64_t tailCountOf(const MxPacket* p, const TailLayout& tail)
 {
-    if (tail.kind == TailSpec::REST)
+    if (tail.kind == TailLayout::REST)
         return p->length() - MX_HEADER_SIZE; // only offsets use it; see tailCount
     if (!packetFits(p, tail.countOffset, tail.countWidth))
         return -1;
@@ -120,13 +120,13 @@ int PacketView::tailOffset(int k) const
 {
     if (!packet_ || !tails_)
         return -1;
-    const PacketSpec* spec = packetSpec(packet_->type());
+    const PacketLayout* spec = packetSpec(packet_->type());
     if (!spec)
         return -1;
     int64_t offset = spec->fixedSize;
     for (int i = 0; i < k; ++i)
     {
-        if (tails_[i].kind != TailSpec::COUNTED)
+        if (tails_[i].kind != TailLayout::COUNTED)
             return -1;
         int64_t n = tailCountOf(packet_, tails_[i]);
         if (n < 0)
@@ -140,7 +140,7 @@ int PacketView::tailCount(int k) const
 {
     if (!packet_ || !tails_)
         return -1;
-    if (tails_[k].kind == TailSpec::REST)
+    if (tails_[k].kind == TailLayout::REST)
     {
         int at = tailOffset(k);
         return at < 0 || at > length() ? -1 : length() - at;
@@ -161,18 +161,18 @@ int PacketView::elementOffset(int k, int i) const
 
 bool PacketView::resizeTail(int k, int count)
 {
-    if (!packet_ || !tails_ || tails_[k].kind != TailSpec::COUNTED)
+    if (!packet_ || !tails_ || tails_[k].kind != TailLayout::COUNTED)
         return false;
-    const TailSpec& t = tails_[k];
+    const TailLayout& t = tails_[k];
     if (count < 0 || count > countLimit(t) || !packetFits(packet_, t.countOffset, t.countWidth))
         return false;
     uint32_t old = rawCount(packet_, t);
     storeCount(packet_, t, static_cast<uint32_t>(count));
     // The parts are sized in their order: a later part whose count is still unset
     // counts as empty here, and the fix-up before sending still refuses it.
-    const PacketSpec* spec = packetSpec(packet_->type());
+    const PacketLayout* spec = packetSpec(packet_->type());
     int64_t total = spec ? spec->fixedSize : -1;
-    for (int j = 0; total >= 0 && tails_[j].kind == TailSpec::COUNTED; ++j)
+    for (int j = 0; total >= 0 && tails_[j].kind == TailLayout::COUNTED; ++j)
     {
         if (j > k && rawCount(packet_, tails_[j]) == unsetCount(tails_[j]))
             continue;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 /// A variable part of a packet type, as the catalogue describes it.
-struct TailSpec
+struct TailLayout
 {
     enum Kind : uint8_t
     {
@@ -27,12 +27,12 @@ struct TailSpec
 
 /// The count of a variable part as the packet states it: -1 when its field does not
 /// lie inside the packet or holds a negative number.
-int64_t tailCountOf(const MxPacket* p, const TailSpec& tail);
+int64_t tailCountOf(const MxPacket* p, const TailLayout& tail);
 
 class PacketView
 {
 public:
-    PacketView(MxPacket* packet, int capacity, const TailSpec* tails)
+    PacketView(MxPacket* packet, int capacity, const TailLayout* tails)
         : packet_(packet), capacity_(packet ? capacity : 0), tails_(tails)
     {
     }
@@ -91,5 +91,5 @@ protected:
 private:
     MxPacket* packet_;
     int capacity_;
-    const TailSpec* tails_;
+    const TailLayout* tails_;
 };

@@ -147,14 +147,14 @@ const HandlerEntry kHandlers[] = {
 
 void registerPackets()
 {
-    for (const PacketSpec* const* s = allPacketSpecs(); *s; ++s)
+    for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
     {
-        const PacketSpec& spec = **s;
-        if (spec.type <= MX_LAST_STREAM_TYPE && spec.type != MX_LAG_PROBE)
+        const PacketLayout& layout = **s;
+        if (layout.type <= MX_LAST_STREAM_TYPE && layout.type != MX_LAG_PROBE)
             continue;
-        registerPacketVersion(spec.type, 1, 0);
-        if (spec.isVariable())
-            registerPacketFixup(spec.type, catalogueFixup);
+        registerPacketVersion(layout.type, 1, 0);
+        if (layout.isVariable())
+            registerPacketFixup(layout.type, catalogueFixup);
     }
     registerPacketVersion(MxChat::TYPE, CHAT_PACKET_VERSION, 0);
     for (const HandlerEntry& e : kHandlers)

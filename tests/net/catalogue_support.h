@@ -29,18 +29,18 @@ namespace nettest
 /// filled with a pattern, each variable part `count` elements (an open part 5 bytes).
 inline std::vector<uint8_t> validPacket(int type, int count = 2)
 {
-    const PacketSpec* spec = packetSpec(type);
+    const PacketLayout* spec = packetSpec(type);
     std::vector<uint8_t> b(4096);
     MxPacket* p = initPacket(type, spec->fixedSize, 1, static_cast<int>(b.size()), b.data());
     for (int i = MX_HEADER_SIZE; i < spec->fixedSize; ++i)
         b[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 29 + type);
     PacketView v(p, static_cast<int>(b.size()), spec->tails);
-    for (const TailSpec* t = spec->tails; t->kind == TailSpec::COUNTED; ++t)
+    for (const TailLayout* t = spec->tails; t->kind == TailLayout::COUNTED; ++t)
         std::fill_n(b.begin() + t->countOffset, t->countWidth, 0xFF);
     int k = 0;
-    for (const TailSpec* t = spec->tails; t->kind != TailSpec::END; ++t, ++k)
+    for (const TailLayout* t = spec->tails; t->kind != TailLayout::END; ++t, ++k)
     {
-        if (t->kind == TailSpec::REST)
+        if (t->kind == TailLayout::REST)
         {
             p->setLength(spec->fixedSize + 5);
             continue;
@@ -60,7 +60,7 @@ inline void registerCatalogueRecorders()
     setUpRegistry();
     registerPackets();
     initTransceivers();
-    for (const PacketSpec* const* s = allPacketSpecs(); *s; ++s)
+    for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
         if ((*s)->type > MX_LAST_STREAM_TYPE || (*s)->type == MX_LAG_PROBE)
             registerPacketHandler((*s)->type, recordPacket);
     setLatencyProfile(nullptr);
@@ -84,11 +84,11 @@ inline void closeCatalogueRecorders()
 inline void writeCatalogue(const char* path)
 {
     std::ofstream out(path);
-    for (const PacketSpec* const* s = allPacketSpecs(); *s; ++s)
+    for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
     {
         out << (*s)->type << ' ' << (*s)->fixedSize << ' ' << int((*s)->senders) << ' ';
         std::string tails;
-        for (const TailSpec* t = (*s)->tails; t->kind != TailSpec::END; ++t)
+        for (const TailLayout* t = (*s)->tails; t->kind != TailLayout::END; ++t)
             tails += (tails.empty() ? "" : ",") + std::to_string(t->kind) + ":" + std::to_string(t->countOffset) +
                      ":" + std::to_string(t->countWidth) + ":" + std::to_string(t->countSigned ? 1 : 0) + ":" +
                      std::to_string(t->elementSize);

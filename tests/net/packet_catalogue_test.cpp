@@ -76,7 +76,7 @@ struct Built
     PacketView view() { return PacketView(MxPacket::at(bytes.data()), static_cast<int>(bytes.size()), spec->tails); }
     MxPacket* packet() { return MxPacket::at(bytes.data()); }
     std::vector<uint8_t> bytes;
-    const PacketSpec* spec;
+    const PacketLayout* spec;
 };
 
 class PacketCatalogueTest : public ::testing::Test
@@ -85,7 +85,7 @@ protected:
     void SetUp() override
     {
         setUpRegistry();
-        for (const PacketSpec* const* s = allPacketSpecs(); *s; ++s)
+        for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
         {
             registerPacketHandler((*s)->type, recordPacket);
             if ((*s)->isVariable())
@@ -110,7 +110,7 @@ TEST_F(PacketCatalogueTest, EveryTypeHasTheLengthOfTheProtocolTables)
     for (int type = 0; type <= MX_MAX_PACKET_TYPE; ++type)
     {
         SCOPED_TRACE(type);
-        const PacketSpec* spec = packetSpec(type);
+        const PacketLayout* spec = packetSpec(type);
         if (kUnassigned.count(type))
         {
             EXPECT_EQ(spec, nullptr);
@@ -175,7 +175,7 @@ TEST_F(PacketCatalogueTest, VariableLengthsFollowTheCountsAtEveryBoundary)
         int factor = f.factors.back();
         int room = MX_MAX_PACKET_LENGTH - (expected - factor * (last + 2));
         int most = room / factor;
-        const TailSpec& t = b.spec->tails[last];
+        const TailLayout& t = b.spec->tails[last];
         int64_t fieldMax = (int64_t{1} << (8 * t.countWidth - (t.countSigned ? 1 : 0))) - 1;
         if (most <= fieldMax)
         {
