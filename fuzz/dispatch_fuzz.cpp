@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
         initPacketTables();
-        for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
+        for (const PacketLayout* const* s = allPacketLayouts(); *s; ++s)
         {
             int type = (*s)->type;
             if (type > MX_LAST_STREAM_TYPE || type == MX_LAG_PROBE)

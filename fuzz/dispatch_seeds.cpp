@@ -59,7 +59,7 @@ int main(int argc, char** argv)
         return 2;
     fs::path root = argv[1];
     fs::create_directories(root);
-    for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
+    for (const PacketLayout* const* s = allPacketLayouts(); *s; ++s)
     {
         if ((*s)->type <= MX_LAST_STREAM_TYPE && (*s)->type != MX_LAG_PROBE)
             continue;

@@ -102,7 +102,7 @@ const PacketLayout* packetSpec(int type)
     return type >= 0 && type < MX_NUM_PACKET_TYPES ? TYPE_INDEX.byType[static_cast<size_t>(type)] : nullptr;
 }
 
-const PacketLayout* const* allPacketSpecs()
+const PacketLayout* const* allPacketLayouts()
 {
     return TYPE_INDEX.ordered.data();
 }

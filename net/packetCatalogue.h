@@ -168,7 +168,7 @@ struct PacketLayout
 /// The catalogue's entry of a type; null for a type that is not assigned.
 const PacketLayout* packetSpec(int type);
 /// Every assigned type in ascending order, ending with a null.
-const PacketLayout* const* allPacketSpecs();
+const PacketLayout* const* allPacketLayouts();
 
 /// The fixed total length of a type, or MX_VARIABLE_LENGTH (0xFFFF) for variable and
 /// unassigned types.

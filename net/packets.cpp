@@ -147,7 +147,7 @@ const HandlerEntry kHandlers[] = {
 
 void registerPackets()
 {
-    for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
+    for (const PacketLayout* const* s = allPacketLayouts(); *s; ++s)
     {
         const PacketLayout& layout = **s;
         if (layout.type <= MX_LAST_STREAM_TYPE && layout.type != MX_LAG_PROBE)

@@ -31,7 +31,7 @@ TEST_F(CatalogueRoundTripTest, EveryTypeArrivesWholeThroughTcp)
     // Two sizes of every variable part: empty, and a few elements; the fort images
     // of logins travel large.
     std::vector<std::vector<uint8_t>> sent;
-    for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
+    for (const PacketLayout* const* s = allPacketLayouts(); *s; ++s)
     {
         int type = (*s)->type;
         if (type <= MX_LAST_STREAM_TYPE && type != MX_LAG_PROBE)

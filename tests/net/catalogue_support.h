@@ -60,7 +60,7 @@ inline void registerCatalogueRecorders()
     setUpRegistry();
     registerPackets();
     initTransceivers();
-    for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
+    for (const PacketLayout* const* s = allPacketLayouts(); *s; ++s)
         if ((*s)->type > MX_LAST_STREAM_TYPE || (*s)->type == MX_LAG_PROBE)
             registerPacketHandler((*s)->type, recordPacket);
     setLatencyProfile(nullptr);
@@ -84,7 +84,7 @@ inline void closeCatalogueRecorders()
 inline void writeCatalogue(const char* path)
 {
     std::ofstream out(path);
-    for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
+    for (const PacketLayout* const* s = allPacketLayouts(); *s; ++s)
     {
         out << (*s)->type << ' ' << (*s)->fixedSize << ' ' << int((*s)->senders) << ' ';
         std::string tails;

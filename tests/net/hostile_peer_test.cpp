@@ -78,7 +78,7 @@ TEST_F(HostilePeerTest, OnlyWellFormedPacketsOfTheRightSenderReachAHandler)
     std::vector<std::pair<int, int>> expected, got;
     for (int role : {FROM_PENDING, FROM_CLIENT})
     {
-        for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
+        for (const PacketLayout* const* s = allPacketLayouts(); *s; ++s)
         {
             int t = (*s)->type;
             if (t > MX_TERMINATED && t != MX_CONTAINER && t != MX_KEEP_ALIVE && t != MxLoginRequest::TYPE &&

@@ -85,7 +85,7 @@ protected:
     void SetUp() override
     {
         setUpRegistry();
-        for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
+        for (const PacketLayout* const* s = allPacketLayouts(); *s; ++s)
         {
             registerPacketHandler((*s)->type, recordPacket);
             if ((*s)->isVariable())

@@ -188,7 +188,7 @@ TEST_F(TransceiverTest, EveryTypeFromEveryKindOfPeerPassesExactlyWhenItMaySendIt
     for (const Peer& p : kPeers)
         peers.add(p.id);
     server = 1;
-    for (const PacketLayout* const* s = allPacketSpecs(); *s; ++s)
+    for (const PacketLayout* const* s = allPacketLayouts(); *s; ++s)
     {
         const int type = (*s)->type;
         if (type == MX_CONTAINER || type == MX_KEEP_ALIVE)
