@@ -4,8 +4,12 @@
 /// while nobody's money changes.
 #include "battle_peers.h"
 
+#include <cctype>
+#include <chrono>
 #include <csignal>
+#include <sstream>
 #include <string>
+#include <thread>
 
 using namespace battletest;
 
@@ -30,6 +34,10 @@ protected:
         // Both players are logged in on the host once each has its start signal.
         ASSERT_NE(second.waitFor("PKT 110"), "");
         ASSERT_NE(third.waitFor("PKT 110"), "");
+        // A player gives only to one it knows as logged in: the other's record may come
+        // after its own start signal.
+        ASSERT_TRUE(seesLoggedIn(second, 3));
+        ASSERT_TRUE(seesLoggedIn(third, 2));
         for (Peer* p : {&host, &second, &third})
             p->send("setmoney 5000");
     }
@@ -39,6 +47,24 @@ protected:
         p.send("money");
         const std::string line = p.waitFor("MONEY");
         return line.empty() ? -1 : std::stoi(line.substr(6));
+    }
+
+    /// Whether the peer comes to hold player `id`'s record as logged in.
+    static bool seesLoggedIn(Peer& p, int id)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            p.send("status");
+            std::istringstream in(p.waitFor("STATUS"));
+            std::string word;
+            for (int k = 0; k <= id && in >> word;)
+                ++k;
+            if (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0])) &&
+                (std::stoul(word) & PF_LOGGED_IN))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
     int port = 0;
