@@ -24,7 +24,6 @@ int isPriestOrRainWalker(int typeNum)
     return typeNum == priestType || typeNum == rainWalkerType ? 1 : 0;
 }
 
-void returnToSurface(int) {} // STAND-IN
 int issueUnitOrder(int, const BoardCoord&) { return 0; } // STAND-IN
 int getOrderCursor(int, const BoardCoord&, int) { return 18; } // STAND-IN: the view's shape
 void startCargoDisplay(int) {} // STAND-IN

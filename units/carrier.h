@@ -6,6 +6,7 @@
 #include "world/unit.h"
 
 class MuxletStream;
+class PathProcess;
 struct MxPacket;
 
 /// Event of the shared drop delay (it ends at its second tick).
@@ -79,7 +80,9 @@ void stopFalling(int sid);
 int isPriestOrRainWalker(int typeNum);
 /// The unit lost the ground under it (the unit's strand operation).
 void strandUnit(int sid);
-/// Sends a unit with a graph toward the nearest surface squid near it.
+/// On the game server, a unit standing on a graph walks to the nearest surface squid of
+/// that graph within 5 tiles, at least a tile away and strictly inside the board (the
+/// bridge under it goes).
 void returnToSurface(int sid);
 /// For a walker or balloon squid the class's own stranded test, else 0.
 int isUnitStranded(int sid);
@@ -105,11 +108,29 @@ void stepAside(int carrierSid, float distance);
 
 /// The unit's held nugget's content form, 0 when it holds none.
 int heldNugget(int sid);
-/// A receiver of nuggets for the unit: an outpost or the temple of the unit's owner,
-/// real and alive, on the unit's graph unless the unit is a balloon.
+/// Whether a computer player owns the unit (its walks are its brain's, not chosen here).
+bool isComputerOwned(const MainSquid& unit);
+/// The first squid within radius tiles of the point (a square; 0: that tile) that takes
+/// nuggets, a vortex or an outpost, neither abstract nor dead; 0 when none.
+int findNuggetReceiver(float x, float y, int radius);
+/// A receiver of nuggets for the unit: a vortex or an outpost of the unit's owner, real
+/// and alive, on the unit's graph unless the unit is a balloon.
 bool isNuggetReceiverFor(int receiverSid, const MainSquid& unit);
-/// The first receiver for the unit within 1 tile, 0 when none.
-int findReceiverNear(const MainSquid& unit);
+/// A live, real geyser on the unit's graph (any geyser for a balloon).
+bool isGeyserFor(int geyserSid, const MainSquid& unit);
+/// The receiver the unit reaches soonest: its owner's temple and the other vortexes of
+/// the owner, at most 20; 0 when none.
+int findBestReceiver(int unitSid);
+/// The geyser reached soonest from the unit's best receiver, among at most 20 of the
+/// geyser list; 0 when the unit has no receiver or no geyser is valid for it.
+int findBestGeyser(int unitSid);
+/// A walk to the nearest point of the target's footprint; refused (null) for a
+/// computer player's unit and a target that is not valid for the unit.
+PathProcess* walkToGeyser(int unitSid, int geyserSid);
+PathProcess* walkToReceiver(int unitSid, int receiverSid);
+/// A walk to the surface within 5 tiles, on a tile free of pieces and walkers, that the
+/// unit reaches soonest; null when none is reached.
+PathProcess* walkToNearestSurface(int unitSid);
 /// The game server takes the unit's nugget at the receiver and pays the owner its
 /// worth (a computer player directly, the local player at once, another by packet 90).
 bool deliverNugget(int unitSid, int receiverSid);

@@ -45,28 +45,6 @@ int heldNugget(int sid)
     return 0;
 }
 
-bool isNuggetReceiverFor(int receiverSid, const MainSquid& unit)
-{
-    if (receiverSid <= 0 || receiverSid >= numSquids || !isLive(*getSquid(receiverSid)))
-        return false;
-    const MainSquid* r = getSquid(receiverSid)->asMainSquid();
-    if (!r || r->isAbstract() || r->isAstral() || r->getOwner() != unit.getOwner())
-        return false;
-    const Player* owner = getPlayer(unit.getOwner());
-    const bool receives = r->getType() == outpostType || (owner && owner->firstTempleSid == receiverSid);
-    return receives && ((unit.getGenus() & gBALLOON) || isSameGraphAt(unit.x, unit.y, r->x, r->y));
-}
-
-int findReceiverNear(const MainSquid& unit)
-{
-    const int tx = static_cast<int>(unit.x), ty = static_cast<int>(unit.y);
-    SquidFinder near;
-    for (near.init(tx - 1, ty - 1, tx + 1, ty + 1); near.current; near.next())
-        if (isNuggetReceiverFor(near.current, unit))
-            return near.current;
-    return 0;
-}
-
 bool deliverNugget(int unitSid, int receiverSid)
 {
     MainSquid* unit = unitSid > 0 && unitSid < numSquids ? getSquid(unitSid)->asMainSquid() : nullptr;

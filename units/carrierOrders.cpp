@@ -12,6 +12,7 @@
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
 #include "pieces/dais.h"
+#include "units/nugget.h"
 #include "units/pathprocess.h"
 #include "units/priest.h"
 #include "world/SquidFinder.h"
@@ -139,6 +140,9 @@ int stepAsideBy(int unitSid, float distance, int direction)
             return pathALREADY_DEAD;
         }
     }
+    if (surfaces)
+        if (PathProcess* p = walkToNearestSurface(unitSid))
+            p->stepAsideCount = count;
     return pathALREADY_DEAD;
 }
 
@@ -192,57 +196,130 @@ int Carrier::checkHalt()
     return haltALREADY_DEAD;
 }
 
-int Carrier::arrive(int, int)
+namespace
+{
+
+/// The dais within a tile of the unit whose approach point the unit occupies, 0 none.
+int daisAtApproach(const MainSquid& unit)
+{
+    const int dais = findSquidByGenusNear(unit.getPos(), 1, gDAIS);
+    if (!dais)
+        return 0;
+    BoardCoord approach = getDaisApproachPoint(dais);
+    approach.roundDown();
+    BoardCoord at = unit.getPos();
+    at.roundDown();
+    return approach == at ? dais : 0;
+}
+
+/// The target kept from the walk just ended when it is still valid, else a new choice.
+int keptOrChosen(int kept, bool valid, int (*choose)(int), int unitSid)
+{
+    return valid ? kept : choose(unitSid);
+}
+
+} // namespace
+
+int Carrier::arrive(int geyserTarget, int receiverTarget)
 {
     const int sid = getSid();
     if (!isCarrier(*this) || owner == 0)
         return pathKILL;
+    if ((getGenus() & gPRIEST) && getPathProcess(sid) && getPathProcess(sid)->buildSite)
+        return pathKILL;
+    // What follows a walk is the game server's to decide; its walks reach every peer.
     if (!boss)
         return pathKILL;
     const int priestHeld = heldContent(sid, CFF_WHOLE);
     const bool holdsPriest = priestHeld && (::getType(getContentForm(priestHeld)->contentType)->genus & gPRIEST);
+    const bool computer = isComputerOwned(*this);
+    int pickedUp = 0;
     if (getStepAsideCount(sid) == 0)
     {
         bool buried = false;
         const int target = findPickupAt(sid, getPos(), &buried);
+        const int nugget = holdsPriest ? 0 : heldNugget(sid);
+        const int geyser = holdsPriest ? 0 : findSquidByGenus(getPos(), gGEYSER);
+        const int receiver = holdsPriest ? 0 : findNuggetReceiver(x, y, 1);
+        const int dais = daisAtApproach(*this);
         if (!(getTypeFlags() & TYPE_FLAG_NEVER_PICKS_UP) && target && (buried || !priestHeld))
         {
-            pickUp(sid, target);
-            return pathKILL;
+            if (pickUp(sid, target))
+                pickedUp = target;
         }
-        const int dais = findSquidByGenusNear(getPos(), 1, gDAIS);
-        if (!holdsPriest && !dais)
+        else if (!dais && receiver && nugget && isNuggetReceiverFor(receiver, *this))
         {
-            // A nugget goes to a receiver close by; a geyser under the unit gives one.
-            if (const int receiver = findReceiverNear(*this); receiver && heldNugget(sid))
+            // Paid at the receiver; a human player's unit goes back to mining.
+            deliverNugget(sid, receiver);
+            if (!computer)
             {
-                deliverNugget(sid, receiver);
-                return pathKILL;
+                const int next = keptOrChosen(geyserTarget, isGeyserFor(geyserTarget, *this), &findBestGeyser, sid);
+                if (next && walkToGeyser(sid, next))
+                {
+                    setPathTargets(sid, next, 0);
+                    return pathALREADY_DEAD;
+                }
             }
-            const int geyser = findSquidByGenus(getPos(), gGEYSER);
-            if (geyser && (getGenus() & gBALLOON || isSameGraphAt(x, y, getSquid(geyser)->x, getSquid(geyser)->y)))
+        }
+        else if (!dais && geyser && isGeyserFor(geyser, *this))
+        {
+            int answer = pathKILL;
+            if (!computer)
+            {
+                const int next =
+                    keptOrChosen(receiverTarget, isNuggetReceiverFor(receiverTarget, *this), &findBestReceiver, sid);
+                if (next && walkToReceiver(sid, next))
+                {
+                    setPathTargets(sid, geyser, next);
+                    answer = pathALREADY_DEAD;
+                }
+            }
+            if (!heldNugget(sid))
                 mineGeyser(sid, geyser);
+            if (answer == pathALREADY_DEAD)
+                return answer;
         }
-        if (dais && holdsPriest)
+        else if (dais)
         {
-            MainSquid& d = *getSquid(dais)->asMainSquid();
-            const bool allied = d.getOwner() == owner || getPlayer(owner)->isAlly(d.getOwner());
-            if (allied && !heldContent(dais, CFF_WHOLE))
+            if (holdsPriest)
             {
-                ContentForm& held = *getContentForm(priestHeld);
-                d.addContainedType(held.contentType, held.q, CFF_WHOLE, 0, 0);
-                getSquid(priestHeld)->destroySquid(0);
-                priestCaptured(dais, held.q & PRIEST_HOME_MASK);
+                MainSquid& d = *getSquid(dais)->asMainSquid();
+                const bool allied = d.getOwner() == owner || getPlayer(owner)->isAlly(d.getOwner());
+                if (allied && !heldContent(dais, CFF_WHOLE))
+                {
+                    ContentForm& held = *getContentForm(priestHeld);
+                    const int type = held.contentType, q = held.q;
+                    d.addContainedType(type, q, CFF_WHOLE, 0, 0);
+                    getSquid(priestHeld)->destroySquid(0);
+                    priestCaptured(dais, q & PRIEST_HOME_MASK);
+                }
             }
-            return stepAsideBy(sid, 5.0f, 0);
+            stepAsideBy(sid, 5.0f, 0);
+            return pathALREADY_DEAD;
         }
     }
-    // Another carrier on the same tile: one of them makes room.
-    SquidFinder here;
+    if ((getGenus() & gPRIEST) && findSquidByGenusNear(getPos(), 1, gDAIS))
+        return pathKILL;
+    // Room for the others: a carrier on the same tile, or a spent geyser's marker.
     const int tx = static_cast<int>(x), ty = static_cast<int>(y);
+    SquidFinder here;
     for (here.init(tx, ty, tx, ty); here.current; here.next())
-        if (here.current != sid && isLive(*getSquid(here.current)) && (getSquid(here.current)->getGenus() & gCARRIER))
+    {
+        const int other = here.current;
+        if (other == sid || other == pickedUp || !isLive(*getSquid(other)))
+            continue;
+        if (getSquid(other)->getGenus() & gCARRIER)
             return stepAsideBy(sid, 1.0f, -1);
+        if (getSquid(other)->getType() == emptyGeyserType && !computer)
+            return stepAsideBy(sid, 2.0f, STEP_ASIDE_SURFACE_SEARCH);
+    }
+    if (computer || (getGenus() & gBALLOON))
+        return pathKILL;
+    // Out of the way of what is built here or just below.
+    if (findSquidByGenus(getPos(), gFACTORY | gVORTEX))
+        return stepAsideBy(sid, 1.0f, STEP_ASIDE_SURFACE_SEARCH);
+    if (findSquidByGenus(BoardCoord(x, y + 2.0f), gVORTEX))
+        return stepAsideBy(sid, 2.0f, STEP_ASIDE_SURFACE_SEARCH);
     return pathKILL;
 }
 
@@ -281,14 +358,29 @@ void handleMoveOrderPacket(int transceiverId, MuxletStream*, MxPacket* packet)
         trace(19, "move order for sid %d from connection %d refused\n", in.sid(), transceiverId);
         return;
     }
-    // The captor's priest sent onto its dais goes to the sacrifice at once.
-    if (in.flag() == 1 && (unit->getGenus() & gPRIEST) && findPickupAt(in.sid(), BoardCoord(x, y)) == 0)
-        if (const int dais = findSquidByGenus(BoardCoord(x, y), gDAIS); dais && canSacrificeAt(dais, in.sid()))
+    const int sid = in.sid();
+    if (findPickupAt(sid, BoardCoord(x, y)) == 0)
+    {
+        // A receiver or a geyser at the point: the walk ends at its footprint, and a
+        // geyser becomes the goal the unit keeps mining.
+        if (const int receiver = findNuggetReceiver(x, y, 0))
+            if (startPathProcessToSquid(sid, receiver, 1, 0))
+                return;
+        if (const int geyser = findSquidByGenus(BoardCoord(x, y), gGEYSER))
+            if (walkToGeyser(sid, geyser))
+            {
+                setPathTargets(sid, geyser, 0);
+                return;
+            }
+        // The captor's priest sent onto its dais goes to the sacrifice at once.
+        if (const int dais = findSquidByGenus(BoardCoord(x, y), gDAIS);
+            dais && in.flag() == 1 && (unit->getGenus() & gPRIEST) && canSacrificeAt(dais, sid))
         {
-            placePriestOnAltar(in.sid(), dais);
+            placePriestOnAltar(sid, dais);
             return;
         }
-    if (PathProcess* p = startPathProcess(in.sid(), x, y, 1, 0, 0, 0))
+    }
+    if (PathProcess* p = startPathProcess(sid, x, y, 1, 0, 0, 0))
     {
         p->geyserTarget = 0;
         p->receiverTarget = 0;

@@ -101,6 +101,9 @@ int trySteal(int thiefSid, int onlyVictim)
         playSoundAt(thief->getPos(), "crabSteal.wav");
         if (type == priestType)
             priestCaptured(thiefSid, q & PRIEST_HOME_MASK);
+        else if (type == nuggetType)
+            if (const int receiver = findBestReceiver(thiefSid))
+                walkToReceiver(thiefSid, receiver);
         return content;
     }
     return 0;

@@ -222,7 +222,7 @@ void Bridge::weaken(int sid, int amount)
     for (int ok = finder.init(tx, ty, tx, ty); ok; ok = finder.next())
     {
         const int s = finder.current;
-        if (!isPriestOrRainWalker(s))
+        if (!isPriestOrRainWalker(getSquid(s)->getType()))
             continue;
         if (!MX_ASSERT_TEXT(getSquid(s)->getGenus() & gCARRIER, "finder.s().isCarrier()"))
             continue;
