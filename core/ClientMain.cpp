@@ -49,6 +49,7 @@
 #include "pieces/barrier.h"
 #include "pieces/blocker.h"
 #include "pieces/bombs.h"
+#include "pieces/fence.h"
 #include "pieces/gunSquids.h"
 #include "world/graph.h"
 #include "platform/instance_lock.h"
@@ -245,6 +246,7 @@ int startUpAndRun(std::string commandLine)
     registerManaDisplayClasses();
     registerGunClasses();
     registerBarrierClasses();
+    registerFenceClasses();
     registerBombClasses();
     registerBlockerClasses();
     registerEffectFactories();

@@ -19,6 +19,7 @@
 #include "pieces/GunProcess.h"
 #include "pieces/bombTimer.h"
 #include "pieces/bombs.h"
+#include "pieces/fence.h"
 #include "pieces/gunAnims.h"
 #include "pieces/aviary.h"
 #include "ui/ui.h"
@@ -141,6 +142,8 @@ const HandlerEntry kHandlers[] = {
     {MxPacket92::TYPE, handleBombArmedPacket},
     {MxBombHits::TYPE, handleBombHitsPacket},
     {MxPacket125::TYPE, handleBombEffectTimerRecord},
+    // Rain walls: a squid dissolved.
+    {MxPacket97::TYPE, handleFenceDissolve},
 };
 
 } // namespace

@@ -49,6 +49,8 @@ inline constexpr int pfATTACKER_MASK = 0xF0000;
 inline constexpr int pfKILLED = 0x100000; ///< destroyed by damage, the attacker in bits 16..19
 inline constexpr int pfSALVAGE = 0x200000;
 inline constexpr int pfKILL_COMMAND = 0x400000;
+/// The same bit from a rain wall: the squid was dissolved, the fence's owner in bits 16..19.
+inline constexpr int pfDISSOLVED = pfKILL_COMMAND;
 inline constexpr int pfLEAVE_GRAPHS = 0x2000000;
 inline constexpr int pfBOMBED = 0x4000000; ///< with pfKILLED: the attacker was a bomb
 

@@ -19,7 +19,7 @@ In the battle role it logs in to a real game server as the player of SUBID with 
 fort image of the file, waits for its acceptance, then sends every type short, long
 and lying, every type it may send with patterned bytes, and a table of well-formed
 packets about other players, ids outside 1..8, squids it may not touch, money it
-may not move, the game server's bomb records, chat lines in another's name, and orders, pick-ups and prayers for the
+may not move, the game server's bomb and rain wall records, chat lines in another's name, and orders, pick-ups and prayers for the
 units SID:TYPE of other players (to X, Y), sids outside the table and points that are no
 numbers; the last one is a reconnect in another player's name, which ends its
 connection.
@@ -29,7 +29,8 @@ login request and answers it with lies: every type short, long and lying, every 
 game server may send with patterned bytes, then a table of well-formed packets whose
 ids, counts and texts are out of range (player ids 0, 9 and 200, a client list of nine,
 long options, a fort that is no fort, a second archipelago, process records of guns and
-their animations for forms and squids that are none, bomb records whose counts lie). It
+their animations for forms and squids that are none, bomb records whose counts lie,
+rain wall records of squids and fences that are none). It
 ends by closing.
 """
 import socket
@@ -233,7 +234,7 @@ def trespasses(me, units=()):
     out += [chat(1002, b"Forged> hi", [1002]), chat(mine, b"Notice", [1002], 0x81),
             chat(0, b"Server> notice", [1002], 0x81),
             chat(mine, b"Hostile> ~[Wsiren.wav]~[T3]x~[T0]~1~r.quit\a", [1002, 1002, 0, -1, 999999, mine])]
-    return out + lay_trespasses() + bomb_lies() + unit_orders(units)
+    return out + lay_trespasses() + bomb_lies() + fence_lies() + unit_orders(units)
 
 
 def counted(head, *sids):
@@ -257,6 +258,15 @@ def bomb_lies():
     out[-1] = out[-1][:-2]  # five sids announced, four sent
     out[-1] = out[-1][:2] + struct.pack("<H", len(out[-1])) + out[-1][4:]
     return out
+
+
+def fence_lies():
+    """Rain wall records, which only the game server may send: of victims and fences
+    that are none or outside the table, and a direction that is neither east nor south."""
+    out = []
+    for sid in (0, 5, 6000, 14000, 65535):
+        out += [fixed(97, "HHHB", sid, 6000, 6001, 1), fixed(97, "HHHB", 6000, sid, sid, 0)]
+    return out + [fixed(97, "HHHB", 6000, 6001, 6002, 9)]
 
 
 def battle(port, types, sub_id, image_path, units=()):
@@ -341,7 +351,7 @@ def lies():
                 fixed(116, "iBididdi", 7034, 0xFF, attach, 0.0, 1, 0.0, 0.0, 0)]
     out += [fixed(57, "iBiHHffid", 7031, 0xFF, 6000, 6000, 0, 2.5, 0.5, 0, 1.0), fixed(57, "iBH", 5, 0x04, 0),
             fixed(116, "iBi", 7034, 0x04, 1)]
-    return out + bomb_lies()
+    return out + bomb_lies() + fence_lies()
 
 
 def serve(port, types):

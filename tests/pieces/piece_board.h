@@ -13,6 +13,7 @@
 #include "pieces/barrier.h"
 #include "pieces/blocker.h"
 #include "pieces/bombs.h"
+#include "pieces/fence.h"
 #include "pieces/gunSquids.h"
 #include "world/RiftType.h"
 #include "world/SquidHash.h"
@@ -29,6 +30,7 @@ protected:
         registerWorldSquidClasses();
         registerGunClasses();
         registerBarrierClasses();
+        registerFenceClasses();
         registerBombClasses();
         registerBlockerClasses();
         initKernel();
