@@ -12,6 +12,7 @@
 #include "display/Screen.h"
 #include "core/xlat.h"
 #include "platform/window.h"
+#include "ui/titleSplash.h"
 #include "ui/ui.h"
 
 #include <deque>
@@ -227,10 +228,11 @@ int64_t windowProc(int message, int64_t wParam, int64_t lParam)
         mouseButtonEvent(message, wParam, lParam);
         return 0;
     case WM_PAINT:
-        if (rendererExists())
-            invalidateAll();
-        else if (titleScreenShown())
+        // The splash blocks the frames that would redraw the renderer's picture.
+        if (titleScreenShown())
             redrawTitleScreen();
+        else if (rendererExists())
+            invalidateAll();
         else
             paintSplash();
         return 0;

@@ -22,6 +22,7 @@
 #include "core/trace.h"
 #include "net/mxtrans.h"
 #include "ui/fortSpec.h"
+#include "ui/titleSplash.h"
 #include "ui/ui.h"
 
 namespace

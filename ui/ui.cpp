@@ -1,4 +1,4 @@
-/// @file The title screen and the dialogs that are not tells: nothing is shown until
+/// @file The dialogs that are not tells: nothing is shown until
 /// they are built. The top dialog moves to the screen's edges.
 #include "ui/ui.h"
 
@@ -8,16 +8,7 @@
 
 #include <cstring>
 
-namespace
-{
-bool titleShown = false;
-}
-
 int openStartMenu() { return 0; } // STAND-IN
-
-void showTitleScreen() { titleShown = true; } // STAND-IN: only the mark that it is up
-void redrawTitleScreen() {} // STAND-IN
-bool titleScreenShown() { return titleShown; }
 
 void openNameDialog(int, int, const char*) {} // STAND-IN
 void openHandleDialog(Gump*, const char*) {} // STAND-IN

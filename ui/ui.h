@@ -1,4 +1,4 @@
-/// @file Tells, the title screen, and the dialogs and status lines the rest of the
+/// @file Tells and the dialogs and status lines the rest of the
 /// program opens.
 #pragma once
 
@@ -63,12 +63,6 @@ void onTellPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);
 
 /// The start screen's row of buttons, full screen as a dialog; answers its handle.
 int openStartMenu();
-/// Shows the title screen's pictures and palettes.
-void showTitleScreen();
-/// Repaints the title picture last shown (black when none).
-void redrawTitleScreen();
-/// Whether the title screen is up (the window procedure repaints it then).
-bool titleScreenShown();
 
 /// The name entry dialog: "Save Fortress As?" when saveFort, else the new game name.
 void openNameDialog(int saveFort, int mayCancel, const char* initialName);
