@@ -249,7 +249,10 @@ uint32_t rendererBuildingGenusMask()
     return BUILDING_GENUS_MASK;
 }
 
-void markBoardChanged() {} // STAND-IN: no mark is kept yet
+void markBoardChanged()
+{
+    requestMinimapFullRedraw();
+}
 
 bool rectMeetsView(int left, int top, int right, int bottom, int margin)
 {
