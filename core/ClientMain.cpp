@@ -43,6 +43,7 @@
 #include "net/mxtrans.h"
 #include "net/packets.h"
 #include "net/socket.h"
+#include "units/Dude.h"
 #include "units/mission.h"
 #include "pieces/Mana.h"
 #include "pieces/ManaDisplay.h"
@@ -260,6 +261,7 @@ int startUpAndRun(std::string commandLine)
     // Lists of squids that every game reset empties.
     initSelection();
     initResidenceList();
+    initDudeList();
     trace(29, "init squid xy hash\n");
     SquidHash::reinit();
     trace(29, "init spot array\n");

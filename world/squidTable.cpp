@@ -3,6 +3,7 @@
 
 #include "pieces/Mana.h"
 #include "pieces/deck.h"
+#include "units/Dude.h"
 #include "core/state.h"
 #include "world/islandTileSids.h"
 #include "core/trace.h"
@@ -217,6 +218,7 @@ void initSquidTable(int capacity)
     // empty with the table.
     clearManaProducers();
     clearFactorySids();
+    clearDudeList();
 }
 
 void initSquids(int capacity)

@@ -2,6 +2,7 @@
 #include "pieces/aviary.h"
 #include "pieces/lay.h"
 #include "units/pathprocess.h"
+#include "units/Dude.h"
 #include "units/gem.h"
 #include "units/nugget.h"
 #include "units/priest.h"
@@ -21,4 +22,5 @@ void registerWorldSquidClasses()
     registerGeyserClasses();
     registerBuriedClasses();
     registerAviaryClasses();
+    registerDudeClass();
 }

@@ -30,6 +30,9 @@ enum ResidenceEvent
     sendDudeHomeEvent = 2,
 };
 
+/// Seconds between two dwellers a residence sends out.
+constexpr float SEND_DUDE_HOME_SECONDS = 5.0f;
+
 int clampToBoardInterior(int v)
 {
     return std::clamp(v, 10, 246);
@@ -74,6 +77,9 @@ void Residence::postPop(int popFlags)
         residenceList.add(getSid()); // a full list keeps the new residence out
         new RegularProcess(windowLightsEvent, getSid(), 0.0f);
         new RegularProcess(fringeLightsEvent, getSid(), 0.0f);
+        // In fort mode the residence sends a dweller to the producers now and then
+        // (spawnDudeGoingHome keeps their number below the producers').
+        new RegularProcess(sendDudeHomeEvent, getSid(), SEND_DUDE_HOME_SECONDS);
         q = static_cast<int16_t>(q & 0xFFF0);
     }
     MainSquid::postPop(popFlags);

@@ -27,7 +27,6 @@ protected:
         EffectsFixture::SetUp();
         installEffectTypes();
         shrapnelRandom = RandomGenerator(7);
-        standInDudesScared = 0;
         getType(PIECE)->footX = getType(PIECE)->footY = 2;
         getType(PIECE)->depth = 4;
     }
@@ -177,18 +176,33 @@ TEST_F(ShrapnelTest, ShrapnelWhosePlaceholderWentEarlyWaitsWithoutMoving)
 
 TEST_F(ShrapnelTest, ExplosionsClampToTheBoardScareTheDwellersAndPlayOnce)
 {
+    setSquidFactory(dudeType, &buildSquidClass<Dude>);
     struct Case
     {
         float x, y;
         float atX, atY;
-    } cases[] = {{30.5f, 40.25f, 30.5f, 40.25f}, {-4.0f, 300.0f, 1.0f, 255.0f}, {0.2f, 255.9f, 1.0f, 255.0f}};
+        BoardCoord near, far; ///< a dweller within 4 tiles of the explosion, one beyond
+    } cases[] = {
+        {30.5f, 40.25f, 30.5f, 40.25f, {33.5f, 43.5f}, {35.5f, 40.5f}},
+        {-4.0f, 300.0f, 1.0f, 255.0f, {3.5f, 251.5f}, {5.5f, 252.5f}},
+        {0.2f, 255.9f, 1.0f, 255.0f, {1.5f, 250.5f}, {1.5f, 249.5f}},
+    };
     for (const Case& c : cases)
     {
-        standInDudesScared = 0;
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        const int near = spawnDude(c.near.x, c.near.y, 1), far = spawnDude(c.far.x, c.far.y, 1);
+        const int bleeding = spawnDude(c.near.x, c.near.y, 1);
+        setDudeTask(bleeding, BLEED, 1.0f);
         kaboomAt(c.x, c.y);
-        EXPECT_EQ(standInDudesScared, 1);
+        EXPECT_EQ(getSquid(near)->getQ(), SCARED);
+        EXPECT_NE(findChildOfType(near, burningSystemProcessType, 0, false), 0) << "it burns";
+        EXPECT_EQ(getSquid(far)->getQ(), TEND_MANA_PRODUCERS);
+        EXPECT_EQ(getSquid(bleeding)->getQ(), BLEED);
+        EXPECT_EQ(findChildOfType(bleeding, burningSystemProcessType, 0, false), 0);
+        for (int sid : {near, far, bleeding})
+            getSquid(sid)->destroySquid(0);
         const std::vector<MainSquid*> a = anims();
-        ASSERT_EQ(a.size(), 1u) << c.x << "," << c.y;
+        ASSERT_EQ(a.size(), 1u);
         EXPECT_EQ(a[0]->x, c.atX);
         EXPECT_EQ(a[0]->y, c.atY);
         EXPECT_EQ(a[0]->getFrame(), getType(animType)->firstFrameOf[ANIM_EXPLOSION]);
@@ -198,6 +212,7 @@ TEST_F(ShrapnelTest, ExplosionsClampToTheBoardScareTheDwellersAndPlayOnce)
         EXPECT_EQ(anims().size(), 0u);
         EXPECT_EQ(countProcesses(), 0);
     }
+    setSquidFactory(dudeType, nullptr);
 }
 
 TEST_F(ShrapnelTest, AShatterBurstsThePictureAndPlaysTheShatterAnimationAtTheFootprintsEdge)

@@ -45,12 +45,11 @@ protected:
         registerUnitClasses();
         setSquidFactory(tResidence, &buildSquidClass<Damageable>);
         initKernel();
-        standInDudesGoing = standInDudesFalling = standInLiveDudes = 0;
     }
     void TearDown() override
     {
         initKernel();
-        for (int t : {tCannon, tResidence, tBattery})
+        for (int t : {tCannon, tResidence, tBattery, tDude})
             setSquidFactory(t, nullptr);
         inBattleMode = 0;
         SquidTest::TearDown();
@@ -163,15 +162,54 @@ TEST_F(DamageableTest, ReleasedDudesFollowTheGenusAndHalveAboveTwentyLiveDudes)
         {gFACTORY, tResidence, 21, 2}, {gRESIDENCE, tResidence, 0, 0}, {gWALKER, sunWalkerType, 0, 0},
         {gWALKER, bulfType, 0, 3},
     };
+    registerDudeClass();
+    frameGameTime = 50.0;
     for (const Case& c : cases)
     {
-        defineType(c.type, c.genus, 0, 1, 1);
+        SCOPED_TRACE(testing::Message() << std::hex << c.genus << " type " << std::dec << c.type);
+        for (int i = 0; i < c.liveDudes; ++i)
+            ASSERT_NE(spawnDude(100.5f + static_cast<float>(i), 100.5f, 1), 0);
+        defineType(c.type, c.genus, 0, 3, 2);
         MainSquid* m = make(c.type);
-        standInDudesGoing = 0;
-        standInLiveDudes = c.liveDudes;
+        m->setOwner(4);
+        m->popTo(60.0f, 40.0f, pfDONT_TRANSMIT);
         releaseDudes(m->getSid(), c.genus, 1);
-        EXPECT_EQ(standInDudesGoing, c.expected) << std::hex << c.genus << " type " << c.type;
+        ASSERT_EQ(liveDudeCount() - c.liveDudes, c.expected);
+        // Each stands inside the footprint, its owner's, and walks off 0.1 s after the one before.
+        for (int i = 0; i < c.expected; ++i)
+        {
+            const MainSquid* d = getMainSquid(dudeAt(c.liveDudes + i));
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(d->isClientSid());
+            EXPECT_EQ(d->getOwner(), 4);
+            EXPECT_GT(d->x, 57.0f);
+            EXPECT_LT(d->x, 60.0f);
+            EXPECT_GT(d->y, 38.0f);
+            EXPECT_LT(d->y, 40.0f);
+            EXPECT_EQ(d->getQ(), GO_TO);
+            auto* timer = dynamic_cast<RegularProcess*>(d->findRegularProcessMasked(DUDE_TIMER_MASK, DUDE_TIMER_KEY));
+            ASSERT_NE(timer, nullptr);
+            EXPECT_NEAR(timer->next, 50.0 + 0.1 * i, 1e-6);
+        }
+        while (liveDudeCount() > 0)
+            getSquid(dudeAt(0))->destroySquid(0);
+        m->destroySquid(pfDONT_TRANSMIT);
     }
+    // Falling dwellers come to the spot above the piece, 0.7 s apart.
+    MainSquid* m = make(tResidence);
+    m->popTo(60.0f, 40.0f, pfDONT_TRANSMIT);
+    releaseDudes(m->getSid(), gFACTORY, 0);
+    ASSERT_EQ(liveDudeCount(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        const MainSquid* d = getMainSquid(dudeAt(i));
+        EXPECT_EQ(d->getQ(), FALL);
+        EXPECT_EQ(d->getPos(), BoardCoord(58.5f, 38.0f));
+        auto* timer = dynamic_cast<RegularProcess*>(d->findRegularProcessMasked(DUDE_TIMER_MASK, DUDE_TIMER_KEY));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_NEAR(timer->next, 50.0 + 0.7 * i, 1e-6);
+    }
+    frameGameTime = 0.0;
 }
 
 TEST_F(DamageableTest, UnitStampKeepsEighthsAndAccrueDeliversTheEarnedDamage)
