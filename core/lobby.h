@@ -14,10 +14,12 @@ constexpr int NUM_ZONE_RECORDS = 51;
 constexpr int ZONE_FRIENDS = 16;
 struct ZoneRecord
 {
-    int32_t zoneId;
-    int32_t values[2];
+    int32_t zoneId;    ///< 0 or less: no zone
+    int32_t values[2]; ///< the player count and the average level
     int32_t friendSubIds[ZONE_FRIENDS];
-    int32_t spare[6];
+    int32_t sid;       ///< the zone's challengeIsland squid of the meta display, 0 none
+    float pos[2];      ///< where the meta display's ring put it, in tiles
+    int32_t spare[3];
 };
 static_assert(sizeof(ZoneRecord) == 100);
 extern ZoneRecord zoneTable[NUM_ZONE_RECORDS];

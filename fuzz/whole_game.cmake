@@ -44,3 +44,8 @@ endforeach()
 # that may send it.
 add_fuzz_target(battle fuzz_game ${CMAKE_BINARY_DIR}/seeds/dispatch 100000)
 set_tests_properties(fuzz.battle PROPERTIES FIXTURES_REQUIRED dispatch_seeds)
+
+# The lobby's handlers over a lobby that holds a battle and its players, and the meta
+# display over what they leave, from the dispatcher's seeds.
+add_fuzz_target(lobby fuzz_game ${CMAKE_BINARY_DIR}/seeds/dispatch 50000)
+set_tests_properties(fuzz.lobby PROPERTIES FIXTURES_REQUIRED dispatch_seeds)

@@ -50,6 +50,9 @@ struct CoreData
     void fromBytes(const uint8_t* in);
     /// The player's level from rank and technologies (low byte the level).
     int getLevel() const;
+    /// Sets (1) or clears (0) technology bit index (0..31); other values are reported.
+    void setTechBit(int index, int value);
+    bool hasTechBit(int index) const;
     bool operator==(const CoreData&) const = default;
 };
 

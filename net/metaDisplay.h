@@ -1,4 +1,5 @@
-/// @file The meta world display as the rest of the program sees it.
+/// @file The meta world display as the rest of the program sees it: the lobby's zones,
+/// battles and players as islands, their name tags, and the effects the lobby plays.
 #pragma once
 
 class Image;
@@ -21,3 +22,16 @@ void showPlayerInfo(int subId);
 /// battleIsland squid, of the player island record index for a playerIsland squid;
 /// null when there is none.
 const Image* metaIslandImage(int typeNum, int index);
+
+/// A lobby player's island shown again: bit 0 of what projects it, bit 2 rebuilds its
+/// name tag's text, bits 1 and 2 place the tag (-1: all). Nothing for an invalid record.
+void updateChalPlayerSquid(int playerId, int what);
+/// A lobby battle's island projected again.
+void updateChalBattleSquid(int battleId);
+/// The name tag of a lobby player's island: made hidden, and killed before the island goes.
+void createChalPlayerTag(int playerId);
+void killChalPlayerTag(int playerId);
+/// The explosion at a battle slot whose player was kicked off.
+void showKickOff(int battleId, int slot);
+/// Every island comes down as the camera rises into the lobby.
+void lowerAllIslands();

@@ -26,11 +26,13 @@ TEST(GameTexts, LoginResultsKnownAndUnknown)
 TEST(GameTexts, ZoneTableIsZeroed)
 {
     zoneTable[3].zoneId = 7;
-    zoneTable[50].spare[5] = 1;
+    zoneTable[50].sid = 1;
+    zoneTable[50].spare[2] = 1;
     clearZoneTable();
     clearZoneTable();
     EXPECT_EQ(zoneTable[3].zoneId, 0);
-    EXPECT_EQ(zoneTable[50].spare[5], 0);
+    EXPECT_EQ(zoneTable[50].sid, 0);
+    EXPECT_EQ(zoneTable[50].spare[2], 0);
 }
 
 } // namespace

@@ -169,6 +169,17 @@ private:
     std::vector<MuxletStream*> streams;
 };
 
+/// A packet of the type in a buffer of its own, built by fill.
+template <class P, class F>
+inline std::vector<uint8_t> build(int extra, F fill)
+{
+    std::vector<uint8_t> buffer(P::FIXED_SIZE + extra);
+    P p(buffer.data(), static_cast<int>(buffer.size()));
+    fill(p);
+    buffer.resize(static_cast<size_t>(p.length()));
+    return buffer;
+}
+
 /// Splits bytes of a stream into its top-level packets (containers opened up).
 inline std::vector<std::vector<uint8_t>> splitPackets(const std::vector<uint8_t>& bytes)
 {

@@ -24,17 +24,6 @@ using namespace nettest;
 namespace
 {
 
-/// A packet of the type in a buffer of its own, built by fill.
-template <class P, class F>
-std::vector<uint8_t> build(int extra, F fill)
-{
-    std::vector<uint8_t> buffer(P::FIXED_SIZE + extra);
-    P p(buffer.data(), static_cast<int>(buffer.size()));
-    fill(p);
-    buffer.resize(static_cast<size_t>(p.length()));
-    return buffer;
-}
-
 MxPacket* at(std::vector<uint8_t>& b)
 {
     return MxPacket::at(b.data());
