@@ -142,6 +142,8 @@ const HandlerEntry kHandlers[] = {
     {MxPacket92::TYPE, handleBombArmedPacket},
     {MxBombHits::TYPE, handleBombHitsPacket},
     {MxPacket125::TYPE, handleBombEffectTimerRecord},
+    // A battery's meltdown, as the game server applied it.
+    {MxExplosion::TYPE, handleExplosionPacket},
     // Rain walls: a squid dissolved.
     {MxPacket97::TYPE, handleFenceDissolve},
 };

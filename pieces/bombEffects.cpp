@@ -126,6 +126,23 @@ bool bombAffects(BombKind kind, const MainSquid& target, int bombOwner)
     }
 }
 
+void blastSquid(MainSquid& m, const BoardCoord& c, const BoardCoord& collapseFrom, int radius, int damage,
+                int attackerOwner, int attackerSid)
+{
+    const BoardCoord o = m.getFootOrigin();
+    if (m.getGenus() & gBRIDGE)
+    {
+        const float reach = static_cast<float>(m.getRiftType()->footX) / 2.0f + static_cast<float>(radius) - 1;
+        if (c.distanceTo(o) <= reach)
+            m.destroySquid(pfSERVER_POP | pfDONT_TRANSMIT | pfKILLED);
+        else if (boss)
+            Bridge::collapse(m.getSid(), collapseFrom.x, collapseFrom.y);
+        return;
+    }
+    m.takeDamage(damage, attackerOwner, attackerSid);
+    kaboomAt(o.x, o.y);
+}
+
 bool BombSquid::affects(int sid) const
 {
     const MainSquid* m = getMainSquid(sid);
@@ -142,22 +159,8 @@ void BombSquid::applyTo(int sid)
     switch (bombKindOf(getType()))
     {
     case BOMB_EXPLODE:
-    {
-        const BoardCoord c = blastCentre();
-        const BoardCoord o = m->getFootOrigin();
-        if (genus & gBRIDGE)
-        {
-            const float reach = static_cast<float>(m->getRiftType()->footX) / 2.0f + static_cast<float>(getBlastRadius()) - 1;
-            if (c.distanceTo(o) <= reach)
-                m->destroySquid(pfSERVER_POP | pfDONT_TRANSMIT | pfKILLED);
-            else if (boss)
-                Bridge::collapse(sid, c.x, c.y);
-            return;
-        }
-        m->takeDamage(EXPLODE_DAMAGE, getOwner(), getSid());
-        kaboomAt(o.x, o.y);
+        blastSquid(*m, blastCentre(), blastCentre(), getBlastRadius(), EXPLODE_DAMAGE, getOwner(), getSid());
         return;
-    }
     case BOMB_HEAL:
         if (m->hasHitPoints())
             m->setHitPoints((m->getHitPoints() + m->getMaxHitPoints()) / 2);

@@ -2,11 +2,16 @@
 /// its list of squids hit, and applying that list on every peer.
 #include "pieces/bombs.h"
 
+#include "core/InputEvent.h"
 #include "core/RegularProcess.h"
+#include "core/commands.h"
+#include "core/options.h"
+#include "core/selection.h"
 #include "core/clock.h"
 #include "core/mxassert.h"
 #include "core/state.h"
 #include "core/trace.h"
+#include "core/xlat.h"
 #include "display/Renderer.h"
 #include "display/effectSquids.h"
 #include "display/effects.h"
@@ -16,6 +21,7 @@
 #include "net/packetCatalogue.h"
 #include "pieces/bombTimer.h"
 #include "pieces/money.h"
+#include "ui/menu.h"
 #include "ui/piecegump.h"
 #include "units/carrier.h"
 #include "units/nugget.h"
@@ -143,6 +149,55 @@ void BombSquid::drawExtra(int screenX, int screenY)
     drawTypeFrame(screenX, screenY, getRiftType(), frame);
 }
 
+bool BombSquid::isArmed() const
+{
+    return findRegularProcess(BOMB_FUSE_EVENT) != nullptr;
+}
+
+void BombSquid::buildMenu()
+{
+    const int sid = getSid();
+    if (inEditMode || cheatMode())
+        addMenuItem(translateText("Turn To Obelisk!"), cmdTurnToObelisk, sid, 1, isArmed() ? 0 : 1);
+    else
+        addMenuItem(translateText("Detonate!"), cmdDetonateBomb, sid, getOwner() == myPlayerId() ? 1 : 0,
+                    isArmed() ? 0 : 1);
+    MainSquid::buildMenu();
+}
+
+int BombSquid::doMenuCommand(const InputEvent& event)
+{
+    const int command = event.code & 0x03FFFFFF;
+    if (command == (cmdTurnToObelisk & 0x03FFFFFF))
+    {
+        turnToObelisk(getSid());
+        return 1;
+    }
+    if (command == (cmdDetonateBomb & 0x03FFFFFF))
+    {
+        // The game server arms it for everybody; its own bombs it arms directly.
+        if (boss)
+        {
+            if (mayArmBomb(getOwner(), getSid()))
+                armBombEverywhere(getSid());
+            return 1;
+        }
+        uint8_t record[MxDetonate::FIXED_SIZE];
+        MxDetonate request(record, sizeof record);
+        request.sid(static_cast<uint16_t>(getSid()));
+        sendToTransceiver(GAME_SERVER_ID, request.packet());
+        return 1;
+    }
+    return MainSquid::doMenuCommand(event);
+}
+
+int BombSquid::onClick(const InputEvent& event)
+{
+    if (!isAbstract())
+        selectSquid(getSid());
+    return MainSquid::onClick(event);
+}
+
 int collectBlast(const BoardCoord& c, int radius, const BombSquid* bomb, uint16_t* sids, int cap)
 {
     SquidFinder f;
@@ -178,6 +233,22 @@ void armBomb(int bombSid)
         addMoney(static_cast<float>(-cost));
     }
     new SharedRegularProcess(BOMB_FUSE_EVENT, bombSid, BOMB_FUSE_INTERVAL);
+}
+
+void armBombEverywhere(int bombSid)
+{
+    armBomb(bombSid);
+    uint8_t buffer[MxPacket92::FIXED_SIZE];
+    MxPacket92 armed(buffer, sizeof buffer);
+    armed.bombSid(static_cast<uint16_t>(bombSid));
+    broadcastToPlayers(armed.packet());
+}
+
+bool mayArmBomb(int player, int sid)
+{
+    const BombSquid* bomb = bombOf(sid);
+    return bomb && player >= FIRST_REAL_PLAYER && player <= LAST_REAL_PLAYER && bomb->getOwner() == player &&
+           !bomb->isAbstract() && bomb->isInWorld() && !bomb->isArmed();
 }
 
 void applyBombHits(int bombSid, const uint16_t* sids, int count)
@@ -222,7 +293,7 @@ void handleBombArmedPacket(int transceiverId, MuxletStream*, MxPacket* packet)
     }
     const int sid = MxPacket92(packet).bombSid();
     BombSquid* bomb = bombOf(sid);
-    if (!bomb || bomb->findRegularProcess(BOMB_FUSE_EVENT))
+    if (!bomb || bomb->isArmed())
     {
         trace(19, "bomb armed record for sid %d: no unarmed bomb there\n", sid);
         return;
@@ -266,7 +337,7 @@ void handleBombHitsPacket(int transceiverId, MuxletStream*, MxPacket* packet)
 void turnToObelisk(int bombSid)
 {
     BombSquid* bomb = bombOf(bombSid);
-    if (!bomb || bomb->findRegularProcess(BOMB_FUSE_EVENT))
+    if (!bomb || bomb->isArmed())
         return;
     const int bombType = bomb->getType();
     bomb->depop(0);

@@ -22,6 +22,12 @@ enum BombKind : int
     BOMB_TREASON,
 };
 
+/// What an explosion centred on c does to one squid it hit: a bridge near enough goes,
+/// a farther one collapses from collapseFrom (on the game server); anything else takes
+/// the damage and an explosion at its foot origin.
+void blastSquid(MainSquid& m, const BoardCoord& c, const BoardCoord& collapseFrom, int radius, int damage,
+                int attackerOwner, int attackerSid);
+
 /// The kind of a bomb type; BOMB_NONE for other types.
 BombKind bombKindOf(int typeNum);
 /// The target filter of a kind: whether a blast of a bomb of that owner acts on the squid.
@@ -45,6 +51,13 @@ public:
     float handleMessage(int kind, int param, float interval) override;
     void onDestroy(int popFlags) override;
     void drawExtra(int screenX, int screenY) override;
+    /// In the fort editor or with cheats "Turn To Obelisk!", else "Detonate!" for the
+    /// local player's bombs; either only while no fuse burns.
+    void buildMenu() override;
+    int doMenuCommand(const InputEvent& event) override;
+    int onClick(const InputEvent& event) override;
+
+    bool isArmed() const;
 
     int getBlastRadius() const;
     /// Whether the blast acts on the squid (the kind's filter).
@@ -68,6 +81,24 @@ int collectBlast(const BoardCoord& c, int radius, const BombSquid* bomb, uint16_
 /// Applies a detonation on this peer: the carrier, the effects, the timers (game
 /// server), the sound, the bomb's end.
 void applyBombHits(int bombSid, const uint16_t* sids, int count);
+
+/// On the game server: arms the bomb here and on every player's peer (packet 92).
+void armBombEverywhere(int bombSid);
+/// Whether the player may have the game server arm the bomb: its own bomb, unarmed.
+bool mayArmBomb(int player, int sid);
+
+/// The meltdown of a battery: radius 4 and 100 damage to what an explosion hits.
+inline constexpr int MELTDOWN_RADIUS = 4;
+inline constexpr int MELTDOWN_DAMAGE = 100;
+/// On the game server: the blast around the squid's foot origin is sent to every player
+/// (packet 117) and applied here, then the squid is destroyed.
+void meltDown(int sid);
+/// Applies an explosion on this peer: its animations and sound, then the listed squids
+/// (bridges near the centre go, farther ones collapse, others take the damage).
+void applyExplosion(float x, float y, int radius, int attackerOwner, int attackerSid, const uint16_t* sids, int count);
+/// Packet 117: taken by a client from the game server, with its count bound by the
+/// length and 100, every sid in the table and a point on the board.
+void handleExplosionPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);
 
 /// Packet 92 (bomb armed) and 95 (bomb hits): taken by a client from the game server.
 void handleBombArmedPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);

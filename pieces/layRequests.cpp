@@ -77,11 +77,7 @@ void dropBomb(MainSquid& carrier, int bombType, const BoardCoord& spot)
     bomb->setOwner(carrier.getOwner());
     bomb->q = static_cast<int16_t>(carrier.getSid());
     bomb->popTo(spot.x, spot.y, 0);
-    armBomb(bomb->getSid());
-    uint8_t buffer[MxPacket92::FIXED_SIZE];
-    MxPacket92 armed(buffer, sizeof buffer);
-    armed.bombSid(static_cast<uint16_t>(bomb->getSid()));
-    broadcastToPlayers(armed.packet());
+    armBombEverywhere(bomb->getSid());
 }
 
 } // namespace

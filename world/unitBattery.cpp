@@ -1,5 +1,6 @@
 /// @file Batteries: the mana range, the meltdown item and the meltdown request checked
-/// on the game server; and the registration of the unit classes.
+/// on the game server (which also lights the fuse of a player's own unarmed bomb); and
+/// the registration of the unit classes.
 #include <cmath>
 
 #include "core/commands.h"
@@ -12,6 +13,7 @@
 #include "net/MxPacket.h"
 #include "net/packetCatalogue.h"
 #include "net/mxtrans.h"
+#include "pieces/bombs.h"
 #include "world/squidTable.h"
 #include "world/unit.h"
 
@@ -71,13 +73,14 @@ void handleDetonatePacket(int transceiverId, MuxletStream* stream, MxPacket* pac
         return;
     }
     const int sid = MxDetonate(packet).sid();
-    // Only the owner may melt a battery down, and only while the menu would offer it.
-    if (!boss || !mayDetonate(transceiverId, sid))
-    {
+    // Only the owner may melt a battery down, and only while the menu would offer it;
+    // the same request of a player's own bomb that lies unarmed lights its fuse.
+    if (boss && mayDetonate(transceiverId, sid))
+        meltDown(sid);
+    else if (boss && mayArmBomb(transceiverId, sid))
+        armBombEverywhere(sid);
+    else
         trace(19, "meltdown of sid %d from connection %d refused\n", sid, transceiverId);
-        return;
-    }
-    getSquid(sid)->destroySquid(((transceiverId & 0xF) << pfATTACKER_SHIFT) | pfKILLED);
 }
 
 void registerUnitClasses()

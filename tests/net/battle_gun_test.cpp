@@ -36,20 +36,6 @@ protected:
         ASSERT_NE(player.waitFor("PKT 110"), "") << "the battle's start signal";
     }
 
-    static int laid(Peer& p, const std::string& command, const std::string& answer)
-    {
-        p.send(command);
-        const std::string line = p.waitFor(answer + " ");
-        return line.empty() ? 0 : std::stoi(line.substr(answer.size() + 1));
-    }
-    /// The hit points of a squid on a peer; -1 once it is gone.
-    static int hitPoints(Peer& p, int sid)
-    {
-        p.send("hp " + std::to_string(sid));
-        const std::string line = p.waitFor("HP " + std::to_string(sid) + " ");
-        const std::string value = line.substr(line.rfind(' ') + 1);
-        return value == "gone" || value.empty() ? -1 : std::stoi(value);
-    }
     static GunState gunState(Peer& p, int sid)
     {
         p.send("gunstate " + std::to_string(sid));
@@ -58,19 +44,6 @@ protected:
         int s = 0;
         in >> s >> g.state >> g.target >> g.group;
         return g;
-    }
-    /// Waits until cond holds, asking every 100 ms for at most seconds.
-    template <class F>
-    static bool eventually(F&& cond, double seconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (cond())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return cond();
     }
 
     int port = 0;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace battletest
@@ -206,6 +207,38 @@ inline int verifyBoard(Peer& host, Peer& client)
         for (const std::string& l : client.linesStarting("VERIFY "))
             std::printf("%s\n", l.c_str());
     return found;
+}
+
+/// Sends a command that lays something and answers the sid of the answer line
+/// "ANSWER sid" (0 when none came).
+inline int laid(Peer& p, const std::string& command, const std::string& answer)
+{
+    p.send(command);
+    const std::string line = p.waitFor(answer + " ");
+    return line.empty() ? 0 : std::stoi(line.substr(answer.size() + 1));
+}
+
+/// The hit points of a squid on a peer; -1 once it is gone.
+inline int hitPoints(Peer& p, int sid)
+{
+    p.send("hp " + std::to_string(sid));
+    const std::string line = p.waitFor("HP " + std::to_string(sid) + " ");
+    const std::string value = line.substr(line.rfind(' ') + 1);
+    return value == "gone" || value.empty() ? -1 : std::stoi(value);
+}
+
+/// Waits until cond holds, asking every 100 ms for at most seconds.
+template <class F>
+bool eventually(F&& cond, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (cond())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return cond();
 }
 
 } // namespace battletest

@@ -246,7 +246,8 @@ def counted(head, *sids):
 def bomb_lies():
     """Bomb records that only the game server may send, and with counts that lie: armed
     bombs that are none, hit lists past their length, negative or above 100 and naming
-    sids outside the table, timer records for used forms, of no mode, of too many sids."""
+    sids outside the table, timer records for used forms, of no mode, of too many sids,
+    and meltdowns that lie the same ways."""
     out = []
     for sid in (0, 5, 6000, 14000, 65535):
         out += [fixed(92, "H", sid), counted(fixed(95, "Hi", sid, 1), 6001), counted(fixed(95, "Hi", sid, 1), 65535)]
@@ -257,6 +258,12 @@ def bomb_lies():
         out.append(counted(fixed(125, "HHdHi", form, 0, deadline, count, mode), *([6001] * min(count, 101))))
     out[-1] = out[-1][:-2]  # five sids announced, four sent
     out[-1] = out[-1][:2] + struct.pack("<H", len(out[-1])) + out[-1][4:]
+    # Meltdowns: counts past the length, negative and above 100, sids outside the table,
+    # points off the board and a radius no blast has.
+    for x, radius, count, sids in [(50.0, 4, 3, [6001]), (50.0, 4, -1, [6001]), (50.0, 4, 101, [6001] * 101),
+                                   (50.0, 4, 1, [65535]), (float("nan"), 4, 1, [6001]), (1e9, 4, 1, [6001]),
+                                   (50.0, 200, 1, [6001])]:
+        out.append(counted(fixed(117, "ffBBHi", x, 50.0, radius, 1, 6000, count), *sids))
     return out
 
 

@@ -54,6 +54,10 @@
 #include "net/serverboard.h"
 #include "pieces/money.h"
 #include "pieces/gunSquids.h"
+#include "pieces/barrier.h"
+#include "pieces/blocker.h"
+#include "pieces/bombs.h"
+#include "pieces/fence.h"
 #include "ui/fortSpec.h"
 #include "world/MainSquid.h"
 #include "world/RiftType.h"
@@ -330,7 +334,7 @@ bool command(const std::string& line)
     if (line == "quit")
         return false;
     if (moneyCommand(line) || battlepeer::layCommand(line) || battlepeer::geyserCommand(line) ||
-        battlepeer::gunCommand(line))
+        battlepeer::gunCommand(line) || battlepeer::bombCommand(line))
         return true;
     if (walkpeer::command(line, server, sayLine))
         return true;
@@ -385,6 +389,10 @@ void startServices(const char* dir)
     initTypes();
     registerWorldSquidClasses();
     registerGunClasses();
+    registerBarrierClasses();
+    registerFenceClasses();
+    registerBombClasses();
+    registerBlockerClasses();
     registerEffectFactories();
     initTransceivers();
     initSquids(NUM_SQUIDS);
