@@ -21,6 +21,7 @@
 #include "world/bridge.h"
 #include "world/forms.h"
 #include "world/graph.h"
+#include "world/islandTile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ using namespace islandtest;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int tCannon = sunCannonType; ///< 2 x 2 piece with hit points, drops on isles
-constexpr int tMaker = sunBlockerType;  ///< an island-making piece here
+constexpr int tMaker = sunBlockerType;  ///< a 3 x 3 island-making emplacement
 
 class LayTest : public IslandBoardTest
 {
@@ -52,9 +53,10 @@ protected:
         getType(tCannon)->maxHitPoints = 100;
         getType(tCannon)->group = grCANNON;
         getType(tCannon)->cost = 250.0f;
-        defineType(tMaker, gDROP_BLOCKING, TYPE_FLAG_CREATES_ISLAND | TYPE_FLAG_MAY_DROP_ON_ISLE, 1, 1);
+        defineType(tMaker, gEMPLACEMENT, TYPE_FLAG_CREATES_ISLAND | TYPE_FLAG_MAY_DROP_ON_ISLE, 3, 3);
         getType(tMaker)->group = grMISC;
-        defineType(islandType, gISLAND, TYPE_FLAG_SURFACE, 3, 3);
+        getType(tMaker)->cost = 300.0f;
+        defineType(islandType, gISLAND_THREE_BY_THREE, 0, 3, 3);
         defineType(noIslandType, gISLAND, TYPE_FLAG_SURFACE, 1, 1);
         giveLetterFrames(noIslandType);
         for (int id : {1, 2})
@@ -481,6 +483,80 @@ TEST_F(LayTest, AUnitPieceIsDeliveredFromItsWorkshopWithABoltFromEachProducerTha
     }
     for (int type : {int(windBatteryType), int(rainBatteryType)})
         setSquidFactory(type, nullptr);
+}
+
+/// Player 1's bridge running south out of the island into the sky, to (25, 31).
+class SkyLayTest : public LayTest
+{
+protected:
+    void SetUp() override
+    {
+        LayTest::SetUp();
+        registerIslandTileClasses();
+        registerLayClasses();
+        for (int y = 30; y <= 31; ++y)
+            lay(tBridge, 25, y, 'J')->setOwner(1);
+        // The bridge counts as the player's through a squid that delivers bridges.
+        getMainSquid(getPlayer(1)->sids[0])->addContainedType(tBridge, 0, CFF_PRODUCT, 0, 0);
+        toPlayer2();
+    }
+
+    /// Live squids of the type with a client sid and with a server sid.
+    std::pair<int, int> count(int type)
+    {
+        std::pair<int, int> n;
+        for (MainSquid* m : squidsOf(type))
+            (isClientSid(m->getSid()) ? n.first : n.second) += 1;
+        return n;
+    }
+};
+
+TEST_F(SkyLayTest, AnIslandMakingPieceAtABridgesEndIsLaidWithItsIslandByTheGameServer)
+{
+    using Count = std::pair<int, int>;
+    struct Case
+    {
+        const char* what;
+        float x, y;
+        bool provisional; ///< the hosting player's drop shares the table with the server
+        Count cells;      ///< noIsland squids (client sids, server sids) afterwards
+        int blocks;       ///< island blocks made by the cells
+        std::vector<int> records; ///< the sid counts of the lay records player 2 got
+    } cases[] = {
+        {"a request at the bridge's end, over open sky", 26, 34, false, {0, 9}, 1, {9, 1}},
+        {"the hosting player's drop there", 26, 34, true, {0, 9}, 1, {9, 1}},
+        {"over the player's island", 24, 24, false, {0, 0}, 0, {1}},
+        {"the hosting player's drop over the island", 24, 24, true, {0, 0}, 0, {1}},
+        {"in the sky beside the bridge's end", 28, 34, false, {0, 0}, 0, {}},
+        {"in the sky, joined to nothing", 60, 60, false, {0, 0}, 0, {}},
+        {"half over the island's edge", 26, 31, false, {0, 0}, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.provisional)
+        {
+            dropHeldPiece(carried(tMaker), c.x, c.y, 0, 0);
+            ASSERT_EQ(count(tMaker), Count(1, 0));
+        }
+        deliver(handleLayRequest, 1, request(tMaker, c.x, c.y));
+        const bool laid = !c.records.empty();
+        EXPECT_EQ(count(tMaker), Count(0, laid ? 1 : 0)) << "the provisional copy replaced";
+        EXPECT_EQ(count(noIslandType), c.cells);
+        EXPECT_EQ(squidsOf(islandType).size(), size_t(c.blocks));
+        std::vector<int> records;
+        for (const Bytes& b : toPlayer2())
+            if (b[1] == MxLayPiece::TYPE)
+                records.push_back(b[26]);
+        EXPECT_EQ(records, c.records) << "the island's cells first";
+        for (MainSquid* m : squidsOf(noIslandType))
+            EXPECT_EQ(m->getOwner(), 1);
+        // Each case starts from the bare board again.
+        for (int type : {tMaker, int(noIslandType), int(islandType), int(islandStalagType)})
+            for (MainSquid* m : squidsOf(type))
+                m->destroySquid(pfQUIET_DROP);
+    }
+    EXPECT_EQ(reports(), 0);
 }
 
 } // namespace
