@@ -92,6 +92,9 @@ public:
         MainSquid::postPop(popFlags);
     }
     int isSaved() override { return 0; }
+    /// At its piece: done once a construction started there, lingering while only the
+    /// provisional copy stands (the path asks again each frame).
+    int arrive(int, int) override { return teleportEffectArrived(getSid()) ? pathALREADY_DEAD : pathLINGER; }
 };
 
 } // namespace
@@ -164,7 +167,7 @@ bool teleportEffectArrived(int effectSid)
     for (int ok = f.init(tx, ty, tx, ty); ok; ok = f.next())
     {
         MainSquid* m = getMainSquid(f.current);
-        if (!m || !m->isAbstract() || !(m->getTypeFlags() & TYPE_FLAG_MOBILE_PIECE))
+        if (!m || !isLive(*m) || !m->isAbstract() || !(m->getTypeFlags() & TYPE_FLAG_MOBILE_PIECE))
             continue;
         ++found;
         if (!isClientSid(m->getSid()))

@@ -1,7 +1,7 @@
 /// @file Laying pieces between battle peers as processes over TCP: a player's drop shows
 /// its provisional squids at once and the game server's record replaces them; a lay the
-/// server refuses is refunded and its provisional squids go; the piece is delivered and
-/// the server's finish reaches every peer; and a
+/// server refuses is refunded and its provisional squids go; a piece built in place and
+/// a unit piece delivered from its workshop stand finished on every peer; and a
 /// player who joins later gets the create record of a running process. Every board
 /// verifies against the server's.
 #include "battle_peers.h"
@@ -53,6 +53,12 @@ protected:
         const std::string line = p.waitFor("PIECES " + type + " ");
         return line.empty() ? "" : line.substr(8 + type.size());
     }
+    /// "client C server S" of a type on a peer, built or not.
+    static std::string laidPieces(Peer& p, const std::string& type)
+    {
+        const std::string all = pieces(p, type);
+        return all.substr(0, all.find(" abstract"));
+    }
     /// The provisional squids a drop made, -1 when it found no spot.
     static int drop(Peer& p, const std::string& type, const std::string& where)
     {
@@ -98,9 +104,10 @@ TEST_F(BattleLayTest, ADropIsReplacedByTheServersPieceAndARefusedOneIsRefundedAn
     EXPECT_EQ(drop(second, "sunCannon", "1"), 1);
     ASSERT_NE(second.waitFor("PKT 108"), "");
     ASSERT_NE(second.waitFor("PKT 47"), "");
-    EXPECT_EQ(pieces(second, "sunCannon"), "client 0 server 1 abstract 1");
+    // (The first cannon's delivery may have built it meanwhile.)
+    EXPECT_EQ(laidPieces(second, "sunCannon"), "client 0 server 1");
     EXPECT_EQ(money(second), 4200) << "refunded";
-    EXPECT_EQ(pieces(host, "sunCannon"), "client 0 server 1 abstract 1");
+    EXPECT_EQ(laidPieces(host, "sunCannon"), "client 0 server 1");
     EXPECT_EQ(verifyBoard(host, second), 0);
 
     // A fence post is built where it stands: the server finishes it after ten seconds
@@ -119,13 +126,40 @@ TEST_F(BattleLayTest, ADropIsReplacedByTheServersPieceAndARefusedOneIsRefundedAn
     EXPECT_EQ(verifyBoard(host, second), 0);
 }
 
+TEST_F(BattleLayTest, AUnitPieceIsDeliveredFromItsWorkshopAndStandsBuiltOnEveryPeer)
+{
+    // A cannon is a unit piece: the delivery effect walks from the outpost, and its
+    // arrival at the server's piece starts the short build that the game server ends.
+    // Once by a player over TCP, once by the host's own player over the loopback.
+    int laid = 0;
+    for (Peer* by : {&second, &host})
+    {
+        SCOPED_TRACE(by == &host ? "the host's player" : "the other player");
+        ASSERT_EQ(drop(*by, "sunCannon", "island"), 1);
+        ++laid;
+        const std::string built = "client 0 server " + std::to_string(laid) + " abstract 0";
+        std::string seen;
+        for (int i = 0; i < 100 && seen != built; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            seen = pieces(second, "sunCannon");
+        }
+        EXPECT_EQ(seen, built);
+        EXPECT_EQ(pieces(host, "sunCannon"), built);
+        for (Peer* p : {&host, &second})
+            EXPECT_EQ(pieces(*p, "teleportEffect"), "client 0 server 0 abstract 0") << "the effect is gone";
+        EXPECT_EQ(verifyBoard(host, second), 0);
+    }
+}
+
 TEST_F(BattleLayTest, APlayerWhoJoinsLaterGetsTheRecordOfARunningProcess)
 {
-    EXPECT_EQ(drop(second, "sunCannon", "island"), 1);
+    // A fence post is built where it stands (a cannon's build waits for its delivery).
+    EXPECT_EQ(drop(second, "rainFence", "island"), 1);
     ASSERT_NE(second.waitFor("PKT 63"), "");
     // The construction handed to a process whose form has a server sid: its create
     // record goes to the player in the battle at once.
-    host.send("replicate sunCannon");
+    host.send("replicate rainFence");
     const std::string replicated = host.waitFor("REPLICATED");
     ASSERT_NE(replicated, "");
     ASSERT_NE(replicated, "REPLICATED 0 0");
@@ -144,7 +178,7 @@ TEST_F(BattleLayTest, APlayerWhoJoinsLaterGetsTheRecordOfARunningProcess)
         p->send("processes");
         EXPECT_EQ(p->waitFor("PROCESSES"), "PROCESSES " + process);
     }
-    EXPECT_EQ(pieces(third, "sunCannon"), "client 0 server 1 abstract 1");
+    EXPECT_EQ(pieces(third, "rainFence"), "client 0 server 1 abstract 1");
     EXPECT_EQ(verifyBoard(host, second), 0);
     EXPECT_EQ(verifyBoard(host, third), 0);
 }

@@ -7,11 +7,13 @@
 
 #include "core/Kernel.h"
 #include "core/UserInput.h"
+#include "core/clock.h"
 #include "core/options.h"
 #include "net/MuxletListener.h"
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
 #include "net/socket.h"
+#include "pieces/construction.h"
 #include "pieces/lay.h"
 #include "pieces/money.h"
 #include "support/trace_capture.h"
@@ -28,6 +30,7 @@
 #include <memory>
 #include <tuple>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -35,6 +38,12 @@ namespace
 
 using namespace islandtest;
 using Bytes = std::vector<uint8_t>;
+
+uint64_t fakeMs = 1000000;
+uint64_t fakeTicks()
+{
+    return fakeMs;
+}
 
 constexpr int tCannon = sunCannonType; ///< 2 x 2 piece with hit points, drops on isles
 constexpr int tMaker = sunBlockerType;  ///< a 3 x 3 island-making emplacement
@@ -433,13 +442,14 @@ TEST_F(LayTest, AUnitPieceIsDeliveredFromItsWorkshopWithABoltFromEachProducerTha
     constexpr int tUnit = sunArcherType;
     defineType(tUnit, gEMPLACEMENT | gGUN, TYPE_FLAG_MOBILE_PIECE | TYPE_FLAG_HAS_HIT_POINTS, 1, 1);
     std::strcpy(getType(tUnit)->mana, "wr");
+    getType(tUnit)->maxHitPoints = 50;
     defineType(teleportEffectType, 0, 0, 1, 1);
     defineType(manaboltType, 0, 0, 1, 1);
     giveLetterFrames(manaboltType); // the first frame of orientation i is frame i
     for (int t : {int(teleportEffectType), int(manaboltType)})
     {
         getType(t)->speed = 4.0f;
-        getType(t)->turningSpeed = 8.0f;
+        getType(t)->turningSpeed = 360.0f;
     }
     registerLayClasses();
     registerPathProcessTypes();
@@ -481,6 +491,40 @@ TEST_F(LayTest, AUnitPieceIsDeliveredFromItsWorkshopWithABoltFromEachProducerTha
         EXPECT_NE(findPathProcess(bolts[size_t(i)]->getSid()), 0);
         EXPECT_NE(findChildOfType(bolts[size_t(i)]->getSid(), regularProcessType, 0, false), 0);
     }
+    for (MainSquid* bolt : bolts)
+        bolt->destroySquid(0);
+
+    // The effect walks to the piece: while only a provisional copy stands there it
+    // lingers; at the server's copy it starts the short build, which finishes the piece.
+    setClockSources(fakeTicks, nullptr);
+    auto run = [](double seconds, const std::function<bool()>& until) {
+        for (double t = 0.0; t < seconds && !until(); t += 0.05)
+        {
+            fakeMs += 50;
+            updateFrameClock();
+            runProcesses();
+        }
+    };
+    auto effectGone = [this] { return squidsOf(teleportEffectType).empty(); };
+    const int serverSid = piece->getSid();
+    piece->depop(0);
+    MainSquid* copy = make(tUnit, allocCLIENT);
+    copy->setOwner(1);
+    copy->stateFlags |= sfABSTRACT;
+    copy->popTo(24.0f, 24.0f, 0);
+    run(10.0, effectGone);
+    ASSERT_EQ(squidsOf(teleportEffectType).size(), 1u) << "it waits at the provisional copy";
+    EXPECT_EQ(squidsOf(teleportEffectType)[0]->getPos(), BoardCoord(24.0f, 24.0f));
+    EXPECT_EQ(findChildOfType(copy->getSid(), constructionProcessType, 0, false), 0);
+    copy->destroySquid(0);
+    piece->popTo(24.0f, 24.0f, 0);
+    run(1.0, effectGone);
+    EXPECT_TRUE(effectGone()) << "it goes at the server's piece";
+    EXPECT_NE(findChildOfType(serverSid, constructionProcessType, 0, false), 0) << "whose build it starts";
+    run(1.0, [piece] { return !piece->isAbstract(); });
+    EXPECT_FALSE(piece->isAbstract()) << "built in well under a second";
+    EXPECT_EQ(piece->getHitPoints(), piece->getMaxHitPoints());
+    setClockSources(nullptr, nullptr);
     for (int type : {int(windBatteryType), int(rainBatteryType)})
         setSquidFactory(type, nullptr);
 }
