@@ -92,6 +92,7 @@ protected:
     void TearDown() override
     {
         initKernel();
+        setClockSources(nullptr, nullptr);
         closeTransceiver(2);
         far.close();
         listener.reset();
@@ -471,6 +472,9 @@ TEST_F(LayTest, AUnitPieceIsDeliveredFromItsWorkshopWithABoltFromEachProducerTha
     piece->setOwner(1);
     piece->stateFlags |= sfABSTRACT;
 
+    // The walk and the build go by a clock of the test's own.
+    setClockSources(fakeTicks, nullptr);
+    updateFrameClock();
     startUnitDelivery(1, piece->getSid(), 0.0);
     const std::vector<MainSquid*> effects = squidsOf(teleportEffectType);
     ASSERT_EQ(effects.size(), 1u);
@@ -496,7 +500,6 @@ TEST_F(LayTest, AUnitPieceIsDeliveredFromItsWorkshopWithABoltFromEachProducerTha
 
     // The effect walks to the piece: while only a provisional copy stands there it
     // lingers; at the server's copy it starts the short build, which finishes the piece.
-    setClockSources(fakeTicks, nullptr);
     auto run = [](double seconds, const std::function<bool()>& until) {
         for (double t = 0.0; t < seconds && !until(); t += 0.05)
         {
@@ -524,7 +527,6 @@ TEST_F(LayTest, AUnitPieceIsDeliveredFromItsWorkshopWithABoltFromEachProducerTha
     run(1.0, [piece] { return !piece->isAbstract(); });
     EXPECT_FALSE(piece->isAbstract()) << "built in well under a second";
     EXPECT_EQ(piece->getHitPoints(), piece->getMaxHitPoints());
-    setClockSources(nullptr, nullptr);
     for (int type : {int(windBatteryType), int(rainBatteryType)})
         setSquidFactory(type, nullptr);
 }
