@@ -24,8 +24,6 @@ int isPriestOrRainWalker(int typeNum)
     return typeNum == priestType || typeNum == rainWalkerType ? 1 : 0;
 }
 
-int issueUnitOrder(int, const BoardCoord&) { return 0; } // STAND-IN
-int getOrderCursor(int, const BoardCoord&, int) { return 18; } // STAND-IN: the view's shape
 void startCargoDisplay(int) {} // STAND-IN
 // STAND-IN: the menu under construction at the unit's screen position, without the
 // room its cargo's range needs.

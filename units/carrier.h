@@ -86,10 +86,32 @@ void strandUnit(int sid);
 void returnToSurface(int sid);
 /// For a walker or balloon squid the class's own stranded test, else 0.
 int isUnitStranded(int sid);
-/// Gives the local player's click order to a unit at a board point.
+/// What a click at a board point orders a unit; each is also the pointer shape shown.
+inline constexpr int ORDER_MOVE = 3;         ///< go there (to a geyser, a receiver, a dais)
+inline constexpr int ORDER_NOTHING = 6;      ///< no order
+inline constexpr int ORDER_PICK_UP_HERE = 8; ///< lift what lies on the unit's own tile
+inline constexpr int ORDER_GO_PICK_UP = 13;  ///< go and lift what lies there
+inline constexpr int ORDER_SACRIFICE = 17;   ///< take the priest onto the dais for the sacrifice
+inline constexpr int ORDER_MOVE_PLAIN = 18;  ///< go there, nothing special at the point
+
+/// Paralysed, or a priest that cannot move (an unknown sid cannot either).
+bool unitCannotMove(int sid);
+/// The order a click at the point would give the unit; the point may move to where the
+/// unit is sent instead (a dais's approach, a geyser's or a receiver's position).
+int getOrderCode(int sid, BoardCoord& point);
+/// The local player's click order to a unit at a board point (a selected unit must
+/// exist, else the pointer mode is reset): the point rounded up to whole tiles, then by
+/// the order code a move (packet 64), a pick-up, a sacrifice walk, or the unit is
+/// deselected. Answers the order code.
 int issueUnitOrder(int sid, const BoardCoord& point);
-/// The pointer shape for the order the selected unit would get at a board point.
+/// Sets the pointer to the order a click at the point would give (the plain move when
+/// forced or when several units are chosen); answers that code.
 int getOrderCursor(int sid, const BoardCoord& point, int forced);
+/// The order sound of the unit's type, at most once a frame for a type.
+void playOrderSound(int sid);
+/// Asks for the pick-up of the first thing the unit may lift on its own tile: the game
+/// server lifts it at once, a client sends packet 79.
+void requestPickUp(int sid);
 /// Whether a drop-delay timer is attached to the squid.
 bool hasDropDelay(int sid);
 /// Shows a carrier's load above it.

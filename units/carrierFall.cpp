@@ -171,6 +171,9 @@ float Carrier::handleMessage(int kind, int param, float interval)
 {
     if (kind == FALL_EVENT)
         return fallStep(param, interval);
+    // The drop delay ticks once as it starts and ends at its second tick.
+    if (kind == DROP_DELAY_EVENT)
+        return param >= 1 ? 0.0f : interval;
     return Unit::handleMessage(kind, param, interval);
 }
 

@@ -12,7 +12,10 @@
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
 #include "pieces/dais.h"
+#include "units/gem.h"
 #include "units/nugget.h"
+#include "core/InputEvent.h"
+#include "core/commands.h"
 #include "units/pathprocess.h"
 #include "units/priest.h"
 #include "world/SquidFinder.h"
@@ -22,6 +25,7 @@
 #include "world/squidTable.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -104,13 +108,47 @@ bool pickUp(int unitSid, int targetSid)
     MainSquid* target = liveUnit(targetSid);
     if (!boss || !unit || !target || !isCarrier(*unit))
         return false;
+    // A buried item is dug up first: the carrier lifts the bomb it hid.
+    const bool buried = (target->getGenus() & gBURIED) != 0;
+    if (buried)
+    {
+        targetSid = digUpBuried(targetSid);
+        target = liveUnit(targetSid);
+        if (!target)
+            return false;
+    }
+    const bool bomb = buried || (target->getGenus() & gBOMB);
     // A unit holds one thing whole; a second priest or nugget stays where it is.
-    if (!(target->getGenus() & gBOMB) && heldContent(unitSid, CFF_WHOLE))
+    if (!bomb && heldContent(unitSid, CFF_WHOLE))
         return false;
+    postCommand(cmdCarrierAboutToPickup, targetSid, unitSid);
+    if (bomb)
+        if (const int cargo = heldContent(unitSid, CFF_CARGO))
+        {
+            // One bomb at a time: the one carried so far goes back into the ground
+            // somewhere, so that the bombs in play stay as many.
+            const int carriedType = getContentForm(cargo)->contentType;
+            getSquid(cargo)->destroySquid(0);
+            if (carriedType != bombSpecialOneType)
+                buryRandomItem();
+        }
     const int type = target->getType(), q = target->getQ();
     target->listFlags |= lfDEAD; // no other code takes it while its form is made
-    unit->addContainedType(type, q, (target->getGenus() & gBOMB) ? CFF_CARGO : CFF_WHOLE, 0, 0);
+    const int form = unit->addContainedType(type, q, bomb ? CFF_CARGO : CFF_WHOLE, 0, 0);
     target->listFlags &= static_cast<uint8_t>(~lfDEAD);
+    if (form > 0)
+    {
+        // What the target held goes with it.
+        std::vector<int> held;
+        ContainedFinder c;
+        for (c.firstContent(targetSid); c.current; c.nextContent())
+            held.push_back(c.current);
+        for (int h : held)
+        {
+            getSquid(h)->depop(0);
+            getSquid(h)->putInto(form, 0);
+        }
+    }
     // The priest's content form tells of the capture when it comes to rest in the unit.
     target->destroySquid(0);
     return true;

@@ -1,0 +1,253 @@
+/// @file Unit orders: the order code and point of a click for walkers and balloons, what
+/// a click sends to the game server from a client, and the game server taking move
+/// orders only from those who may give them, saying why it refused the others.
+#include "carrier_fixture.h"
+#include "support/trace_capture.h"
+
+#include "core/selection.h"
+#include "core/state.h"
+#include "net/MuxletListener.h"
+#include "net/socket.h"
+#include "world/forms.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace carriertest;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t TYPE_FLAG_NEVER_PICKS_UP = 0x1000000;
+
+class UnitOrderTest : public CarrierBoardTest
+{
+protected:
+    void SetUp() override
+    {
+        CarrierBoardTest::SetUp();
+        defineType(buriedType, gBURIED, 0, 1, 1);
+        // Player 1's island, and another one that no bridge reaches.
+        island(10, 10, 20, 10);
+        island(40, 10, 10, 10);
+        unit = put(sunWalkerType, 15.0f, 15.0f, 1);
+    }
+
+    void TearDown() override
+    {
+        deselect();
+        closeTransceiver(GAME_SERVER_ID);
+        far.close();
+        listener.reset();
+        boss = server = 1;
+        inFortMode = 0;
+        CarrierBoardTest::TearDown();
+    }
+
+    /// This peer becomes a client whose connection 9 ends in `far`.
+    void becomeClient()
+    {
+        listener = std::make_unique<MuxletListener>("mxlocal,*:7741,s", 65536);
+        far.openSocket(SocketAddress("mxlocal,*:7741,c"));
+        listener->accept();
+        setTransceiver(GAME_SERVER_ID, getPendingStream(-1));
+        removePending(-1);
+        boss = server = 0;
+    }
+
+    /// The packets the game server received since the last call.
+    std::vector<Bytes> sent()
+    {
+        flushTransceivers();
+        uint8_t chunk[4096];
+        for (int n; (n = far.read(chunk, sizeof chunk, SOCKET_READ_POLL)) > 0;)
+            waiting.insert(waiting.end(), chunk, chunk + n);
+        std::vector<Bytes> out;
+        size_t at = 0;
+        while (at + 4 <= waiting.size())
+        {
+            const size_t n = waiting[at + 2] | waiting[at + 3] << 8;
+            if (n < 4 || at + n > waiting.size())
+                break;
+            out.emplace_back(waiting.begin() + long(at), waiting.begin() + long(at + n));
+            at += n;
+        }
+        waiting.erase(waiting.begin(), waiting.begin() + long(at));
+        return out;
+    }
+
+    MainSquid* unit = nullptr;
+    std::unique_ptr<MuxletListener> listener;
+    Socket far;
+    Bytes waiting;
+};
+
+TEST_F(UnitOrderTest, AClickGivesTheOrderOfWhatLiesAtThePoint)
+{
+    MainSquid* dais = put(daisType, 26.0f, 18.0f, 1);
+    MainSquid* outpost = put(outpostType, 45.0f, 15.0f, 1);
+    MainSquid* nugget = put(nuggetType, 20.0f, 12.0f, 0);
+    MainSquid* buried = put(buriedType, 22.0f, 12.0f, 0);
+    MainSquid* sky = put(nuggetType, 60.0f, 60.0f, 0);
+    MainSquid* balloon = put(windBalloonType, 12.0f, 18.0f, 1);
+    MainSquid* dude = put(squidtest::tDude, 13.0f, 13.0f, 1);
+    struct Case
+    {
+        const char* name;
+        MainSquid* who;
+        float x, y;
+        int code;
+        float toX, toY; ///< where the unit is sent (the point itself when negative)
+        int setUp;      ///< 1 holds a nugget, 2 paralysed, 3 never picks up, 4 nugget on its tile
+    } cases[] = {
+        {"its own tile", unit, 15.3f, 15.8f, ORDER_NOTHING, -1, -1, 0},
+        {"its own tile with a nugget there", unit, 15.0f, 15.0f, ORDER_PICK_UP_HERE, -1, -1, 4},
+        {"its own tile while it holds one", unit, 15.0f, 15.0f, ORDER_NOTHING, -1, -1, 1},
+        {"bare ground of its island", unit, 18.0f, 16.0f, ORDER_MOVE_PLAIN, -1, -1, 0},
+        {"a dais: its approach", unit, 25.0f, 16.0f, ORDER_MOVE, 23.0f, 15.0f, 0},
+        {"a nugget to lift", unit, 20.0f, 12.0f, ORDER_GO_PICK_UP, -1, -1, 0},
+        {"a nugget while it holds one", unit, 20.0f, 12.0f, ORDER_MOVE_PLAIN, -1, -1, 1},
+        {"a buried item while it holds one", unit, 22.0f, 12.0f, ORDER_GO_PICK_UP, -1, -1, 1},
+        {"a type that never lifts anything", unit, 20.0f, 12.0f, ORDER_MOVE_PLAIN, -1, -1, 3},
+        {"the other island's bare ground", unit, 42.0f, 12.0f, ORDER_NOTHING, -1, -1, 0},
+        {"the other island's outpost", unit, 45.0f, 15.0f, ORDER_MOVE, 45.0f, 15.0f, 0},
+        {"paralysed", unit, 18.0f, 16.0f, ORDER_NOTHING, -1, -1, 2},
+        {"no carrier", dude, 18.0f, 16.0f, ORDER_NOTHING, -1, -1, 0},
+        {"a balloon over the sky", balloon, 70.0f, 70.0f, ORDER_MOVE_PLAIN, -1, -1, 0},
+        {"a balloon to a nugget in the sky", balloon, 60.0f, 60.0f, ORDER_GO_PICK_UP, -1, -1, 0},
+        {"a balloon to a dais", balloon, 25.0f, 16.0f, ORDER_MOVE, 23.0f, 15.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int sid = c.who->getSid();
+        int extra = 0;
+        if (c.setUp == 1)
+            extra = c.who->addContainedType(nuggetType, 0, CFF_WHOLE, 0, 0);
+        if (c.setUp == 2)
+            c.who->stateFlags |= sfPARALYZED;
+        if (c.setUp == 3)
+            getType(c.who->getType())->typeFlags |= TYPE_FLAG_NEVER_PICKS_UP;
+        MainSquid* underfoot = c.setUp == 4 ? put(nuggetType, 15.0f, 15.0f, 0) : nullptr;
+        BoardCoord point(c.x, c.y);
+        EXPECT_EQ(getOrderCode(sid, point), c.code);
+        if (c.toX >= 0.0f)
+        {
+            EXPECT_EQ(point.x, c.toX);
+            EXPECT_EQ(point.y, c.toY);
+        }
+        if (extra)
+            getSquid(extra)->destroySquid(0);
+        if (underfoot)
+            underfoot->destroySquid(0);
+        c.who->stateFlags &= static_cast<uint8_t>(~sfPARALYZED);
+        getType(c.who->getType())->typeFlags &= ~TYPE_FLAG_NEVER_PICKS_UP;
+    }
+    (void)dais, (void)outpost, (void)nugget, (void)buried, (void)sky;
+
+    // Shown on the pointer: the code, or the plain move when forced.
+    EXPECT_EQ(getOrderCursor(unit->getSid(), BoardCoord(20.0f, 12.0f), 0), ORDER_GO_PICK_UP);
+    EXPECT_EQ(getOrderCursor(unit->getSid(), BoardCoord(20.0f, 12.0f), 1), ORDER_MOVE_PLAIN);
+}
+
+TEST_F(UnitOrderTest, AClientsClickSendsTheOrderThatTheGameServerCarriesOut)
+{
+    MainSquid* balloon = put(windBalloonType, 3.0f, 2.0f, 1);
+    put(nuggetType, 15.0f, 15.0f, 0);
+    MainSquid* enemy = put(sunWalkerType, 18.0f, 18.0f, 2);
+    becomeClient();
+    struct Case
+    {
+        const char* name;
+        MainSquid* who;
+        float x, y;
+        int code;
+        int packet;    ///< the type sent to the game server, 0 none
+        float sx, sy;  ///< the point it carries
+        bool selected; ///< still selected afterwards
+    } cases[] = {
+        {"a move rounds the point up", unit, 17.2f, 16.0f, ORDER_MOVE_PLAIN, 64, 18.0f, 16.0f, true},
+        {"a balloon is held off the top left corner", balloon, 3.0f, 2.0f, ORDER_MOVE_PLAIN, 64, 7.0f, 5.0f, true},
+        {"a pick-up on its own tile", unit, 15.0f, 15.0f, ORDER_PICK_UP_HERE, 79, 0, 0, false},
+        {"nothing to do there", unit, 42.0f, 12.0f, ORDER_NOTHING, 0, 0, 0, false},
+        {"a unit of another player: the game server decides", enemy, 19.0f, 18.0f, ORDER_MOVE_PLAIN, 64, 19.0f, 18.0f,
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        selectSquid(c.who->getSid(), 1, 1);
+        ASSERT_EQ(getSelectedSid(), c.who->getSid());
+        EXPECT_EQ(issueUnitOrder(c.who->getSid(), BoardCoord(c.x, c.y)), c.code);
+        const std::vector<Bytes> out = sent();
+        ASSERT_EQ(out.size(), c.packet ? 1u : 0u);
+        if (c.packet)
+        {
+            EXPECT_EQ(out[0][1], c.packet);
+            if (c.packet == 64)
+            {
+                MxMoveSquid m(MxPacket::at(const_cast<uint8_t*>(out[0].data())));
+                EXPECT_EQ(m.sid(), c.who->getSid());
+                EXPECT_EQ(m.x(), c.sx);
+                EXPECT_EQ(m.y(), c.sy);
+                EXPECT_EQ(m.flag(), 0);
+            }
+        }
+        EXPECT_EQ(getSelectedSid() != 0, c.selected);
+        deselect();
+    }
+    // Without a selected unit a click orders nothing.
+    EXPECT_EQ(issueUnitOrder(unit->getSid(), BoardCoord(18.0f, 16.0f)), ORDER_NOTHING);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(UnitOrderTest, TheGameServerTakesAMoveOnlyFromThoseWhoMayGiveIt)
+{
+    TraceCapture trace;
+    MainSquid* falling = put(sunWalkerType, 16.0f, 12.0f, 1);
+    MainSquid* waiting = put(sunWalkerType, 17.0f, 12.0f, 1);
+    startDropDelay(waiting->getSid(), 5.0);
+    MainSquid* dude = put(squidtest::tDude, 13.0f, 13.0f, 1);
+    static_cast<Carrier*>(falling)->fall();
+    ASSERT_TRUE(isFalling(falling->getSid()));
+    struct Case
+    {
+        const char* name;
+        int sid, from;
+        float x, y;
+        bool fortMode, walks;
+    } cases[] = {
+        {"its owner", unit->getSid(), 1, 18.0f, 16.0f, false, true},
+        {"another player", unit->getSid(), 2, 18.0f, 16.0f, false, false},
+        {"anyone in fort mode", unit->getSid(), 2, 18.0f, 16.0f, true, true},
+        {"a point that is not a number", unit->getSid(), 1, std::nanf(""), 16.0f, false, false},
+        {"an endless point", unit->getSid(), 1, 18.0f, INFINITY, false, false},
+        {"a falling unit", falling->getSid(), 1, 18.0f, 16.0f, false, false},
+        {"a unit under a drop delay", waiting->getSid(), 1, 18.0f, 16.0f, false, false},
+        {"no carrier", dude->getSid(), 1, 18.0f, 16.0f, false, false},
+        {"no squid at all", 31999, 1, 18.0f, 16.0f, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.sid > 0 && c.sid < numSquids && !getSquid(c.sid)->isFree())
+            if (PathProcess* p = getPathProcess(c.sid))
+                p->kill(0);
+        inFortMode = c.fortMode ? 1 : 0;
+        const size_t before = trace.text().size();
+        order(c.from, c.sid, c.x, c.y);
+        inFortMode = 0;
+        EXPECT_EQ(findPathProcess(c.sid) != 0, c.walks);
+        const bool traced = trace.text().find("move order for sid " + std::to_string(c.sid), before) != std::string::npos;
+        EXPECT_EQ(traced, !c.walks) << "a refusal says so";
+    }
+    // Under the drop delay for five seconds, then free to go.
+    frames(5.2);
+    order(1, waiting->getSid(), 18.0f, 16.0f);
+    EXPECT_NE(findPathProcess(waiting->getSid()), 0);
+}
+
+} // namespace
