@@ -407,6 +407,8 @@ def check(root, data_dir):
                 frames = types.get(t.lower())
                 if frames is None:
                     missing.append(f"type {t} ({rel})")
+                elif frame == "%d":
+                    pass  # a frame number filled in at run time
                 elif frame.isdigit():
                     if int(frame) >= len(frames):
                         missing.append(f"frame {t}.{frame} ({rel})")

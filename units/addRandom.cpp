@@ -2,11 +2,13 @@
 /// placers that every peer runs alike from an island's seed byte.
 #include "units/addRandom.h"
 
+#include "core/fortIdentity.h"
 #include "core/mxassert.h"
 #include "core/random.h"
 #include "core/state.h"
 #include "core/trace.h"
 #include "net/Player.h"
+#include "units/technology.h"
 #include "world/ChunkMap.h"
 #include "world/MainSquid.h"
 #include "world/RiftType.h"
@@ -301,4 +303,11 @@ void ensureResidence(int playerId)
 }
 
 void addRandomGuns(int) {} // STAND-IN
-void cheatGetCoolFort() {} // STAND-IN
+void cheatGetCoolFort()
+{
+    giveCoolFortTechnologies();
+    // A fort without a subscriber of its own (the id read as signed) becomes the demo's.
+    if (mySubId == 0 || mySubId == -1)
+        setFortSubHandle(mySubId, "DemoMan");
+    showTechnologyMenu();
+}

@@ -39,6 +39,10 @@ public:
     void setOwner(int playerId) override;
     int takeDamage(int amount, int attackerPlayer, int attackerSid) override;
     bool checkFooting() override { return false; }
+    /// The local player's priest: what it can build, the prayer and the overview.
+    void buildMenu() override;
+    /// Pray; the rest goes to the carrier.
+    int doMenuCommand(const InputEvent& event) override;
 
     /// Hit points with the half-dead rule: only the game server moves a priest across
     /// half of its maximum (and re-pops it so that every peer hears); a client keeps it
@@ -118,6 +122,8 @@ void placePriests();
 /// The captor's priest ordered onto its dais: the nugget it carries goes, the dais
 /// sends it to its next missing bridge, and the local player hears the sacrifice music.
 void placePriestOnAltar(int priestSid, int daisSid);
+/// The player's priest is there, not under construction, and on the squid's island.
+bool isPriestOnSameIsland(int sid, int playerId);
 /// For an immobile priest, a status line in the menu under construction.
 void addPriestStatusLine(int sid);
 /// Scrolls the view to the player's priest or to what holds it.
