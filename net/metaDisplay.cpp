@@ -6,7 +6,12 @@
 #include "display/effects.h"
 #include "display/sound.h"
 #include "net/ch.h"
+#include "core/commands.h"
+#include "core/xlat.h"
 #include "ui/Gump.h"
+#include "ui/StyleText.h"
+#include "ui/gameMenus.h"
+#include "ui/menu.h"
 #include "display/ShapeTable.h"
 #include "world/RiftType.h"
 #include "world/RiftTypeNumbers.h"
@@ -55,4 +60,26 @@ void lowerAllIslands()
 {
     // The islands stay where they are while the camera comes up from below them.
     raiseCamera();
+}
+
+void showPlayerMenu(int playerId, int x, int y)
+{
+    const ChalPlayer* p = getChalPlayer(playerId);
+    if (!p || !p->isValid())
+        return;
+    if (playerId != myChalPlayerId())
+    {
+        if (buildPlayerMenu(static_cast<int>(p->subId)))
+            showMenuOnSid(p->sid, x, y);
+        return;
+    }
+    if (!pushFancyMenu())
+        return;
+    char title[120];
+    xlatSnprintf(title, sizeof title, "Игрок  %s\n", quoteStyleText(p->handle).c_str());
+    addMenuTitle(title);
+    // Leaving sails the island wherever the next click on the board puts it.
+    addMenuItem(translateText("Leave this Battle"), cmdMoveIsland, 0, p->battle != 0, 1);
+    addMenuItem(translateText("View your Player Info"), cmdViewPlayer, static_cast<int>(p->subId), 1, 1);
+    showMenuOnSid(p->sid, x, y);
 }

@@ -33,5 +33,8 @@ void createChalPlayerTag(int playerId);
 void killChalPlayerTag(int playerId);
 /// The explosion at a battle slot whose player was kicked off.
 void showKickOff(int battleId, int slot);
+/// The menu of a click on a player's island (or name) at a screen point: the local
+/// player's own menu, or the player menu of another.
+void showPlayerMenu(int playerId, int x, int y);
 /// Every island comes down as the camera rises into the lobby.
 void lowerAllIslands();

@@ -3,6 +3,7 @@
 /// lengths, which are traced and change nothing; the meta world's layout; the requests
 /// the local player sends; the level of a player's core data.
 #include "catalogue_support.h"
+#include "support/lobby_packets.h"
 
 #include "core/Kernel.h"
 #include "core/fortIdentity.h"
@@ -21,131 +22,12 @@
 #include <sstream>
 
 using namespace nettest;
+using namespace lobbytest;
 
 namespace
 {
 
-constexpr uint32_t MY_SUB = 1002;
-constexpr int ME = 7;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-
-struct Arrival
-{
-    int id = ME;
-    uint32_t subId = MY_SUB;
-    const char* name = "Lobbyist";
-    uint32_t flags = CPF_VALID;
-    float x = 10.0f, y = 12.0f;
-    int battle = 0, slot = 0;
-    int oldest = 32, minor = 37;
-};
-
-std::vector<uint8_t> playerAdd(const Arrival& a)
-{
-    return build<MxChalPlayerAdd>(64, [&](MxChalPlayerAdd& p) {
-        p.chalPlayerId(static_cast<uint8_t>(a.id));
-        p.subscriberId(static_cast<int32_t>(a.subId));
-        p.oldestMinor(static_cast<uint16_t>(a.oldest));
-        p.minor(static_cast<uint16_t>(a.minor));
-        p.language(0);
-        const uint8_t zero[10] = {};
-        p.spare14(zero);
-        p.territory(zero);
-        p.coreData(zero);
-        p.chalFlags(a.flags);
-        p.x(a.x);
-        p.y(a.y);
-        p.battleId(static_cast<uint8_t>(a.battle));
-        p.battleSlot(static_cast<uint8_t>(a.slot));
-        p.value(0);
-        p.nameText(a.name);
-    });
-}
-
-std::vector<uint8_t> playerUpdate(int id, int flags, float x, float y, int battle, int slot)
-{
-    return build<MxChalPlayerUpdate>(0, [&](MxChalPlayerUpdate& p) {
-        p.chalPlayerId(static_cast<uint8_t>(id));
-        p.flags(static_cast<int16_t>(flags));
-        p.x(x);
-        p.y(y);
-        p.battleId(static_cast<uint8_t>(battle));
-        p.battleSlot(static_cast<uint8_t>(slot));
-    });
-}
-
-std::vector<uint8_t> playerDel(std::vector<uint8_t> ids)
-{
-    return build<MxChalPlayerDel>(static_cast<int>(ids.size()), [&](MxChalPlayerDel& p) {
-        p.playersPut(ids.data(), static_cast<int>(ids.size()));
-    });
-}
-
-std::vector<uint8_t> battleAdd(int id, float x, float y, int flags = 2)
-{
-    return build<MxChalBattleAdd>(0, [&](MxChalBattleAdd& p) {
-        p.battleId(static_cast<uint8_t>(id));
-        p.flags(static_cast<uint8_t>(flags));
-        const uint8_t zero[6] = {};
-        p.territory(zero);
-        p.x(x);
-        p.y(y);
-    });
-}
-
-std::vector<uint8_t> battleDel(int id)
-{
-    return build<MxChalBattleDel>(0, [&](MxChalBattleDel& p) { p.battleId(static_cast<uint8_t>(id)); });
-}
-
-std::vector<uint8_t> options(int battle, int length)
-{
-    return build<MxBattleOptions>(length, [&](MxBattleOptions& p) {
-        p.battleId(static_cast<uint8_t>(battle));
-        std::vector<uint8_t> bytes(static_cast<size_t>(length), 1);
-        p.dataPut(bytes.data(), length);
-    });
-}
-
-std::vector<uint8_t> description(int battle, const std::string& text)
-{
-    return build<MxChalBattleUpdate>(static_cast<int>(text.size()) + 1, [&](MxChalBattleUpdate& p) {
-        p.battleId(static_cast<uint8_t>(battle));
-        p.value(0);
-        p.descriptionText(text.c_str());
-    });
-}
-
-std::vector<uint8_t> zoneInfo(std::vector<float> contact)
-{
-    const int bytes = static_cast<int>(contact.size() * 4);
-    return build<MxChalZoneInfo>(bytes, [&](MxChalZoneInfo& p) {
-        p.width(100);
-        p.height(80);
-        p.modResize(0);
-        p.contactResize(bytes);
-        if (bytes)
-            std::memcpy(p.bytesAt(p.tailOffset(MxChalZoneInfo::contactTail), bytes), contact.data(),
-                        static_cast<size_t>(bytes));
-    });
-}
-
-void deliver(std::vector<uint8_t> bytes)
-{
-    MxPacket* p = MxPacket::at(bytes.data());
-    switch (p->type())
-    {
-    case MxChalPlayerAdd::TYPE: handleChalPlayerAdd(p); break;
-    case MxChalPlayerDel::TYPE: handleChalPlayerDel(p); break;
-    case MxChalPlayerUpdate::TYPE: handleChalPlayerUpdate(p); break;
-    case MxChalBattleAdd::TYPE: handleChalBattleAdd(p); break;
-    case MxChalBattleDel::TYPE: handleChalBattleDel(p); break;
-    case MxBattleOptions::TYPE: handleChalBattleOptions(p); break;
-    case MxChalBattleUpdate::TYPE: handleChatBattleUpdate(p); break;
-    case MxChalZoneInfo::TYPE: handleChalZoneInfo(p); break;
-    default: FAIL() << "no lobby packet";
-    }
-}
 
 /// Everything of the mirror that a packet may change, as one text.
 std::string mirror()
@@ -204,8 +86,8 @@ protected:
     /// The local player and battle 3 with player 8 as its master in slot 2.
     static void fillLobby()
     {
-        deliver(battleAdd(3, 60.0f, 50.0f));
-        deliver(playerAdd(Arrival{}));
+        lobbyPacket(battleAdd(3, 60.0f, 50.0f));
+        lobbyPacket(playerAdd(Arrival{}));
         Arrival master;
         master.id = 8;
         master.subId = 2002;
@@ -215,7 +97,7 @@ protected:
         master.slot = 2;
         master.oldest = 33;
         master.minor = 36;
-        deliver(playerAdd(master));
+        lobbyPacket(playerAdd(master));
     }
 };
 
@@ -243,11 +125,11 @@ TEST_F(ChalLobbyTest, TheMirrorFollowsArrivalsSeatsAndDepartures)
     EXPECT_FLOAT_EQ(master.pos[1], seat.y);
 
     // The local player takes slot 0; the master leaves for open sky.
-    deliver(playerUpdate(ME, CPF_VALID | CPF_READY, 0, 0, 3, 0));
+    lobbyPacket(playerUpdate(ME, CPF_VALID | CPF_READY, 0, 0, 3, 0));
     EXPECT_TRUE(inChalBattle());
     EXPECT_EQ(b.playerIds[0], uint32_t(ME));
     EXPECT_EQ(b.minVersion, 36);
-    deliver(playerUpdate(8, CPF_VALID | CPF_MASTER, 20.0f, 30.0f, 0, 0));
+    lobbyPacket(playerUpdate(8, CPF_VALID | CPF_MASTER, 20.0f, 30.0f, 0, 0));
     EXPECT_EQ(b.playerIds[2], 0u) << "the old slot is free";
     EXPECT_FALSE(master.flags & CPF_MASTER) << "a player out of a battle masters none";
     EXPECT_EQ(master.battle, 0u);
@@ -256,14 +138,14 @@ TEST_F(ChalLobbyTest, TheMirrorFollowsArrivalsSeatsAndDepartures)
     EXPECT_EQ(b.maxMinVersion, 32) << "the range of the one left";
     EXPECT_EQ(b.minVersion, 37);
 
-    deliver(playerUpdate(ME, CPF_VALID, 5.0f, 6.0f, 0, 0));
+    lobbyPacket(playerUpdate(ME, CPF_VALID, 5.0f, 6.0f, 0, 0));
     EXPECT_EQ(b.maxMinVersion, -1) << "an empty battle has no range";
     EXPECT_EQ(b.minVersion, 256);
 
-    deliver(playerDel({8}));
+    lobbyPacket(playerDel({8}));
     EXPECT_FALSE(master.isValid());
     EXPECT_EQ(CS.findBySubId(2002), nullptr);
-    deliver(battleDel(3));
+    lobbyPacket(battleDel(3));
     EXPECT_FALSE(b.isValid());
 }
 
@@ -322,7 +204,7 @@ TEST_F(ChalLobbyTest, PacketsThatLieAreTracedAndChangeNothing)
     {
         const std::string before = mirror();
         TraceCapture trace;
-        deliver(c.packet);
+        lobbyPacket(c.packet);
         EXPECT_EQ(mirror(), before) << c.what;
         EXPECT_NE(trace.text().find(c.traced), std::string::npos) << c.what << ": " << trace.text();
     }
@@ -332,9 +214,9 @@ TEST_F(ChalLobbyTest, ABattlesOptionsAndDescriptionArriveCheckedAndShownAsText)
 {
     fillLobby();
     const ChalBattle& b = *getChalBattle(3);
-    deliver(description(3, "Come\tand ~r~Efight\n"));
+    lobbyPacket(description(3, "Come\tand ~r~Efight\n"));
     EXPECT_STREQ(b.description, "Come and _r_Efight ") << "controls become blanks, escapes play nothing";
-    deliver(options(3, 16));
+    lobbyPacket(options(3, 16));
     EXPECT_EQ(b.optionLen, 16);
     // Value index 1 in every row is within each row; an excluded count of 1 names type 1,
     // which is no piece: dropped.
@@ -365,15 +247,15 @@ TEST_F(ChalLobbyTest, TheLayoutPacketSetsTheCentreAndTheRadiiItCarries)
     for (const Case& c : cases)
     {
         resetMetaLayout();
-        deliver(zoneInfo(c.contact));
+        lobbyPacket(zoneInfo(c.contact));
         EXPECT_EQ(CS.layout.fromServer, c.fromServer) << c.what;
         EXPECT_FLOAT_EQ(CS.layout.centre[0], c.centreX) << c.what;
         EXPECT_FLOAT_EQ(CS.layout.radius[0], c.radius0) << c.what;
         EXPECT_FLOAT_EQ(CS.layout.radius[1], c.radius1) << c.what;
     }
     // A later packet with too little clears the flag again.
-    deliver(zoneInfo({40, 30, 18}));
-    deliver(zoneInfo({1, 2}));
+    lobbyPacket(zoneInfo({40, 30, 18}));
+    lobbyPacket(zoneInfo({1, 2}));
     EXPECT_FALSE(CS.layout.fromServer);
 }
 
@@ -417,9 +299,9 @@ TEST_F(ChalLobbyTest, TheLocalPlayersRequestsReachTheRootServerWithinTheTables)
 
     sendChalBattleUpdate(-1, "not the master", 0);
     EXPECT_TRUE(sent().empty()) << "only the master describes its battle";
-    deliver(playerUpdate(ME, CPF_VALID, 0, 0, 3, 5));
-    deliver(playerUpdate(8, CPF_VALID, 0, 0, 0, 0));
-    deliver(playerUpdate(ME, CPF_VALID | CPF_MASTER, 0, 0, 3, 5));
+    lobbyPacket(playerUpdate(ME, CPF_VALID, 0, 0, 3, 5));
+    lobbyPacket(playerUpdate(8, CPF_VALID, 0, 0, 0, 0));
+    lobbyPacket(playerUpdate(ME, CPF_VALID | CPF_MASTER, 0, 0, 3, 5));
     got = sent();
     ASSERT_EQ(got.size(), 1u) << "the new master sends the default options";
     EXPECT_EQ(got[0][1], MxBattleOptions::TYPE);
@@ -458,11 +340,11 @@ TEST_F(ChalLobbyTest, ArrivalsRiseInUnlessTheyAskToBeShownAtOnce)
     };
     Arrival other;
     other.id = 9, other.subId = 3003, other.flags = CPF_VALID | CPF_NO_RISE_IN;
-    deliver(playerAdd(other));
+    lobbyPacket(playerAdd(other));
     EXPECT_EQ(animators(), 0);
     EXPECT_FALSE(getChalPlayer(9)->flags & CPF_NO_RISE_IN) << "the arrival mark is not kept";
     other.id = 10, other.subId = 3004, other.flags = CPF_VALID;
-    deliver(playerAdd(other));
+    lobbyPacket(playerAdd(other));
     EXPECT_EQ(animators(), 1);
 }
 
