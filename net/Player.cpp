@@ -94,7 +94,7 @@ int Player::getPlayerId() const
     return id;
 }
 
-void Player::setBrain(ComputerPlayer* b)
+void Player::setBrain(Ai* b)
 {
     MX_ASSERT_TEXT(!brain, "!brain");
     brain = b;

@@ -56,7 +56,7 @@ struct CoreData
     bool operator==(const CoreData&) const = default;
 };
 
-class ComputerPlayer;
+class Ai;
 
 /// A player record.
 struct Player
@@ -77,7 +77,7 @@ struct Player
     int32_t pendingReward = 0;         ///< reward waiting for the local player
     uint8_t stateBytes[2] = {};        ///< kept and sent with the player info only
     BoardCoord priestPos{-10000.0f, -10000.0f}; ///< where a held priest is re-created
-    ComputerPlayer* brain = nullptr;   ///< the computer player driving the record, if any
+    Ai* brain = nullptr;   ///< the computer player driving the record, if any
 
     /// The temple (vortex) and altar (dais) sids with the mirrors the battle end compares;
     /// the setters write both.
@@ -100,7 +100,7 @@ struct Player
     int getPlayerId() const;
     /// Marks the record a computer player's; a record without a subscriber id gets
     /// 10000 + its id and no address.
-    void setBrain(ComputerPlayer* b);
+    void setBrain(Ai* b);
     /// The chunk rectangle of the player's island in tiles, grown by 4 on every side.
     BoardRect getIslandRect() const;
 };

@@ -78,5 +78,8 @@ void registerNoIslandClass();
 /// The orientation letter of a noIsland cell loaded from a fort, from the letters of
 /// the cells left of it and above it (0 for none).
 int noIslandLetterFromNeighbours(int left, int up);
+/// Set by a computer player of this process around its own lays: its unit pieces are
+/// delivered here even when it plays the local player.
+extern int computerPlayerLaying;
 /// What finishes a laid piece (the construction, the priest's walk or the delivery).
 void startPieceCompletion(int typeNum, int owner, int firstSid, bool unitDelivery, double deliveryTime);

@@ -99,12 +99,14 @@ public:
 
 } // namespace
 
+int computerPlayerLaying = 0;
+
 void startPieceCompletion(int typeNum, int owner, int firstSid, bool unitDelivery, double deliveryTime)
 {
     if (unitDelivery)
     {
-        // The local player's own delivery started at its drop.
-        if (owner != myPlayerId())
+        // The local player's own delivery started at its drop (not a computer player's).
+        if (owner != myPlayerId() || computerPlayerLaying)
             startUnitDelivery(owner, firstSid, deliveryTime);
         return;
     }

@@ -121,6 +121,8 @@ public:
     const char* getTypeName() const { return getRiftType()->name.c_str(); }
     bool isForm() const { return typeNum < firstObjectType; }
     bool isClientSid() const;
+    /// The owner is a player 1..8 whose record carries a brain of this process.
+    bool isComputerOwned() const;
 
     bool isFree() const { return listFlags & lfFREE; }
     bool isDead() const { return listFlags & lfDEAD; }

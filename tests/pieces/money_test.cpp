@@ -3,6 +3,7 @@
 /// players and computer players.
 #include "world/squid_fixture.h"
 
+#include "ai/Ai.h"
 #include "ai/ai.h"
 #include "core/MemStream.h"
 #include "core/UserInput.h"
@@ -33,10 +34,14 @@ protected:
         setMyPlayerId(1, 1);
         inFortMode = inBattleMode = inEditMode = 0;
         setMoney(0.0f);
-        std::fill(std::begin(standInAiMoney), std::end(standInAiMoney), 0);
+        // The local player is played by a computer player of this process too.
+        AiSettings settings;
+        settings.startMoney = 0;
+        getPlayer(1)->setBrain(new Ai(1, settings));
     }
     void TearDown() override
     {
+        deleteAi(1);
         inFortMode = inBattleMode = inEditMode = 0;
         reconnecting = 0;
         setMoney(0.0f);
@@ -79,10 +84,10 @@ TEST_F(MoneyRules, ChangesFollowTheMode)
         setMode(NONE);
         setMoney(c.start);
         setMode(c.mode);
-        standInAiMoney[1] = 0;
+        getAi(1)->money = 0;
         EXPECT_EQ(addMoney(c.delta), c.after);
         EXPECT_EQ(getMoney(), c.after);
-        EXPECT_EQ(standInAiMoney[1], static_cast<int>(c.delta)) << "the local computer player hears of the change";
+        EXPECT_EQ(aiMoney(1), static_cast<int>(c.delta)) << "the local computer player hears of the change";
         EXPECT_EQ(canAfford(1000.0f), c.affords1000);
     }
     setMode(EDITOR);
@@ -267,10 +272,11 @@ TEST_F(MoneyPacketTest, TheSendersOfTheCatalogueAreTheGameServerAndPlayersOnTheG
 
 TEST_F(MoneyPacketTest, SendBucksPaysOnlyWhenTheGiftCanArrive)
 {
-    // A brain of this process for player 3 (only its presence counts); player 4 is a
-    // computer player of another process.
-    static char brainPlace;
-    getPlayer(3)->setBrain(reinterpret_cast<ComputerPlayer*>(&brainPlace));
+    // A brain of this process for player 3; player 4 is a computer player of another
+    // process.
+    AiSettings settings;
+    settings.startMoney = 0;
+    getPlayer(3)->setBrain(new Ai(3, settings));
     getPlayer(4)->flags = PF_IS_AI;
     getPlayer(5)->flags = 0;
     server = boss = 0;
@@ -293,13 +299,13 @@ TEST_F(MoneyPacketTest, SendBucksPaysOnlyWhenTheGiftCanArrive)
     {
         SCOPED_TRACE(c.what);
         setMoney(c.money);
-        std::fill(std::begin(standInAiMoney), std::end(standInAiMoney), 0);
+        getAi(3)->money = 0;
         const InputEvent e{static_cast<int32_t>(cmdSendBucks), 0, c.target};
         handleCommandEvent(e);
         EXPECT_EQ(getMoney(), c.after);
-        EXPECT_EQ(standInAiMoney[3] + standInAiMoney[4], c.brainMoney);
+        EXPECT_EQ(aiMoney(3) + aiMoney(4), c.brainMoney);
     }
-    getPlayer(3)->brain = nullptr;
+    deleteAi(3);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "world/DamageableMoney.h"
 #include "world/islandTileSids.h"
+#include "ai/Ai.h"
 #include "ai/ai.h"
 #include "core/state.h"
 #include "net/Player.h"
@@ -28,12 +29,16 @@ protected:
         setMyPlayerId(1, 0);
         setMoney(0.0f);
         setGeyserBudget(0);
-        std::fill(std::begin(standInAiMoney), std::end(standInAiMoney), 0);
+        // Player 3 is a computer player of this process.
+        AiSettings settings;
+        settings.startMoney = 0;
+        getPlayer(3)->setBrain(new Ai(3, settings));
         savedPercent = killRefundPercent;
     }
     void TearDown() override
     {
         killRefundPercent = savedPercent;
+        deleteAi(3);
         inBattleMode = 0;
         inSingle = 0;
         for (int p = 1; p <= 8; ++p)
@@ -65,11 +70,11 @@ TEST_F(MoneyTest, KillRefundFollowsTheBattleOptionAndTheRestPaysForGeysers)
         SCOPED_TRACE(std::string(c.option) + " player " + std::to_string(c.player));
         setMoney(0.0f);
         setGeyserBudget(0);
-        std::fill(std::begin(standInAiMoney), std::end(standInAiMoney), 0);
+        getAi(3)->money = 0;
         killRefundPercent = killRefundPercentFromOption(c.option);
         salvageSquid(cannon(100)->getSid(), c.player, 0);
         EXPECT_EQ(getMoney(), static_cast<float>(c.toMe));
-        EXPECT_EQ(standInAiMoney[3], c.toBrain);
+        EXPECT_EQ(aiMoney(3), c.toBrain);
         EXPECT_EQ(getGeyserBudget(), c.toGeysers);
     }
     EXPECT_EQ(killRefundPercentFromOption("33%"), -1);

@@ -1,0 +1,267 @@
+/// @file The brain of one computer player: what it knows of the board, its lists and
+/// timers, its goal, its own money, and the drop machinery that lays its pieces.
+#pragma once
+
+#include "ai/AiSettings.h"
+#include "core/IntList.h"
+#include "world/BoardCoord.h"
+
+#include <cstdint>
+
+/// The graph number of "no graph".
+inline constexpr int AI_NO_GRAPH = 254;
+/// The money a brain keeps at least during a demo.
+inline constexpr int AI_DEMO_MONEY_FLOOR = 1190;
+/// The playable area of the board, in tiles (both ends included).
+inline constexpr int AI_AREA_MIN = 10;
+inline constexpr int AI_AREA_MAX = 246;
+/// Best spots kept by the drop scan.
+inline constexpr int AI_MAX_CHOICES = 30;
+/// Type numbers perTypeCount covers.
+inline constexpr int AI_TYPE_COUNTS = 255;
+/// Trace levels of the debug switches: shown at the usual level, or hidden.
+inline constexpr int AI_LEVEL_SHOWN = 29;
+inline constexpr int AI_LEVEL_HIDDEN = 99;
+
+/// The debug switches, each a trace level (29 shown, 99 hidden); the timing report is a
+/// flag (nonzero: turns over 0.1 s are reported). Shared by every brain of the process.
+enum AiDebugSwitch : int
+{
+    dbgTIMING = 0,
+    dbgBRIDGE,
+    dbgLAY_PIECE,
+    dbgBUILD,
+    dbgMOVE,
+    dbgDRY_SPOT,
+    dbgFACTORY,
+    dbgGEYSER,
+    NUM_AI_DEBUG_SWITCHES
+};
+extern int aiDebugLevel[NUM_AI_DEBUG_SWITCHES];
+
+/// Spots where a piece lacked mana, served later by producers and bridges; a point is
+/// listed once at most.
+class DrySpotList
+{
+public:
+    static constexpr int CAPACITY = 10;
+    struct Entry
+    {
+        float x = 0.0f, y = 0.0f;
+        int type = 0;
+    };
+
+    int playerId = 0;
+    Entry entries[CAPACITY];
+    int count = 0;
+    int cursor = 0;
+
+    /// 1 added; 0 when full or the point is listed already.
+    int add(float x, float y, int type);
+    /// Removes entry index (later ones move down); nothing for an index out of range.
+    void remove(int index);
+    /// One entry in turn: when the mana there now meets its type's need, the entry goes
+    /// and its type is answered; else 0 (also when empty).
+    int checkNext();
+    bool contains(float x, float y) const;
+};
+
+class Ai
+{
+public:
+    Ai(int playerId, const AiSettings& settings);
+    Ai(const Ai&) = delete;
+    Ai& operator=(const Ai&) = delete;
+
+    // --- the turn (driver) -----------------------------------------------------------
+    /// One frame's turn after the off rule: first frame, enemy, goal, activities.
+    void takeTurn();
+    /// Enemy and islands found, hand filled, the walker technology granted; sets
+    /// initialised when it succeeds.
+    void firstFrame();
+    /// The picture of the board refreshed each turn.
+    void checkEnemy();
+    /// The goal of this turn by the rules of the driver.
+    int chooseGoal() const;
+    bool hasSpareMoney() const;
+    bool isAttached() const;
+    /// The first player with a priest who is no ally (settings.enemy when set).
+    int pickEnemy() const;
+    void rechargeMoney();
+
+    // --- the board's news (hooks) -----------------------------------------------------
+    void noteSquid(int sid, int added);
+    /// A geyser enters the candidate list and is sorted, unless an ally's temple is nearer.
+    void admitGeyser(int geyserSid);
+    void forgetGeyser(int geyserSid);
+    void onAttacked(int victimSid, int attackerSid);
+    void onUpgradeDone(int sid);
+    /// money += amount; a demo keeps the floor.
+    void addMoney(int amount);
+
+    // --- logging ---------------------------------------------------------------------
+    template <class... A>
+    void log(int level, const char* format, const A&... args);
+    /// An action: the brain pauses for timeBetweenMoves, then the line is logged.
+    template <class... A>
+    void logAction(int level, const char* format, const A&... args);
+    void logText(int level, const char* text);
+    void pauseAfterAction();
+
+    // --- pieces (drop machinery) ------------------------------------------------------
+    void dropScan();
+    void chooseDropType();
+    /// One budget of the scan; 1 while it goes on, 0 when it completed.
+    int scanStep(int type, int rotation, int bestWorth);
+    /// Lays a piece for the brain's player through the same road as a human player's.
+    void layPiece(int type, float x, float y, int frame, int rotation);
+    /// The worth of a target by the brain's rules (0 for no target).
+    int targetWorth(int targetSid, int pieceType) const;
+    int blockerWorth(int type, float x, float y, int rotation, int* target) const;
+    int producerWorth(float x, float y, int* drySpotIndex = nullptr) const;
+    /// Forgets the drop state (after a factory was lost).
+    void resetDropState();
+    /// The brain's layable technology forms: count, and the n-th form's sid.
+    int layableCount() const;
+    int layableForm(int n) const;
+    /// The layable form of a type (0 when none); refreshing forms only with anyState.
+    int layableFormOf(int type, bool anyState) const;
+    /// Whether the choice at (x, y) still passes the placement test.
+    bool choiceIsLegal(int type, const BoardCoord& spot) const;
+    void removeChoice(int index);
+    /// The spot joins the choices by the scan's rules (D against bestWorth).
+    void offerChoice(float x, float y, int worth, int targetSid);
+    /// The fallbacks without choices: fake dry spots, the encircling pick.
+    void fallBack(int type);
+    void encirclingPick();
+    /// The point four free tiles off the middle of from..to, square to it; invalid when none.
+    BoardCoord perpendicularSearch(const BoardCoord& from, const BoardCoord& to) const;
+
+    // --- bridges, priest, carriers and factories ---------------------------------------
+    void fillHand();
+    void setHandState(int graph, float drawRate, int maxInHand);
+    void resetBridgePlanner();
+    void buildBridges();
+    void buyCarriers();
+    void runFactories();
+    void runPriest();
+    void runCarriers();
+    void scanProductionPlan();
+    /// While the dais-site scan runs the drop scan waits.
+    bool siteScanRunning() const;
+
+    // --- fields ----------------------------------------------------------------------
+    AiSettings settings;
+    int initialised = 0;
+    int firstScanDone = 0;
+    int playerId = 0;
+    int enemyPlayerId = 0;
+    BoardCoord homePoint = invalidCoord;
+    BoardRect homeRect;
+    int fakeDrySpotType = 0;
+    IntList carrierTypes{10};
+    int dearestCost = 0;
+    int homeVortex = 0;
+    int homeGraph = AI_NO_GRAPH;
+    int myPriest = 0;
+    int enemyPriest = 0;
+    int daisSid = 0;
+    int enemyVortex = 0;
+    int enemyGraph = AI_NO_GRAPH;
+    BoardCoord enemyCentre = invalidCoord;
+    BoardRect enemyRect;
+    int factoriesComplete = 0;
+    int enoughCollectors = 0;
+    int enoughGeysers = 0;
+    uint8_t goal = goalNONE;
+    int32_t money = 0;
+
+    IntList carriers{30};
+    IntList weaponSites{6};
+    IntList producers{30};
+    IntList factories{4};
+    IntList factoriesToFill{4};
+    IntList factoriesToUpgrade{4};
+    IntList geysers{40};
+    IntList joinedGeysers{40};
+    IntList ineligibleGeysers{40};
+    IntList yetToConnect{40};
+    IntList givenUpGeysers{40};
+    IntList guardedBlockers{20};
+    IntList hatedAttackers;
+    IntList hatedMore;
+    IntList priestGetters{2};
+
+    int homeTheme = 0;
+    int plannedFactory = 0;
+    int productionPlan[6] = {};
+    int productionPlanCount = 0;
+    int sunShare[4] = {};
+    int attackBudget = 3;
+    int destSid = 0;
+    BoardCoord bridgeEnd = invalidCoord;
+    int bridgeRetries = 1;
+
+    // The drop state.
+    int typeCursor = 0;
+    int dropType = 0;
+    int rotation = 6;
+    int bestWorth = 0;
+    int scanComplete = 0;
+    int needChoice = 1;
+    int laidThisTurn = 0;
+    int focusTarget = 0;
+    int lastTarget = 0;
+    int mustCompleteScan = 0;
+    int blockerRequest = 0;
+    BoardCoord choices[AI_MAX_CHOICES];
+    int choiceTargets[AI_MAX_CHOICES] = {};
+    int totalChoices = 0;
+    int scanX = AI_AREA_MIN, scanY = AI_AREA_MIN;
+
+    double nextMoveTime = 0.0;
+    double nextBridgeTime = 0.0;
+    double producerPause = 0.0;
+    double buildingPause = 0.0;
+    double priestRetryTime = 0.0;
+    double givenUpRetryTime = 0.0;
+    double rechargeTime = 0.0;
+    double getterPause = 0.0;
+    double salvageTime = 0.0;
+
+    // The hand of bridge pieces as the driver hands it over.
+    int handGraph = AI_NO_GRAPH;
+    float handDrawRate = 0.0f;
+    int handSize = 0;
+    int carrierCursor = 0;
+
+    int perTypeCount[AI_TYPE_COUNTS] = {};
+    BoardCoord priestBuildSpot = invalidCoord;
+    int longestManaNeed = 2;
+    DrySpotList drySpots;
+    BoardCoord sendBridgeHere = invalidCoord;
+    int reporting = 0;
+
+private:
+    void noteGenus(int sid, int type, uint32_t genus, int added);
+};
+
+
+#include "core/format.h"
+
+template <class... A>
+void Ai::log(int level, const char* format, const A&... args)
+{
+    if (!reporting)
+        return;
+    char text[1024];
+    xlatSnprintf(text, sizeof text, format, args...);
+    logText(level, text);
+}
+
+template <class... A>
+void Ai::logAction(int level, const char* format, const A&... args)
+{
+    pauseAfterAction();
+    log(level, format, args...);
+}
