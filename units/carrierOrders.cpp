@@ -270,7 +270,7 @@ int Carrier::arrive(int geyserTarget, int receiverTarget)
         return pathKILL;
     const int priestHeld = heldContent(sid, CFF_WHOLE);
     const bool holdsPriest = priestHeld && (::getType(getContentForm(priestHeld)->contentType)->genus & gPRIEST);
-    const bool computer = isComputerOwned(*this);
+    const bool computer = ::isComputerOwned(*this);
     int pickedUp = 0;
     if (getStepAsideCount(sid) == 0)
     {
