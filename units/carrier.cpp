@@ -2,8 +2,6 @@
 #include "units/carrier.h"
 
 #include "core/BaseProcess.h"
-#include "display/Renderer.h"
-#include "ui/menu.h"
 #include "world/squidTable.h"
 
 bool isFalling(int sid)
@@ -25,13 +23,3 @@ int isPriestOrRainWalker(int typeNum)
 }
 
 void startCargoDisplay(int) {} // STAND-IN
-// STAND-IN: the menu under construction at the unit's screen position, without the
-// room its cargo's range needs.
-void openContainerMenu(int sid)
-{
-    ScreenPos p;
-    if (sid > 0 && sid < numSquids)
-        p.fromBoard(getSquid(sid)->x, getSquid(sid)->y);
-    showMenuOnSid(sid, p.x, p.y);
-}
-BoardCoord findCarrierDropSpot(int, int) { return invalidCoord; } // STAND-IN: no carrier drops yet

@@ -7,6 +7,7 @@
 
 class MuxletStream;
 class PathProcess;
+struct InputEvent;
 struct MxPacket;
 
 /// Event of the shared drop delay (it ends at its second tick).
@@ -24,6 +25,15 @@ public:
     int checkHalt() override;
     int arrive(int geyserTarget, int receiverTarget) override;
     float handleMessage(int kind, int param, float interval) override;
+    /// What the unit carries, each with its drop entry for the local player's unit, then
+    /// the damageable squid's entries.
+    void buildMenu() override;
+    /// MoveCarrier (choose the unit for a move order), CarrierDrop (the item's sid in the
+    /// upper 16 bits of the value, 0 the first droppable), CarrierPickUp; only for the
+    /// local player's unit (anyone's in fort mode).
+    int doMenuCommand(const InputEvent& event) override;
+    /// Selects the unit (when it is real), then the world squid's click handling.
+    int onClick(const InputEvent& event) override;
     /// Whether the unit lost the ground under it (a walker off walkable tiles).
     virtual bool checkFooting();
     /// A walker off the ground falls off the board: its walk ends, a held priest is
@@ -116,11 +126,21 @@ void requestPickUp(int sid);
 bool hasDropDelay(int sid);
 /// Shows a carrier's load above it.
 void startCargoDisplay(int sid);
-/// Opens the menu of a container squid at its screen position.
+/// Opens the menu under construction at the unit's screen position; with a cargo item
+/// it opens clear of the item's range, below unless that sticks out further.
 void openContainerMenu(int sid);
-/// Where the carrier would drop a carried piece of the type: a tile point, or
-/// invalidCoord when it has no place for it.
+/// The menu's top for a unit at screen row y: below it by reach pixels, or above it when
+/// a menu of that height would stick out further below the screen than above.
+int containerMenuTop(int y, int reach, int height, int screenHeight);
+/// Where the carrier would drop a carried piece of the type: a bomb at the unit's foot
+/// origin; another piece on the unit's tile when it may stand there, else on the first
+/// straight, then diagonal neighbour strictly inside the board; invalidCoord when none.
 BoardCoord findCarrierDropSpot(int carrierSid, int contentType);
+/// Asks the game server to drop the item (packet 80; 0: the first that is no bomb); a
+/// bomb only while the unit can move and its owner can pay for it, and the unit then
+/// waits five seconds. Answers whether the request was sent.
+bool dropCargo(int unitSid, int itemSid);
+void dropFirstCargo(int unitSid);
 /// Stops the carrier's walk and holds it for seconds after a drop.
 void startDropDelay(int carrierSid, double seconds);
 /// Ends the carrier's pending drop delays (its bomb went off).

@@ -5,6 +5,8 @@
 #include "support/trace_capture.h"
 
 #include "core/selection.h"
+#include "ui/MenuGump.h"
+#include "ui/menu.h"
 #include "core/state.h"
 #include "net/MuxletListener.h"
 #include "net/socket.h"
@@ -248,6 +250,139 @@ TEST_F(UnitOrderTest, TheGameServerTakesAMoveOnlyFromThoseWhoMayGiveIt)
     frames(5.2);
     order(1, waiting->getSid(), 18.0f, 16.0f);
     EXPECT_NE(findPathProcess(waiting->getSid()), 0);
+}
+
+TEST_F(UnitOrderTest, TheMenuOffersToDropWhatTheUnitCarriesWhileItMay)
+{
+    defineType(bombExplodeSmallType, gBOMB, 0, 1, 1);
+    getType(bombExplodeSmallType)->cost = 300.0f;
+    MainSquid* enemy = put(sunWalkerType, 18.0f, 18.0f, 2);
+    struct Case
+    {
+        const char* name;
+        MainSquid* who;
+        float money;
+        int setUp;       ///< 1 paralysed, 2 under a drop delay
+        int dropBomb;    ///< the bomb's drop entry: -1 none, 0 disabled, 1 enabled
+        bool dropHeld;   ///< the held nugget has a drop entry
+    } cases[] = {
+        {"the local player's unit", unit, 1000.0f, 0, 1, true},
+        {"a bomb it cannot pay for", unit, 100.0f, 0, 0, true},
+        {"paralysed", unit, 1000.0f, 1, 0, true},
+        {"waiting after a drop", unit, 1000.0f, 2, 0, true},
+        {"another player's unit", enemy, 1000.0f, 0, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int sid = c.who->getSid();
+        const int bomb = c.who->addContainedType(bombExplodeSmallType, 0, CFF_CARGO, 0, 0);
+        const int nugget = c.who->addContainedType(nuggetType, 0, CFF_WHOLE, 0, 0);
+        setMoney(c.money);
+        if (c.setUp == 1)
+            c.who->stateFlags |= sfPARALYZED;
+        if (c.setUp == 2)
+            startDropDelay(sid, 5.0);
+        MenuGump* m = pushMenu(0);
+        c.who->buildMenu();
+        int dropBomb = -1;
+        bool dropHeld = false, help = false;
+        for (int i = 0; i < m->numItems; ++i)
+        {
+            const MenuItem& item = m->items[i];
+            if (item.command == cmdCarrierDrop && item.value == ((bomb << 16) | sid))
+                dropBomb = (item.flags & MF_DISABLED) ? 0 : 1;
+            dropHeld = dropHeld || (item.command == cmdCarrierDrop && item.value == sid);
+            help = help || (item.command == cmdForceHelp && item.value == bombExplodeSmallType);
+        }
+        popMenu()->kill();
+        EXPECT_EQ(dropBomb, c.dropBomb);
+        EXPECT_EQ(dropHeld, c.dropHeld);
+        EXPECT_TRUE(help) << "the carried bomb's help";
+        c.who->stateFlags &= static_cast<uint8_t>(~sfPARALYZED);
+        cancelDropDelay(sid);
+        frames(0.1);
+        getSquid(bomb)->destroySquid(0);
+        getSquid(nugget)->destroySquid(0);
+    }
+}
+
+TEST_F(UnitOrderTest, ADroppedBombIsAskedForOnlyWhileTheUnitCanMoveAndPay)
+{
+    defineType(bombExplodeSmallType, gBOMB, 0, 1, 1);
+    getType(bombExplodeSmallType)->cost = 300.0f;
+    const int sid = unit->getSid();
+    const int nugget = unit->addContainedType(nuggetType, 0, CFF_WHOLE, 0, 0);
+    const int bomb = unit->addContainedType(bombExplodeSmallType, 0, CFF_CARGO, 0, 0);
+    becomeClient();
+    TraceCapture trace;
+    struct Case
+    {
+        const char* name;
+        int item;
+        float money;
+        bool paralysed;
+        int sentItem; ///< the item packet 80 names, 0 none sent
+        bool waits;   ///< a drop delay runs afterwards
+    } cases[] = {
+        {"a bomb it cannot pay for", bomb, 100.0f, false, 0, false},
+        {"a bomb while paralysed", bomb, 1000.0f, true, 0, false},
+        {"the first thing that is no bomb", 0, 100.0f, false, nugget, false},
+        {"a bomb", bomb, 1000.0f, false, bomb, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setMoney(c.money);
+        if (c.paralysed)
+            unit->stateFlags |= sfPARALYZED;
+        selectSquid(sid, 1, 1);
+        const size_t before = trace.text().size();
+        EXPECT_EQ(dropCargo(sid, c.item), c.sentItem != 0);
+        unit->stateFlags &= static_cast<uint8_t>(~sfPARALYZED);
+        const std::vector<Bytes> out = sent();
+        ASSERT_EQ(out.size(), c.sentItem ? 1u : 0u);
+        if (c.sentItem)
+        {
+            MxPacket80 p(MxPacket::at(const_cast<uint8_t*>(out[0].data())));
+            EXPECT_EQ(p.carrierSid(), sid);
+            EXPECT_EQ(p.contentSid(), c.sentItem);
+        }
+        else
+            EXPECT_NE(trace.text().find("drop of a bomb by sid", before), std::string::npos) << "a refusal says so";
+        EXPECT_EQ(hasDropDelay(sid), c.waits);
+        EXPECT_EQ(getSelectedSid() == 0, c.waits) << "a bomb dropped deselects the unit";
+        deselect();
+    }
+}
+
+TEST(ContainerMenu, TheMenuOpensBelowTheUnitUnlessThatSticksOutFurther)
+{
+    struct Case
+    {
+        int y, reach, height, top;
+    } cases[] = {
+        {100, 48, 200, 148}, // room below
+        {400, 48, 200, 152}, // sticks out below, fits above
+        {240, 0, 480, 240},  // as far out either way: below
+        {300, 48, 400, -148}, // out both ways, less above
+        {50, 32, 440, 82},   // out both ways, less below
+        {440, 32, 300, 108}, // fits above
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(containerMenuTop(c.y, c.reach, c.height, 480), c.top) << c.y << " " << c.reach << " " << c.height;
+}
+
+TEST_F(UnitOrderTest, ABombDropsAtTheUnitsFootAndAPieceWithNoRoomNowhere)
+{
+    defineType(bombExplodeSmallType, gBOMB, 0, 1, 1);
+    const BoardCoord foot = findCarrierDropSpot(unit->getSid(), bombExplodeSmallType);
+    EXPECT_EQ(foot.x, unit->getFootOrigin().x);
+    EXPECT_EQ(foot.y, unit->getFootOrigin().y);
+    // A unit in the sky with nothing around it has nowhere to put a nugget down.
+    MainSquid* balloon = put(windBalloonType, 80.0f, 80.0f, 1);
+    EXPECT_FALSE(findCarrierDropSpot(balloon->getSid(), nuggetType).isValid());
+    EXPECT_FALSE(findCarrierDropSpot(31999, nuggetType).isValid());
 }
 
 } // namespace
