@@ -15,6 +15,7 @@
 #include "pieces/gunSquids.h"
 #include "world/RiftType.h"
 #include "world/RiftTypeNumbers.h"
+#include "world/SquidFinder.h"
 #include "world/SquidHash.h"
 #include "world/spot.h"
 #include "world/squidTable.h"
@@ -105,6 +106,7 @@ TEST_F(BombTest, EachKindActsOnWhatItsFilterNames)
         {"an enemy altar", place(altarType, 58, 46, 2), {true, true, true, false, false, false}},
         {"an enemy outpost", place(outpostType, 62, 46, 2), {true, true, true, true, false, true}},
         {"an enemy residence", place(residenceType, 66, 46, 2), {false, false, false, false, false, false}},
+        {"an enemy sun fence post", place(sunFenceType, 70, 46, 2), {true, true, true, true, false, true}},
         {"a bridge of plain frames", plainBridge, {true, true, true, false, true, true}},
         {"a hardened bridge", hardBridge, {false, true, true, false, true, true}},
     };
@@ -169,6 +171,31 @@ TEST_F(BombTest, TreasonTurnsEnemiesButNeverPriests)
     applyBombHits(b->getSid(), hits, n);
     EXPECT_EQ(cannon->getOwner(), 3);
     EXPECT_EQ(priest->getOwner(), priestOwner);
+}
+
+TEST_F(BombTest, BombsReachFencePostsAndTheirLinksFollow)
+{
+    // Close enough for the smallest of the blasts below to take both.
+    MainSquid* a = place(sunFenceType, 61, 60, 2);
+    MainSquid* b = place(sunFenceType, 63, 60, 2);
+    auto linked = [&] { return fenceMarkLayer(findSquidOfTypeNear(BoardCoord(62, 60), 2, fencemarkType)) != 0; };
+    ASSERT_TRUE(linked());
+    auto blast = [&](int typeNum, int owner) {
+        BombSquid* bomb = this->bomb(typeNum, 62, 60, owner);
+        uint16_t hits[BOMB_MAX_HITS];
+        const int n = collectBlast(bomb->blastCentre(), bomb->getBlastRadius(), bomb, hits, BOMB_MAX_HITS);
+        applyBombHits(bomb->getSid(), hits, n);
+    };
+    place(residenceType, 20, 20, 1);
+    blast(bombParalyzeType, 1);
+    EXPECT_TRUE((a->stateFlags & sfPARALYZED) && (b->stateFlags & sfPARALYZED));
+    EXPECT_FALSE(linked()) << "paralysed posts unlink";
+    blast(bombHealType, 1);
+    EXPECT_TRUE(linked()) << "healed posts link again";
+    blast(bombTreasonType, 3);
+    EXPECT_EQ(a->getOwner(), 3);
+    EXPECT_EQ(b->getOwner(), 3);
+    EXPECT_TRUE(linked()) << "turned together, they stay linked";
 }
 
 TEST_F(BombTest, ForgedBombRecordsAreRefused)
