@@ -98,6 +98,8 @@ void Ai::firstFrame()
     }
     if (const MainSquid* v = getMainSquid(vortex))
         homeTheme = v->getTheme();
+    // Until a factory comes or goes, as many stand as the plan asks for.
+    factoriesComplete = factories.count >= productionPlanCount;
     initialised = 1;
 }
 

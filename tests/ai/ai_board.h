@@ -77,6 +77,9 @@ protected:
             for (int x = ENEMY_X0; x <= ENEMY_X1; ++x)
                 lay(tIsle, x, y, 'A', enemyIsland)->setOwner(ENEMY);
         }
+        // The chunk cells of the islands: x 16..31 and 48..63 of rows 16..31.
+        theChunkMap.getCell(1, 1).islandId = static_cast<uint8_t>(myIsland);
+        theChunkMap.getCell(3, 1).islandId = static_cast<uint8_t>(enemyIsland);
         getPlayer(ME)->island = myIsland;
         getPlayer(ENEMY)->island = enemyIsland;
         for (int id : {ME, ENEMY})
