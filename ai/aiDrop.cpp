@@ -156,7 +156,11 @@ void Ai::dropScan()
 {
     const int level = aiDebugLevel[dbgBUILD];
     if (dropType && !layableFormOf(dropType, true))
+    {
+        // Without a new choice the scan of a type it cannot lay would never end.
         log(level, "Lost ability to build %s", typeName(dropType));
+        needChoice = 1;
+    }
     if (!dropType || needChoice)
     {
         chooseDropType();

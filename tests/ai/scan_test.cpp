@@ -179,3 +179,37 @@ TEST_F(AiBoardTest, ThePerpendicularSearchFindsRoomBesideTheLineAndEndsWithoutIt
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace aitest;
+
+TEST_F(AiBoardTest, ALostTechnologyIsReplacedAtTheNextTurnAndCarriersAreNotChosen)
+{
+    Ai& brain = makeBrain();
+    brain.enemyPlayerId = ENEMY;
+    brain.factoriesComplete = 1;
+    Squid& mine = *getSquid(getPlayerSid(ME));
+    squidtest::defineType(sunWalkerType, gWALKER, TYPE_FLAG_HAS_HIT_POINTS, 1, 1);
+    mine.addContainedType(sunWalkerType, 0, CFF_TELEPORT, addCLIENT, 0);
+    // The walker, a carrier, is bought elsewhere: a turn that picks it picks nothing.
+    for (int turn = 0; turn < 3 && brain.dropType != tArcher; ++turn)
+    {
+        brain.dropScan();
+        EXPECT_NE(brain.dropType, int(sunWalkerType));
+    }
+    EXPECT_EQ(brain.dropType, tArcher);
+    EXPECT_EQ(brain.needChoice, 0);
+    for (int turn = 0; turn < 30; ++turn)
+        brain.dropScan();
+    EXPECT_GT(brain.scanY, AI_AREA_MIN + 20) << "the scan went on";
+
+    // The archer technology goes while its scan runs: the next turn chooses again.
+    getSquid(brain.layableFormOf(tArcher, true))->destroySquid(0);
+    brain.dropScan();
+    EXPECT_EQ(brain.dropType, 0) << "only the walker is left, which it does not lay";
+    EXPECT_LT(brain.scanY, AI_AREA_MIN + 2) << "the scan starts again at the top";
+}
+
+} // namespace
