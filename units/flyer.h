@@ -129,6 +129,8 @@ public:
 protected:
     void startFlight() override;
     int nextFrame(MainSquid& flyer) override;
+    /// Its bolts end when it leaves the target.
+    void onAttack(int on) override;
 
 private:
     double frameAt_ = 0.0;
@@ -157,11 +159,26 @@ FlyerProcess* startFlyerProcess(int flyerSid, float speed, float arrival);
 /// The handler of record 57 on a client: the class follows the flyer type's theme.
 void handleFlyerRecord(int transceiverId, class MuxletStream* stream, struct MxPacket* packet);
 
-/// Every flyer: its process on the game server.
+/// Every flyer: its process on the game server, the sun flyer's wing beat, and the
+/// shadow on the ground that follows it on every peer.
 class FlyerSquid : public Unit
 {
 public:
+    void onDestroy(int popFlags) override;
     void postPop(int popFlags) override;
+
+    /// The shadow squid, 0 without one.
+    int shadow() const { return shadow_; }
+    /// A flyer's shadow: an astral copy of its type showing a frame past the type's own.
+    bool isShadow() const;
+
+private:
+    /// Makes the shadow when the type has one, and puts it under the flyer.
+    void placeShadow();
+    /// Whether shadow_ still names this flyer's shadow (a released sid may be reused).
+    bool hasShadow() const;
+
+    uint16_t shadow_ = 0;
 };
 
 class RainFlyerSquid : public FlyerSquid
@@ -178,9 +195,14 @@ public:
     float handleMessage(int kind, int param, float interval) override;
 };
 
-/// The sun flyer's falling bomb, drawn through the shadow colours.
+/// The sun flyer's falling bomb, drawn through the shadow colours: it darkens what
+/// lies under it.
 class SunFlyerBombSquid : public MainSquid
 {
+public:
+    void postPop(int popFlags) override;
+    int getBaseFrame() override { return -1; }
+    void drawExtra(int screenX, int screenY) override;
 };
 
 void registerFlyerClasses();

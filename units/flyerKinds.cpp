@@ -8,7 +8,10 @@
 #include "core/mxassert.h"
 #include "core/state.h"
 #include "display/effects.h"
+#include "display/VFXDraw.h"
+#include "display/playerColors.h"
 #include "display/sound.h"
+#include "display/soundProcess.h"
 #include "pieces/GunProcess.h"
 #include "world/RiftType.h"
 #include "world/RiftTypeNumbers.h"
@@ -34,6 +37,10 @@ constexpr float RECOIL_STEP = 0.05f;
 constexpr int RAIN_STRIKE_FRAME = 6;
 constexpr int WIND_PULSE_TARGETS = 10;
 constexpr int WIND_SOUND_EVERY = 40;
+/// The depth of flyer shadows: over the pieces on the ground, under every flyer.
+constexpr int FLYER_SHADOW_DEPTH = -26;
+/// The sun aviary's frame with its roof closed under a flyer that has just risen.
+constexpr int SUN_AVIARY_ROOF_FRAME = 10;
 
 bool isLive(int sid)
 {
@@ -189,9 +196,13 @@ int RainFlyerProcess::nextFrame(MainSquid& flyer)
     int f = flyer.getFrame();
     if (frameAt_ <= frameNow)
     {
+        // The next picture of its orientation; the flight step shows it, and its shadow
+        // follows.
         frameAt_ = frameNow + RAIN_FLYER_FRAME_TIME;
-        flyer.stepFrame(1, 0);
-        f = flyer.getFrame();
+        const RiftType& t = *flyer.getRiftType();
+        const int g = flyer.getOrientationIndex();
+        if (t.firstFrameOf[g] >= 0 && t.frameCountOf[g] > 0)
+            f = t.firstFrameOf[g] + (f - t.firstFrameOf[g] + 1) % t.frameCountOf[g];
     }
     if (f == RAIN_STRIKE_FRAME && attacking && isLive(target()) && lastStruck_ != frameCount)
     {
@@ -201,6 +212,12 @@ int RainFlyerProcess::nextFrame(MainSquid& flyer)
             playSoundRecordAt(flyer.x, flyer.y, s, 0, 0);
     }
     return f;
+}
+
+void RainFlyerProcess::onAttack(int on)
+{
+    if (!on)
+        killAttachedProcesses(attachToSid, lightningSystemProcessType);
 }
 
 void RainFlyerProcess::tick()
@@ -238,16 +255,90 @@ int WindFlyerProcess::nextFrame(MainSquid& flyer)
 
 // --- squid classes ------------------------------------------------------------------
 
+bool FlyerSquid::isShadow() const
+{
+    return isAstral() && frame >= getRiftType()->numFrames;
+}
+
+bool FlyerSquid::hasShadow() const
+{
+    if (!shadow_ || !isLive(shadow_) || getSquid(shadow_)->getType() != getType())
+        return false;
+    const auto* s = dynamic_cast<const FlyerSquid*>(getSquid(shadow_));
+    return s && s->isShadow();
+}
+
+void FlyerSquid::onDestroy(int popFlags)
+{
+    if (hasShadow())
+        getSquid(shadow_)->destroySquid(pfCLIENT_POP);
+    shadow_ = 0;
+    Unit::onDestroy(popFlags);
+}
+
+void FlyerSquid::placeShadow()
+{
+    const RiftType* t = getRiftType();
+    if (!hasShadow())
+    {
+        shadow_ = 0;
+        if (!(t->typeFlags & TYPE_FLAG_FLYER_SHADOW) || frame >= t->numFrames)
+            return;
+        Squid* s = createSquid(getType(), allocCLIENT);
+        MainSquid* m = s ? s->asMainSquid() : nullptr;
+        if (!m)
+            return;
+        m->stateFlags |= sfASTRAL;
+        m->depth = FLYER_SHADOW_DEPTH;
+        m->frame = static_cast<uint8_t>(t->numFrames + frame);
+        shadow_ = static_cast<uint16_t>(m->getSid());
+        stampTime(frameNow);
+    }
+    MainSquid& m = *getMainSquid(shadow_);
+    BoardCoord at = getPos();
+    const BoardCoord offset = flyerOffsets(getType()).shadow;
+    at.x += offset.x;
+    at.y += offset.y;
+    // Near the board's edge the shadow stays on it rather than jumping elsewhere.
+    at.clampToBoard();
+    const int shown = t->numFrames + std::min<int>(frame, std::max(0, t->numFrames - 1));
+    const bool first = !m.isInWorld();
+    if (!m.isVoid())
+        m.depop(pfDONT_TRANSMIT);
+    m.frame = static_cast<uint8_t>(std::min(shown, 255));
+    m.popTo(at.x, at.y, pfDONT_TRANSMIT | (first ? pfSTATUS_ASTRAL : 0));
+}
+
 void FlyerSquid::postPop(int popFlags)
 {
-    // The whirlwind's process waits until it has grown (its aviary starts it).
-    if (server && (popFlags & pfCREATE) && getType() != windFlyerType && !isAbstract())
+    if (isShadow())
     {
-        const RiftType* t = getRiftType();
-        const float arrival = getType() == sunFlyerType ? SUN_FLYER_ARRIVAL : RAIN_FLYER_ARRIVAL;
-        startFlyerProcess(getSid(), t->speed, arrival);
+        Unit::postPop(popFlags);
+        return;
+    }
+    if ((popFlags & pfCREATE) && !isAbstract())
+    {
+        // The whirlwind's process waits until it has grown (its aviary starts it).
+        if (server && getType() != windFlyerType)
+        {
+            const RiftType* t = getRiftType();
+            const float arrival = getType() == sunFlyerType ? SUN_FLYER_ARRIVAL : RAIN_FLYER_ARRIVAL;
+            startFlyerProcess(getSid(), t->speed, arrival);
+        }
+        if (getType() == sunFlyerType)
+        {
+            // The roof of its aviary closes under it, the same on every peer.
+            const int home = static_cast<uint16_t>(q);
+            if (isLive(home) && getSquid(home)->getType() == sunAviaryType)
+                getMainSquid(home)->setFrame(SUN_AVIARY_ROOF_FRAME, 0);
+            if (Sound* wings = getRiftType()->sounds[activeSound])
+                if (!findChildOfType(getSid(), soundProcessType, 0, false))
+                    new SoundProcess(getSid(), wings, nullptr, SPF_POSITIONAL);
+        }
     }
     Unit::postPop(popFlags);
+    if (!isVoid() && !isAbstract())
+        placeShadow();
 }
 
 void RainFlyerSquid::deliver(int targetSid, int amount)
@@ -262,7 +353,7 @@ void RainFlyerSquid::deliver(int targetSid, int amount)
 
 void WindFlyerSquid::postPop(int popFlags)
 {
-    if (!isAbstract() && !findChildOfType(getSid(), regularProcessType, 0, false))
+    if (!isAbstract() && !isShadow() && !findChildOfType(getSid(), regularProcessType, 0, false))
         new RegularProcess(0, getSid(), WIND_FLYER_ATTACK_TIME);
     FlyerSquid::postPop(popFlags);
 }
@@ -311,6 +402,18 @@ float WindFlyerSquid::handleMessage(int kind, int param, float interval)
         if (Sound* s = getRiftType()->sounds[activeSound])
             playSoundRecordAt(x, y, s, 0, 0);
     return WIND_FLYER_ATTACK_TIME;
+}
+
+void SunFlyerBombSquid::postPop(int popFlags)
+{
+    stateFlags |= sfOVDRAW;
+    MainSquid::postPop(popFlags);
+}
+
+void SunFlyerBombSquid::drawExtra(int screenX, int screenY)
+{
+    if (const RiftType* t = getRiftType(); t->shapes && frame < t->numFrames)
+        drawShapeRemapped(t->shapes, frame, screenX, screenY, shadowTable);
 }
 
 void registerFlyerClasses()

@@ -267,6 +267,10 @@ struct RiftType
     /// Frame n's shape (its shape header) and the bytes from there to the mapping's
     /// end; null when the type has no such frame.
     const uint8_t* getFrameShape(int frame, size_t* available = nullptr) const;
+    /// The pictures of the shape block that frames may show: the type's frames, and
+    /// for a type with shadows the shadow picture of each after them (shadow frame f +
+    /// numFrames); never more than the block holds.
+    int pictureCount() const;
 
     /// Frame lookup by key; -1 when none.
     int findFrame(int k0, int k1, int variant) const;

@@ -1,6 +1,7 @@
 /// @file The master shape database and the frame pictures and headers of the type records.
 #include "world/shapeDatabase.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -153,9 +154,18 @@ void bindShapeBlock(RiftType& type)
 
 // ---- frame pictures of a type record --------------------------------------------------
 
+int RiftType::pictureCount() const
+{
+    if (!shapes)
+        return 0;
+    // Types with shadows keep one shadow picture per frame after their own frames.
+    const int own = (typeFlags & (TYPE_FLAG_SHADOW | TYPE_FLAG_FLYER_SHADOW)) ? 2 * numFrames : numFrames;
+    return std::min(own, shapeTableCount(shapes));
+}
+
 const uint8_t* RiftType::getFrameShape(int frame, size_t* available) const
 {
-    if (!shapes || frame < 0 || frame >= numFrames || frame >= shapeTableCount(shapes))
+    if (!shapes || frame < 0 || frame >= pictureCount())
         return nullptr;
     const uint8_t* shape = shapeAt(shapes, frame);
     if (shape && available)

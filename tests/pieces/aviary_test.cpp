@@ -9,6 +9,9 @@
 #include "core/debugFlags.h"
 #include "core/state.h"
 #include "display/effects.h"
+#include "display/Renderer.h"
+#include "display/playerColors.h"
+#include "display/ShapeTable.h"
 #include "net/MxPacket.h"
 #include "net/Player.h"
 #include "net/mxtrans.h"
@@ -205,6 +208,9 @@ TEST_F(AviaryTest, TheSunAviaryFlapsRisesLaunchesFoldsAndStartsOverWhenItsFlyerI
     EXPECT_EQ(getMainSquid(flyer)->getOwner(), 1);
     EXPECT_EQ(getFlyerAviary(flyer), aviary->getSid());
     EXPECT_NEAR(getSquid(flyer)->x, 60.45f, 0.5f);
+    EXPECT_EQ(aviary->getFrame(), 10) << "the roof closes under the risen flyer";
+    run(2.5);
+    EXPECT_EQ(aviary->getFrame(), 10) << "and stays shut while the aviary waits";
 
     ASSERT_TRUE(runUntilState(aviary, AVIARY_RESTING, 15.0));
     EXPECT_EQ(aviary->getFrame(), 0) << "the roof closes";
@@ -467,5 +473,99 @@ TEST_F(FlyerTest, RecordsOfFlyersAndAviariesComeOnlyFromTheGameServerForTheirSqu
         << "the copy's class follows the flyer's theme";
     server = boss = 1;
 }
+
+TEST_F(FlyerTest, ARainFlyersBoltEndsWhenItLeavesItsTarget)
+{
+    MainSquid* target = place(sunFactoryType, 60.0f, 60.0f, 2);
+    MainSquid* rain = flyer(rainFlyerType, 58.0f, 56.0f, 1);
+    const int sid = rain->getSid();
+    bool struck = false;
+    for (int i = 0; i < 30 * 20 && !struck; ++i)
+    {
+        run(1.0 / 30);
+        struck = findChildOfType(sid, lightningSystemProcessType, 0, false) != 0;
+    }
+    ASSERT_TRUE(struck) << "it strikes while it hovers";
+    target->destroySquid(pfKILLED);
+    run(1.0 / 30);
+    run(1.0 / 30);
+    EXPECT_EQ(findChildOfType(sid, lightningSystemProcessType, 0, false), 0) << "no bolt into the empty air";
+}
+
+TEST_F(FlyerTest, EveryFlyerCastsItsShadowAndTheBombDarkensWhatLiesUnderIt)
+{
+    struct Case
+    {
+        int type;
+        float x, y;
+    } cases[] = {{sunFlyerType, 6.0f, 4.0f}, {rainFlyerType, 14.0f, 6.0f}, {windFlyerType, 20.0f, 6.0f}};
+    std::vector<MainSquid*> flyers;
+    for (const Case& c : cases)
+        flyers.push_back(place(c.type, c.x, c.y, 1));
+    run(0.2);
+    for (MainSquid* f : flyers)
+    {
+        SCOPED_TRACE(f->getTypeName());
+        const int sid = static_cast<FlyerSquid*>(f)->shadow();
+        ASSERT_TRUE(live(sid));
+        const MainSquid& shadow = *getMainSquid(sid);
+        const RiftType& t = *f->getRiftType();
+        EXPECT_TRUE(shadow.isAstral());
+        EXPECT_TRUE(shadow.isClientSid());
+        EXPECT_EQ(shadow.getType(), f->getType());
+        EXPECT_EQ(shadow.getFrame(), t.numFrames + f->getFrame()) << "the shadow picture of the flyer's frame";
+        const BoardCoord offset = flyerOffsets(f->getType()).shadow;
+        EXPECT_EQ(shadow.getPos(), BoardCoord(f->x + offset.x, f->y + offset.y));
+        FrameHeader h;
+        EXPECT_TRUE(t.getFrameHeader(shadow.getFrame(), h)) << "a shadow frame is a picture of the type";
+        EXPECT_EQ(flyerProcessOf(sid), nullptr) << "a shadow flies no sortie of its own";
+    }
+    // Each shadow shows on the screen: a screen with the flyers and their shadows, and
+    // the same with the shadows out of the world.
+    MainSquid* ground = place(sunFactoryType, 30.0f, 12.0f, 2);
+    fullFrame();
+    const std::vector<uint8_t> withShadows = pixels();
+    writeScreen("pieces", "flyers");
+    for (MainSquid* f : flyers)
+        getMainSquid(static_cast<FlyerSquid*>(f)->shadow())->depop(pfDONT_TRANSMIT);
+    fullFrame();
+    const std::vector<uint8_t> without = pixels();
+    for (MainSquid* f : flyers)
+    {
+        const MainSquid& shadow = *getMainSquid(static_cast<FlyerSquid*>(f)->shadow());
+        ScreenPos at;
+        at.fromBoard(shadow.x, shadow.y);
+        int changed = 0;
+        for (int y = std::max(0, at.y - 40); y < std::min(SCREEN_HEIGHT, at.y + 40); ++y)
+            for (int x = std::max(0, at.x - 60); x < std::min(SCREEN_WIDTH, at.x + 60); ++x)
+                changed += withShadows[size_t(y) * SCREEN_WIDTH + x] != without[size_t(y) * SCREEN_WIDTH + x];
+        EXPECT_GT(changed, 20) << f->getTypeName() << " casts a shadow";
+    }
+
+    // A falling bomb over the factory: every pixel it covers is that pixel darkened.
+    Squid* s = createSquid(sunFlyerBombType, allocCLIENT);
+    MainSquid* bomb = s->asMainSquid();
+    bomb->stateFlags |= sfASTRAL;
+    bomb->popTo(ground->x - 1.0f, ground->y - 1.0f, pfDONT_TRANSMIT | pfSTATUS_ASTRAL);
+    fullFrame();
+    const std::vector<uint8_t> bombed = pixels();
+    writeScreen("pieces", "flyerBomb");
+    int darkened = 0;
+    for (size_t i = 0; i < bombed.size(); ++i)
+        if (bombed[i] != without[i])
+        {
+            ASSERT_EQ(bombed[i], shadowTable[without[i]]) << "pixel " << i % SCREEN_WIDTH << "," << i / SCREEN_WIDTH;
+            ++darkened;
+        }
+    EXPECT_GT(darkened, 10);
+    bomb->destroySquid(0);
+    ground->destroySquid(0);
+
+    // A flyer that goes takes its shadow along.
+    const int shadowOfRain = static_cast<FlyerSquid*>(flyers[1])->shadow();
+    flyers[1]->destroySquid(pfSERVER_POP);
+    EXPECT_FALSE(live(shadowOfRain));
+}
+
 
 } // namespace

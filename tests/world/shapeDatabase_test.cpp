@@ -114,6 +114,40 @@ TEST_F(ShapeDatabaseTest, MoreFramesThanPicturesAreReportedAndNeverRead)
     EXPECT_FALSE(type.getFrameHeader(1, header));
 }
 
+TEST_F(ShapeDatabaseTest, ShadowPicturesAfterTheFramesArePicturesOfTypesWithShadows)
+{
+    // Two frames and five pictures: two shadows after the frames, then one too many.
+    masterShapeDatabase.adopt(
+        buildShapeDatabase({{{1, 1, 1.0f}, {2, 2, 1.0f}, {3, 3, 2.0f}, {4, 4, 3.0f}, {5, 5, 4.0f}}}));
+    masterShapeDatabase.findBlocks(1);
+    struct Case
+    {
+        const char* what;
+        uint32_t flags;
+        int pictures; ///< frames that have a picture
+    } cases[] = {
+        {"no shadows: the frames only", 0, 2},
+        {"shadows under the piece", TYPE_FLAG_SHADOW, 4},
+        {"a flyer's shadow on the ground", TYPE_FLAG_FLYER_SHADOW, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RiftType& type = bound(0, 2);
+        type.typeFlags = c.flags;
+        EXPECT_EQ(type.pictureCount(), c.pictures);
+        FrameHeader header;
+        for (int frame = 0; frame < 6; ++frame)
+            EXPECT_EQ(type.getFrameHeader(frame, header), frame < c.pictures) << "frame " << frame;
+    }
+    // A block shorter than its shadows gives only what it holds.
+    masterShapeDatabase.adopt(buildShapeDatabase({{{1, 1, 1.0f}, {2, 2, 1.0f}, {3, 3, 2.0f}}}));
+    masterShapeDatabase.findBlocks(1);
+    RiftType& type = bound(0, 2);
+    type.typeFlags = TYPE_FLAG_FLYER_SHADOW;
+    EXPECT_EQ(type.pictureCount(), 3);
+}
+
 TEST_F(ShapeDatabaseTest, DamagedDirectoryLeavesTheTypeWithoutShapes)
 {
     struct Damage
