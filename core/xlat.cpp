@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -288,8 +289,12 @@ int loadLanguageFile(int which, const char* fileName)
 
 int loadTranslations()
 {
-    loadLanguageFile(LANG_GERMAN, buildPath(FS_DIR, "d", FS_NAME, "xlat.german", 0));
-    loadLanguageFile(LANG_PORTUGUESE, buildPath(FS_DIR, "d", FS_NAME, "xlat.portuguese", 0));
+    // One file for every language the language menu offers but the program's own.
+    for (int language = LANG_ENGLISH + 1; language < NUM_LANGUAGES; ++language)
+    {
+        const std::string name = std::string("xlat.") + languageName(language);
+        loadLanguageFile(language, buildPath(FS_DIR, "d", FS_NAME, name.c_str(), 0));
+    }
     return 1;
 }
 

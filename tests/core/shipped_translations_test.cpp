@@ -1,7 +1,7 @@
 /// @file The translation files of the generated data set: every entry takes the
 /// arguments of its text, so that none is thrown away at run time; the files load,
-/// translate the texts they hold and leave every other text, and every language without
-/// a file, with the text the program has.
+/// translate the texts they hold and leave every other text, and the program's own
+/// language, with the text the program has.
 #include "core/BaseFile.h"
 #include "core/ConfigInterface.h"
 #include "core/xlat.h"
@@ -69,10 +69,18 @@ protected:
 
 TEST_F(ShippedTranslations, EveryEntryTakesTheArgumentsOfItsText)
 {
-    for (const char* language : {"german", "portuguese"})
+    // Every file translates the same texts: a text added to one is added to all.
+    std::vector<std::string> keys;
+    for (const auto& entry : entries(buildDir + "/d/xlat.german"))
+        keys.push_back(entry.first);
+    EXPECT_GT(keys.size(), 40u);
+    for (const char* language : {"french", "german", "spanish", "japanese", "portuguese"})
     {
         const auto all = entries(buildDir + "/d/xlat." + language);
-        EXPECT_GT(all.size(), 40u) << language;
+        std::vector<std::string> own;
+        for (const auto& entry : all)
+            own.push_back(entry.first);
+        EXPECT_EQ(own, keys) << language;
         for (const auto& [key, text] : all)
         {
             EXPECT_FALSE(text.empty()) << language << ": " << key;
@@ -93,8 +101,12 @@ TEST_F(ShippedTranslations, TextsAreTranslatedAndFallBackToTheProgramsOwn)
         {LANG_GERMAN, "Отмена", "Abbrechen"},
         {LANG_PORTUGUESE, "Отмена", "Cancelar"},
         {LANG_GERMAN, "Salvage costs %d~[IfortGump.3]", "Abbau kostet %d~[IfortGump.3]"},
+        {LANG_FRENCH, "Отмена", "Annuler"},
+        {LANG_SPANISH, "Отмена", "Cancelar"},
+        {LANG_JAPANESE, "Отмена", "Kyanseru"},
+        {LANG_FRENCH, " Уровень %s", " Niveau %s"},
         {LANG_GERMAN, "a text no file holds", "a text no file holds"},
-        {LANG_FRENCH, "Отмена", "Отмена"},
+        {LANG_JAPANESE, "a text no file holds", "a text no file holds"},
         {LANG_ENGLISH, "Отмена", "Отмена"},
     };
     for (const Case& c : cases)

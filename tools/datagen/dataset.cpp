@@ -101,7 +101,7 @@ void copyShippedFiles(DataContext& ctx)
         std::string ext = path.extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         if (ext == ".cfg" || ext == ".txt" || ext == ".type" || ext == ".html" || ext == ".dat" || ext == ".german" ||
-            ext == ".portuguese")
+            ext == ".portuguese" || ext == ".french" || ext == ".spanish" || ext == ".japanese")
             bytes = utf8ToCp1251(bytes.c_str());
         std::string relative = path.lexically_relative(root).generic_string();
         ctx.writeData(relative, std::vector<uint8_t>(bytes.begin(), bytes.end()));
