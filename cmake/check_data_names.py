@@ -5,7 +5,8 @@ The code of the game folders is scanned for the names it hands to the data: tell
 (showTell and its relatives, with literal names, formatted names and names a helper
 function returns), help topics, sound and music files, palettes, screen pictures, type
 names and frames of "~[Itype.frame]" pictures, and configuration keys whose text is read
-without a default. Each is looked up in a generated data directory; every name the data
+without a default. The tell texts themselves are followed too: the tells and missions
+their buttons, menus, time-outs, command tags and "cmd:" links name must exist. Each is looked up in a generated data directory; every name the data
 set lacks is printed on a line of its own and the check exits with 1.
 
 Usage: check_data_names.py ROOT DATADIR. ROOT holds the game's folders, DATADIR is the
@@ -323,6 +324,38 @@ def type_frames(data_dir):
     return types
 
 
+# Directives of tell texts and the command tags and "cmd:" links of their mark-up:
+# (pattern, group of the command, group of its argument).
+TELL_TEXT_COMMANDS = (
+    (re.compile(r"\$(?:Button|ButtonInstant|Menu|Timeout|OnExit|Key)[ \t]*=[ \t]*([^,\n]+),([^,\n]+),([^$ \n]+)"), 2, 3),
+    (re.compile(r"\$Checked[ \t]*=[ \t]*([^,\n]+),([^,\n]+),([^,\n]+),([^,\n]+),([^$ \n]+)"), 2, 3),
+    (re.compile(r"<\$(\w+)#([^>]*)>"), 1, 2),
+    (re.compile(r"cmd:(\w+)#([^\\\"'>\s]+)", re.I), 1, 2),
+)
+# Commands whose argument names a tell, and those whose argument names a mission.
+TELL_COMMANDS = {"tell", "run"}
+MISSION_COMMANDS = {"missionbegin", "startdemo"}
+
+
+def commands_in_tell_text(text):
+    """(command, argument) of every command a tell text can post."""
+    text = text.replace("`n", "\n")
+    for pattern, command, argument in TELL_TEXT_COMMANDS:
+        for m in pattern.finditer(text):
+            yield m.group(command).strip(), m.group(argument).strip()
+
+
+def names_in_tells(texts):
+    """(tell name, kind, name) of the tells and missions the texts name; arguments
+    made of references ("{param.1}") are left out."""
+    for tell, text in texts.items():
+        for command, argument in commands_in_tell_text(text):
+            kind = command.lower()
+            if "{" in argument or kind not in TELL_COMMANDS | MISSION_COMMANDS:
+                continue
+            yield tell, "tell" if kind in TELL_COMMANDS else "mission", argument
+
+
 def check(root, data_dir):
     files = list(code_files(root))
     data = DataSet(data_dir)
@@ -341,6 +374,22 @@ def check(root, data_dir):
         pattern = name_pattern(bare)
         if not any(pattern.fullmatch(k) for k in tells):
             missing.append(f"tell {name} ({rel})")
+
+    # Tells and missions named inside tell texts: those of the tell file must be in it,
+    # those of a mission file in the mission's own tells or the tell file.
+    mission_dir = os.path.dirname(tell_file) if tell_file else None
+    mission_names = {f[:-4].lower() for f in data.files_in(mission_dir) if f.endswith(".cfg")} if mission_dir else set()
+    sources = [(os.path.basename(tell_file) if tell_file else "", tells, tells)]
+    for f in sorted(os.listdir(mission_dir) if mission_dir and os.path.isdir(mission_dir) else ()):
+        if f.lower().endswith(".cfg") and os.path.join(mission_dir, f) != tell_file:
+            own = read_config_keys(os.path.join(mission_dir, f)) or {}
+            sources.append((f, own, {**tells, **own}))
+    for file_name, texts, known in sources:
+        for tell, kind, name in sorted(set(names_in_tells(texts))):
+            bare = bare_tell_name(name)
+            found = bare.lower() in known if kind == "tell" else name.lower() in mission_names
+            if not found:
+                missing.append(f"{kind} {name} (tell {tell} in {file_name})")
 
     # Help topics: "<name>Help" texts of the code and the names gumps are given.
     help_file = data.path_of("Quick Help Spec")

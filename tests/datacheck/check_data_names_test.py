@@ -17,11 +17,19 @@ SETUP = (
     'GifOutSpec = "{GifOutName}" // screen shots\n'
 )
 
+# Tells whose texts name tells and missions: by buttons, menus, a tag and a link.
+TELLS_NAMING_TELLS = (
+    'Choice = "Выбор`n$Button=Правила,Tell,Rules $Menu=Урок,MissionBegin,Lesson1 $Button=Ранг,Tell,NewRank(5) '
+    '$Button=Назад,Tell,{param.1}"\n'
+    'Rules = "<a href=\\"cmd:Tell#Greeting\\">Привет</a><$Run#Intro>"\nGreeting = "x"\nIntro = "y"\n'
+)
+
 # The data every case starts from; a case may replace or drop (None) a file.
 BASE_DATA = {
     "d/setup.cfg": SETUP,
     "d/missions/tell.cfg": 'Hello = "Привет"\nNewRank = "{param.1}"\nBattleOver1 = "Победа"\n'
-                           'Picked = "x"\nWarnTaken = "y"\n',
+                           'Picked = "x"\nWarnTaken = "y"\n' + TELLS_NAMING_TELLS,
+    "d/missions/Lesson1.cfg": 'A. = "Шаг`n$Timeout=5,Tell,B. $Button=Дальше,Run,Hello"\nB. = "Ещё"\n',
     "d/help.html": '<name "F1Help">Справка<name "minimapGumpHelp">Карта<name "fortGumpType"><info>',
     "d/sound/boom.wav": "",
     "d/sound/geyserMined1.wav": "",
@@ -48,11 +56,13 @@ BASE_CODE = {
     ),
 }
 
+BASE_TELLS = BASE_DATA["d/missions/tell.cfg"]
+
 CASES = [
     # (what, code files added or replaced, data files added, replaced or dropped, expected)
     ("every name present", {}, {}, []),
     ("a literal tell missing", {}, {"d/missions/tell.cfg": 'NewRank = "x"\nBattleOver1 = "x"\nPicked = "x"\nWarnTaken = "x"\n'},
-     ["missing tell Hello (ui/screen.cpp)"]),
+     ["missing tell Hello (ui/screen.cpp)", "missing tell Hello (tell a. in Lesson1.cfg)"]),
     ("a tell with arguments is found by its bare name only", {},
      {"d/missions/tell.cfg": 'Hello = "x"\nNewRank(%s) = "x"\nBattleOver1 = "x"\nPicked = "x"\nWarnTaken = "x"\n'},
      ["missing tell NewRank(%s) (ui/screen.cpp)"]),
@@ -65,7 +75,8 @@ CASES = [
     ("no tell file", {}, {"d/missions/tell.cfg": None},
      ["missing tell Hello (ui/screen.cpp)", "missing tell NewRank(%s) (ui/screen.cpp)",
       "missing tell BattleOver%d (ui/screen.cpp)", "missing tell Picked (ui/screen.cpp)",
-      "missing tell WarnTaken (ui/screen.cpp)", "missing tell file {root}/d/missions/tell.cfg"]),
+      "missing tell WarnTaken (ui/screen.cpp)", "missing tell file {root}/d/missions/tell.cfg",
+      "missing tell Hello (tell a. in Lesson1.cfg)"]),
     ("sounds, music and a picture missing", {},
      {"d/sound/boom.wav": None, "d/sound/geyserMined1.wav": None, "d/music/calm.mus": None,
       "d/pictures/victory.gif": None},
@@ -82,6 +93,15 @@ CASES = [
      {"net/badges.cpp": 'constexpr const char* kBadgeTypeNames[2] = {"fortGump", "sunArcher"};\n'
                         'int t = findTypeNum("priest");\n'}, {},
      ["missing type priest (net/badges.cpp)", "missing type sunArcher (net/badges.cpp)"]),
+    ("a tell and a mission that tell texts name missing", {},
+     {"d/missions/tell.cfg": BASE_TELLS.replace('Rules = "', 'Regeln = "'), "d/missions/Lesson1.cfg": None},
+     ["missing tell Rules (tell choice in tell.cfg)", "missing mission Lesson1 (tell choice in tell.cfg)"]),
+    ("tells named by a command tag and a link", {},
+     {"d/missions/tell.cfg": BASE_TELLS.replace('Greeting = "x"\nIntro = "y"\n', "")},
+     ["missing tell Greeting (tell rules in tell.cfg)", "missing tell Intro (tell rules in tell.cfg)"]),
+    ("a mission's tell names its own tells or those of the tell file", {},
+     {"d/missions/Lesson1.cfg": 'A. = "$Timeout=5,Tell,B. $Button=Дальше,Run,Hello $OnExit=x,Tell,Bye"\n'},
+     ["missing tell B. (tell a. in Lesson1.cfg)", "missing tell Bye (tell a. in Lesson1.cfg)"]),
     ("a key read without a default, and one written before it is read", {},
      {"d/setup.cfg": SETUP.replace('GifOutSpec = "{GifOutName}" // screen shots\n', "")},
      ["missing configuration key GifOutSpec (ui/screen.cpp)"]),
