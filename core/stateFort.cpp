@@ -139,6 +139,10 @@ void enterFortState(int state)
     }
     int result = 0;
     int keptTechnology = showBattleOutcome(state, result);
+    // The title and outcome pictures lie under the start screen; a fort opened in its
+    // place would be hidden behind them.
+    if (state == S_FORT_META_INIT && !keptTechnology && getConfigInt("openFortWithoutTell"))
+        setBackdrop("");
     bool editor = state == S_FORT_INIT || state == S_FORT_CREATE;
 
     if (inBattleMode && curState.state == S_BATT_RUNNING)

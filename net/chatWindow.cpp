@@ -174,7 +174,7 @@ static int showOrHide(bool show)
     ChatGump* w = window();
     if (!w)
         return 0;
-    const int answer = w->passEventUp(cmdToggleBottomGump, show ? 1 : 0, 0);
+    const int answer = w->passEventUp(cmdToggleBottomGump, w->uniqueHandle, show ? 1 : 0);
     if (!answer && ((w->flags & GF_SHOWN) != 0) != show)
     {
         voidIfPlaced(w);

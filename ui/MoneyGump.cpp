@@ -387,13 +387,14 @@ int MoneyGump::handleEvent(const InputEvent& event, int px, int py)
 
 // --- Finding and refreshing ---------------------------------------------------------------------
 
-MoneyGump* createMoneyGump()
+MoneyGump* createMoneyGump(Gump* parent)
 {
-    if (!rootGump) return nullptr;
+    if (!parent) parent = rootGump;
+    if (!parent) return nullptr;
     if (MoneyGump* old = findMoneyGump()) old->kill();
     auto* g = new MoneyGump();
     moneyGumpHandle = g->uniqueHandle;
-    g->place(0, 0, rootGump, 0);
+    g->place(0, 0, parent, 0);
     return g;
 }
 

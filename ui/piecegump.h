@@ -78,8 +78,9 @@ class MoneyGump : public Gump
     std::string labelText; ///< what the label shows now
 };
 
-/// Creates the money gump under the root (the one there was goes first); answers it.
-MoneyGump* createMoneyGump();
+/// Creates the money gump under the parent (null: the root; the one there was goes
+/// first); answers it.
+MoneyGump* createMoneyGump(Gump* parent = nullptr);
 /// The money gump, or null.
 MoneyGump* findMoneyGump();
 /// Re-places the money gump at its own position (nothing without one).

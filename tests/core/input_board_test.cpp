@@ -55,6 +55,9 @@ protected:
         inputEventHook = keep;
         windowActive = 1;
         createRenderer();
+        // A game screen built by an earlier test leaves its board view behind.
+        viewRect = ViewArea{};
+        viewBox = ViewBox{};
         centerViewOn(128, 128);
         pointAt(320, 240);
     }
