@@ -12,6 +12,11 @@ struct MxPacket;
 
 /// Event of the shared drop delay (it ends at its second tick).
 inline constexpr int DROP_DELAY_EVENT = 1171;
+/// Local timers of carriers: the cargo display, the rain walker's look whether it stands
+/// on a bridge, and the end of a carried bomb's hold sound.
+inline constexpr int CARGO_DISPLAY_EVENT = 1169, BRIDGE_TIMER_EVENT = 1170, HOLD_SOUND_EVENT = 1172;
+/// How a squid's contents changed (onContentsChanged).
+inline constexpr int CONTENT_ADDED = 1, CONTENT_REMOVED = 2;
 /// The most step-asides in a row; the next one is refused.
 inline constexpr int MAX_STEP_ASIDES = 3;
 /// The direction of a step-aside that searches the surfaces around the unit.
@@ -25,6 +30,14 @@ public:
     int checkHalt() override;
     int arrive(int geyserTarget, int receiverTarget) override;
     float handleMessage(int kind, int param, float interval) override;
+    /// On the game server a carried cargo item goes back into the ground somewhere;
+    /// then the damageable squid's destroy.
+    void onDestroy(int popFlags) override;
+    /// A bomb taken gives a lightning and thunder (and the local player its hold sound),
+    /// a priest taken the local player the unit's capture sound, a priest let go the
+    /// sound of its freedom; what is taken shows above the unit. Nothing during a
+    /// hand-over.
+    void onContentsChanged(int formSid, int how) override;
     /// What the unit carries, each with its drop entry for the local player's unit, then
     /// the damageable squid's entries.
     void buildMenu() override;
@@ -42,9 +55,19 @@ public:
 
 private:
     float fallStep(int tick, float interval);
+    float holdSoundStep(int tick);
     /// A rain walker looks for something to take; any other unit asks the rain walkers
     /// on its tile whether they take from it. haltALREADY_DEAD after a theft.
     int stealCheck();
+};
+
+/// The rain walker steps off a bridge it stands idle on (the game server looks once a
+/// second).
+class RainWalker : public Carrier
+{
+public:
+    void postPop(int popFlags) override;
+    float handleMessage(int kind, int param, float interval) override;
 };
 
 /// Where a held priest of that home player comes down when its carrier falls or is

@@ -174,6 +174,8 @@ float Carrier::handleMessage(int kind, int param, float interval)
     // The drop delay ticks once as it starts and ends at its second tick.
     if (kind == DROP_DELAY_EVENT)
         return param >= 1 ? 0.0f : interval;
+    if (kind == HOLD_SOUND_EVENT)
+        return holdSoundStep(param);
     return Unit::handleMessage(kind, param, interval);
 }
 

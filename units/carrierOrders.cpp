@@ -449,7 +449,7 @@ void handlePickUpPacket(int transceiverId, MuxletStream*, MxPacket* packet)
 
 void registerCarrierClasses()
 {
-    for (int type : {sunWalkerType, windWalkerType, rainWalkerType, bulfType, sunBalloonType, windBalloonType,
-                     rainBalloonType})
+    for (int type : {sunWalkerType, windWalkerType, bulfType, sunBalloonType, windBalloonType, rainBalloonType})
         setSquidFactory(type, &buildSquidClass<Carrier>);
+    setSquidFactory(rainWalkerType, &buildSquidClass<RainWalker>);
 }

@@ -2,13 +2,15 @@
 /// server walks there, and the player's copy, replaying the path record, stands where
 /// the game server's stands at the same times since each peer began the walk, and
 /// arrives at the same point after the same time. Orders from a player who does not own
-/// the unit move nothing.
+/// the unit move nothing. A carrier destroyed with a bomb leaves a buried item in its
+/// place somewhere, the same one on every peer.
 #include "battle_peers.h"
 
 #include <array>
 #include <cmath>
 #include <csignal>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -127,6 +129,45 @@ TEST_F(BattleWalkTest, ThePlayersCopyWalksWhereTheGameServersWalks)
         EXPECT_LE(apart, server.speed * std::abs(at[0] - there[0]) + 2e-3);
         EXPECT_LT(at[0] - k * 0.25, 0.2) << "the copy's frames keep up with its clock";
     }
+}
+
+/// The sids of the FOUND line the peer answers for a type.
+std::set<int> found(Peer& p, const std::string& type)
+{
+    p.send("find " + type);
+    std::istringstream in(p.waitFor("FOUND").substr(5));
+    std::set<int> sids;
+    std::string item;
+    while (in >> item)
+        sids.insert(std::stoi(item.substr(0, item.find(':'))));
+    return sids;
+}
+
+TEST_F(BattleWalkTest, ACarrierDestroyedWithABombLeavesABuriedItemOnEveryPeer)
+{
+    host.send("unit 2");
+    std::istringstream in(host.waitFor("UNIT").substr(5));
+    int sid = 0;
+    in >> sid;
+    ASSERT_GT(sid, 0) << "no walkable land on the board";
+    host.send("cargo " + std::to_string(sid) + " bombExplodeSmall");
+    ASSERT_EQ(host.waitFor("CARGO"), "CARGO " + std::to_string(sid));
+    const std::set<int> before = found(host, "buried");
+    EXPECT_EQ(found(player, "buried"), before);
+
+    host.send("kill " + std::to_string(sid));
+    ASSERT_NE(host.waitFor("KILLED"), "");
+    const std::set<int> after = found(host, "buried");
+    ASSERT_EQ(after.size(), before.size() + 1) << "the bomb went back into the ground";
+    // The player's board hears of it: the same buried item, and the unit gone.
+    std::set<int> seen;
+    for (int i = 0; i < 50 && seen != after; ++i)
+    {
+        player.drain(100);
+        seen = found(player, "buried");
+    }
+    EXPECT_EQ(seen, after);
+    EXPECT_EQ(found(player, "sunWalker").count(sid), 0u);
 }
 
 } // namespace

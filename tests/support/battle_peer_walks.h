@@ -7,6 +7,8 @@
 ///                         graph: "UNIT sid x y goalX goalY"
 ///   order SID X Y         packet 64 to the game server, as the player's click sends it
 ///   find TYPENAME         "FOUND sid:type ..." of the live server squids of the type
+///   cargo SID TYPENAME    (game server) the unit carries a piece of the type: "CARGO sid"
+///   kill SID              (game server) the squid is destroyed by a hit: "KILLED sid"
 ///   track SID             reports the unit's walks from now on:
 ///     "WALK sid vertices duration speed"   when a walk starts on this peer
 ///     "POSE sid k x y"                     its pose k * 0.25 s after its start
@@ -167,6 +169,23 @@ inline bool command(const std::string& line, bool isServer, const Report& say)
             if (MainSquid* m = liveUnit(sid); m && m->getType() == type)
                 found += " " + std::to_string(sid) + ":" + std::to_string(type);
         say(found);
+    }
+    else if (isServer && line.rfind("cargo ", 0) == 0)
+    {
+        char name[64] = {};
+        int sid = 0;
+        MainSquid* m = std::sscanf(line.c_str() + 6, "%d %63s", &sid, name) == 2 ? liveUnit(sid) : nullptr;
+        const int type = m ? findTypeNum(name) : 0;
+        if (m && type > 0)
+            m->addContainedType(type, 0, CFF_CARGO, 0, 0);
+        say("CARGO " + std::to_string(m && type > 0 ? sid : 0));
+    }
+    else if (isServer && line.rfind("kill ", 0) == 0)
+    {
+        const int sid = std::atoi(line.c_str() + 5);
+        if (MainSquid* m = liveUnit(sid))
+            m->destroySquid(pfKILLED);
+        say("KILLED " + std::to_string(sid));
     }
     else if (line.rfind("track ", 0) == 0)
     {

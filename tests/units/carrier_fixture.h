@@ -37,13 +37,14 @@ protected:
         clearManaProducers();
         defineType(sunWalkerType, gWALKER, TYPE_FLAG_HAS_HIT_POINTS, 1, 1);
         defineType(windBalloonType, gBALLOON, TYPE_FLAG_HAS_HIT_POINTS, 1, 1);
+        defineType(rainWalkerType, gWALKER, TYPE_FLAG_HAS_HIT_POINTS, 1, 1);
         defineType(priestType, gPRIEST | gWALKER, TYPE_FLAG_HAS_HIT_POINTS, 1, 1);
         defineType(geyserType, gGEYSER, 0, 3, 3);
         defineType(nuggetType, gNUGGET, 0, 1, 1);
         defineType(windVortexType, gVORTEX, 0, 2, 2);
         defineType(outpostType, 0, 0, 2, 2);
         defineType(emptyGeyserType, 0, 0, 1, 1);
-        for (int t : {sunWalkerType, windBalloonType, priestType})
+        for (int t : {sunWalkerType, windBalloonType, priestType, rainWalkerType})
         {
             getType(t)->speed = 4.0f;
             getType(t)->turningSpeed = 360.0f;

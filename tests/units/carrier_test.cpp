@@ -129,4 +129,58 @@ TEST_F(CarrierTest, TheReceiverIsTheOneReachedSoonestAndTheGeyserTheOneNearestTo
     EXPECT_EQ(walkToReceiver(brainUnit->getSid(), openWay->getSid()), nullptr);
 }
 
+TEST_F(CarrierTest, ARainWalkerStepsOffABridgeItStandsIdleOn)
+{
+    layRows(10, 10, {"AAAAAaaaaaAAAAA"});
+    struct Case
+    {
+        const char* name;
+        float x;
+        bool walking, server, steps;
+    } cases[] = {
+        {"idle on a bridge", 17.0f, false, true, true},
+        {"idle on an island", 12.0f, false, true, false},
+        {"walking over a bridge", 17.0f, true, true, false},
+        {"a client's copy", 17.0f, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MainSquid* walker = put(rainWalkerType, c.x, 10.0f, 1);
+        const int sid = walker->getSid();
+        if (c.walking)
+            startPathProcess(sid, c.x + 5.0f, 10.0f, 1, 0, 0, 0);
+        const int walk = findPathProcess(sid);
+        boss = server = c.server ? 1 : 0;
+        frames(1.1);
+        boss = server = 1;
+        const int now = findPathProcess(sid);
+        EXPECT_EQ(now != 0 && now != walk, c.steps);
+        if (c.steps)
+            EXPECT_EQ(getStepAsideCount(sid), 1);
+        walker->destroySquid(0);
+    }
+}
+
+TEST_F(CarrierTest, AUnitWhoseGroundGoesWalksToTheNearestSurfaceOfItsGraph)
+{
+    // Its own tile is a surface too, but the walk goes at least a tile.
+    layRows(10, 10, {"AAA.AAA"});
+    MainSquid* unit = put(sunWalkerType, 12.0f, 10.0f, 1);
+    returnToSurface(unit->getSid());
+    PathProcess* p = getPathProcess(unit->getSid());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->path.vertices[p->path.nVert - 1][0], 11.0f) << "the nearest of its graph, not across the gap";
+    EXPECT_EQ(p->path.vertices[p->path.nVert - 1][1], 10.0f);
+    p->kill(0);
+    // Over the sky there is no graph to go back to, and a client leaves it to the game server.
+    MainSquid* adrift = put(sunWalkerType, 40.0f, 40.0f, 1);
+    returnToSurface(adrift->getSid());
+    EXPECT_EQ(findPathProcess(adrift->getSid()), 0);
+    boss = server = 0;
+    returnToSurface(unit->getSid());
+    boss = server = 1;
+    EXPECT_EQ(findPathProcess(unit->getSid()), 0);
+}
+
 } // namespace
