@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "core/BaseFile.h"
 #include "core/ConfigInterface.h"
 #include "core/archive.h"
+#include "core/config.h"
+#include "core/mxassert.h"
 #include "display/Raster.h"
 #include "display/ShapeTable.h"
 #include "typeTestSupport.h"
@@ -26,6 +29,7 @@
 #include "world/RiftTypeTable.h"
 #include "world/frameLookup.h"
 #include "world/shapeDatabase.h"
+#include "world/template.h"
 
 namespace fs = std::filesystem;
 
@@ -494,6 +498,48 @@ TEST(DataSetArchive, HoldsTheGeneratedFilesAsTheDataDirectoryDoes)
     EXPECT_TRUE(names.count("\\d\\fenceShield.type"));
     EXPECT_TRUE(names.count("\\d\\sunny.col"));
     freeArchiveLists();
+    setBasePath("");
+}
+
+TEST(DataSetMissions, EveryMissionBeginsOnAFortWithAHomeIsland)
+{
+    // The fort a mission names ("loadFort", else its own name) must be there for the
+    // mission to start; one that refers to a setting is the player's own.
+    setBasePath(buildDir.c_str());
+    theConfiguration.clear();
+    ASSERT_EQ(theConfiguration.loadFile("d\\setup.cfg"), 1);
+    const int reportsBefore = assertReportCount;
+    int forts = 0;
+    for (const auto& entry : fs::directory_iterator(dataDir / "missions"))
+    {
+        const std::string mission = entry.path().stem().string();
+        if (mission == "tell")
+            continue;
+        SCOPED_TRACE(mission);
+        Configuration settings("mission");
+        ASSERT_EQ(settings.loadFile(("d\\missions\\" + mission + ".cfg").c_str()), 1);
+        const char* text = settings.getText();
+        if (text && std::strstr(text, "loadFort = \"{"))
+            continue;
+        char named[LONGEST_SYMBOL] = {};
+        const std::string fort = settings.get("mission.loadFort", named) && named[0] ? named : mission;
+        Template t;
+        ASSERT_EQ(t.open(("d\\" + fort + ".fort").c_str()), 1) << fort;
+        Terr list[NUM_TERRITORIES];
+        t.readTerrList(list);
+        EXPECT_TRUE(list[0].isInUse() && list[0].isOwn());
+        EXPECT_EQ(list[0].shape(), 7) << "a new player's home territory";
+        EXPECT_EQ(list[0].xChunkCoord(), 1);
+        EXPECT_EQ(list[0].yChunkCoord(), 1);
+        EXPECT_NE(list[0].seed(), 0);
+        for (int i = 1; i < NUM_TERRITORIES; ++i)
+            EXPECT_FALSE(list[i].isInUse()) << i;
+        t.close();
+        ++forts;
+    }
+    EXPECT_GE(forts, 7) << "the lessons and the demo";
+    EXPECT_EQ(assertReportCount, reportsBefore);
+    theConfiguration.clear();
     setBasePath("");
 }
 

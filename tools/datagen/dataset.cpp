@@ -14,6 +14,7 @@
 #include "tools/datagen/contactSheet.h"
 #include "tools/datagen/helpFile.h"
 #include "tools/datagen/islandPreview.h"
+#include "tools/datagen/missionForts.h"
 #include "tools/datagen/palette.h"
 #include "tools/datagen/shapeDatabase.h"
 #include "tools/datagen/typeFiles.h"
@@ -139,6 +140,7 @@ const std::vector<DataStep>& dataSteps()
         {"help file", writeHelp},
         {"palettes", writePalettes},
         {"shape database", writeShapes},
+        {"mission forts", writeMissionForts},
     };
     return steps;
 }
