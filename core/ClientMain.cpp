@@ -37,6 +37,7 @@
 #include "net/Player.h"
 #include "net/chat.h"
 #include "net/httpServer.h"
+#include "net/metaDisplay.h"
 #include "net/badges.h"
 #include "net/lobbyLists.h"
 #include "net/muxletRegistry.h"
@@ -244,6 +245,7 @@ int startUpAndRun(std::string commandLine)
     trace(29, "init types\n");
     initTypes();
     registerWorldSquidClasses();
+    registerMetaSquidClasses();
     registerManaDisplayClasses();
     registerGunClasses();
     registerBarrierClasses();

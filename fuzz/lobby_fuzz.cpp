@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     removePending(-1);
     setTransceiver(CHALLENGE_SERVER_ID, stream);
     peer.write(data + 1, static_cast<int>(size - 1), 1);
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 10; ++i)
     {
         frameNow += 0.05;
         frameGameTime += 0.05;

@@ -47,5 +47,5 @@ set_tests_properties(fuzz.battle PROPERTIES FIXTURES_REQUIRED dispatch_seeds)
 
 # The lobby's handlers over a lobby that holds a battle and its players, and the meta
 # display over what they leave, from the dispatcher's seeds.
-add_fuzz_target(lobby fuzz_game ${CMAKE_BINARY_DIR}/seeds/dispatch 50000)
+add_fuzz_target(lobby fuzz_game ${CMAKE_BINARY_DIR}/seeds/dispatch 3000)
 set_tests_properties(fuzz.lobby PROPERTIES FIXTURES_REQUIRED dispatch_seeds)

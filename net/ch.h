@@ -101,6 +101,7 @@ struct MetaLayout
     float centre[2] = {};
     float radius[2] = {};
     bool fromServer = false; ///< a layout packet with a centre and a radius is in force
+    float board[2] = {};     ///< the meta board's size in tiles from the layout packet (0: none yet)
 };
 
 /// The mirror itself.

@@ -184,6 +184,7 @@ void addPlayer(ChalPlayer& p, const MxChalPlayerAdd& add)
     if (isMe)
     {
         announced = true;
+        metaCenterRequest = 1;
         lowerAllIslands();
         if (!getConfigInt("noShowChalIntro"))
             showTell("ChalIntro(1)");
@@ -467,6 +468,9 @@ void handleChalZoneInfo(MxPacket* packet)
     MxChalZoneInfo z(packet);
     MetaLayout& l = CS.layout;
     l.fromServer = false;
+    // The board is as high as the packet says and the 107 pixels below it.
+    l.board[0] = static_cast<float>(z.width());
+    l.board[1] = static_cast<float>(z.height()) + 107.0f / 11.0f;
     const int n = z.contactCount() / 4;
     if (n < 3)
         return;

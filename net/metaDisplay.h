@@ -2,7 +2,54 @@
 /// battles and players as islands, their name tags, and the effects the lobby plays.
 #pragma once
 
+#include "world/BoardCoord.h"
+
+#include <cstdint>
+
 class Image;
+class MainSquid;
+struct MetaLayout;
+
+/// The zones lie on two rings.
+inline constexpr int CL_NUM_ZONE_RINGS = 2;
+/// Set to centre the view on the local player at the next full layout.
+extern int metaCenterRequest;
+
+/// Where the full layout puts the zones: the centre, and each ring's zone count and radius.
+struct ZoneRings
+{
+    float centre[2] = {};
+    int count[CL_NUM_ZONE_RINGS] = {};
+    float radius[CL_NUM_ZONE_RINGS] = {};
+};
+/// The zones a ring of that radius holds for islands of that size: int(pi / asin(s / R)),
+/// and 1 for a ring too small for one island or of no radius.
+int zoneRingCapacity(float islandSize, float radius);
+/// The rings for a number of zones: the layout's centre and radii when the root server
+/// sent them, else the board's middle and radius 22 (60 each in parallax mode). Zones
+/// beyond both rings' room go on the outer one.
+ZoneRings layoutZoneRings(int zones, float islandSize, const MetaLayout& layout, float boardW, float boardH,
+                          bool withParallax);
+/// The board point (x, y) at a height through the camera: the point it shows at. The
+/// scale and the clipped mark go into the squid; clipped is also set when the scale is
+/// not the natural one. With divide in parallax mode the scale is taken relative to the
+/// reference projection.
+BoardCoord projectMetaSquid(MainSquid& s, float x, float y, float height, bool& clipped, bool divide);
+/// A meta squid's 16.16 scale (0 stored means 1.0), its clipped mark, and whether it
+/// shows at its natural size (0, or 0.9 .. 1.1).
+int32_t metaSquidScale(const MainSquid& s);
+bool metaSquidClipped(const MainSquid& s);
+bool metaSquidAtNormalScale(const MainSquid& s);
+/// The factories of the player, battle and zone island squids.
+void registerMetaSquidClasses();
+/// Every gump attached to the squid invalidated.
+void invalidateAttachedGumps(int sid);
+/// One record's squid destroyed (its tag and labels with it) and forgotten.
+void clearChalPlayerSquid(int playerId);
+void clearChalBattleSquid(int battleId);
+void clearZoneSquids();
+/// 100 outside metamap mode or without games, else the share of games completed.
+int getReliability(int playerId);
 
 /// Kills the meta display's squids.
 void clearMetaSquids();

@@ -43,6 +43,7 @@
 #include "display/effects.h"
 #include "core/trace.h"
 #include "net/chat.h"
+#include "net/metaDisplay.h"
 #include "net/ClientBoard.h"
 #include "net/MuxletStream.h"
 #include "net/Player.h"
@@ -388,6 +389,7 @@ void startServices(const char* dir)
     initKernel();
     initTypes();
     registerWorldSquidClasses();
+    registerMetaSquidClasses();
     registerGunClasses();
     registerBarrierClasses();
     registerFenceClasses();
