@@ -335,7 +335,7 @@ bool command(const std::string& line)
     if (line == "quit")
         return false;
     if (moneyCommand(line) || battlepeer::layCommand(line) || battlepeer::geyserCommand(line) ||
-        battlepeer::gunCommand(line) || battlepeer::bombCommand(line))
+        battlepeer::gunCommand(line) || battlepeer::bombCommand(line) || battlepeer::flyerCommand(line))
         return true;
     if (walkpeer::command(line, server, sayLine))
         return true;

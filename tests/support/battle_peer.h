@@ -18,5 +18,7 @@ bool geyserCommand(const std::string& line);
 bool gunCommand(const std::string& line);
 /// The bomb and meltdown commands; answers whether the line was one.
 bool bombCommand(const std::string& line);
+/// The aviary and flyer commands; answers whether the line was one.
+bool flyerCommand(const std::string& line);
 
 } // namespace battlepeer
