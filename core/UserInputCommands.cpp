@@ -456,7 +456,7 @@ bool handleCommandEvent(const InputEvent& e)
         toggleMinimap();
         break;
     case cmdForceHelp:
-        openHelp(text ? text : formatString("%d", p).c_str(), 1, nullptr);
+        openHelp(text ? text : formatString("%d", p).c_str(), 1);
         break;
     case cmdRequestAlliance:
         sendAllianceByte<MxAllianceRequest>(p);

@@ -108,7 +108,7 @@ void autoOpenUrl(const char* text, LinkOrigin origin)
     }
     if (link.scheme.empty() || (!link.remainder.empty() && link.remainder[0] == '#'))
     {
-        openHelp(link.remainder.c_str(), 1, nullptr);
+        openHelp(link.remainder.c_str(), 1);
         return;
     }
     if (!link.scheme.empty() && std::strstr(getConfigString("autoOpen"), link.scheme.c_str()) &&

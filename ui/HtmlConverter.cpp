@@ -89,6 +89,25 @@ int HtmlConverter::convert(const char* source)
 {
     if (!MX_ASSERT_TEXT(source != nullptr, "s") || !MX_ASSERT_TEXT(dest != nullptr && size > 0, "dest"))
         return 0;
+    run(source);
+    if (size >= END_BYTES)
+    {
+        dest[pos++] = '\n';
+        dest[pos] = '\0';
+    }
+    else
+        dest[0] = '\0';
+    return int(pos);
+}
+
+void HtmlConverter::insertMarkup(const char* source)
+{
+    if (source && dest && size > 0)
+        run(source);
+}
+
+void HtmlConverter::run(const char* source)
+{
     for (const char* s = source; *s;)
     {
         const char c = *s;
@@ -102,7 +121,7 @@ int HtmlConverter::convert(const char* source)
             continue;
         }
         ++s;
-        if (c == '>' || skipping)
+        if (c == '>' || skipping || !outputOn)
             continue;
         if (linkNesting <= 0 || size - pos < HTML_TEXT_RESERVE)
             break;
@@ -119,14 +138,6 @@ int HtmlConverter::convert(const char* source)
         else if (c == '\n' && pos > 0 && last() != ' ' && last() != '\n')
             putText(" ");
     }
-    if (size >= END_BYTES)
-    {
-        dest[pos++] = '\n';
-        dest[pos] = '\0';
-    }
-    else
-        dest[0] = '\0';
-    return int(pos);
 }
 
 void HtmlConverter::tag(const std::string& body)
@@ -134,6 +145,10 @@ void HtmlConverter::tag(const std::string& body)
     const bool closing = !body.empty() && body[0] == '/';
     const std::string name = closing ? body.substr(1) : body;
     const char first = name.empty() ? '\0' : lower(name[0]);
+    if (tagHook && tagHook(*this, name, closing, tagHookData))
+        return;
+    if (!outputOn)
+        return;
     if (skipping)
     {
         // Nothing inside a false section is looked at but the end of a section.

@@ -29,6 +29,19 @@ public:
 
     /// Answers the length of the converted text (without the terminator).
     int convert(const char* source);
+    /// Converts more mark-up into the same output, at the current place (a tag hook's
+    /// insertion).
+    void insertMarkup(const char* source);
+
+    /// A tag its owner handles itself: called first for every tag (with its body, and
+    /// whether it closes), also while the output is off; answers true when it took it.
+    using TagHook = bool (*)(HtmlConverter& converter, const std::string& body, bool closing, void* data);
+    TagHook tagHook = nullptr;
+    void* tagHookData = nullptr;
+    /// While off, text is left out and only the tag hook sees tags.
+    bool outputOn = true;
+    /// Writes text into the output as it stands (a tag hook's style codes).
+    bool putRaw(const char* text) { return putText(text); }
 
     /// The value of a "<ba...=value>" tag, when the page had one.
     std::string background;
@@ -42,6 +55,7 @@ private:
     bool put(const std::string& text) { return put(text.data(), text.size()); }
     bool putText(const char* text) { return put(text, std::strlen(text)); }
     char last() const { return pos > 0 ? dest[pos - 1] : '\0'; }
+    void run(const char* source);
     void tag(const std::string& body);
     void openTag(const std::string& body);
     void closeTag(const std::string& body);

@@ -41,6 +41,8 @@ constexpr int TELL_PACKET_TEXT = 256;
 constexpr int MESSAGE_WIDTH = 400, MESSAGE_HEIGHT = 30;
 
 int lastTellHandle = 0;
+/// The name of the tell whose box opened last.
+std::string lastTellShown;
 int messageHandle = 0;
 std::string previousTellName;
 
@@ -243,7 +245,10 @@ int openNamedTell(const char* name, bool silent, TellSource source)
         return 0;
     }
     TellRequest request(name, source);
-    return request.found ? openTell(request.raw.c_str(), silent, 0, 0, source) : 0;
+    const int handle = request.found ? openTell(request.raw.c_str(), silent, 0, 0, source) : 0;
+    if (handle)
+        lastTellShown = name;
+    return handle;
 }
 
 TellGump* liveTellBox(int handle)
@@ -288,6 +293,11 @@ int openTellHtml(const char* name)
     auto* page = new HtmlGump;
     page->setHtml(expanded.data());
     return page->uniqueHandle;
+}
+
+const char* lastTellName()
+{
+    return lastTellShown.c_str();
 }
 
 int openTellGumpHandle()

@@ -29,6 +29,8 @@ int openTellBox(const char* text, int width, int height);
 int openTellText(const char* text, int width, int height);
 /// The tell's text in a new page gump (not placed); answers its handle, 0 when none.
 int openTellHtml(const char* name);
+/// The name of the tell whose box opened last ("" when none).
+const char* lastTellName();
 /// The handle of the tell box opened last (0 when none or when it showed nothing).
 int openTellGumpHandle();
 /// Whether a tell box is open.

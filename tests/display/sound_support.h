@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/mxassert.h"
 #include "core/options.h"
+#include "display/Renderer.h"
 #include "display/music.h"
 #include "display/sound.h"
 #include "platform/audio.h"
@@ -136,6 +137,10 @@ class SoundRig
 protected:
     void setUp()
     {
+        // Positions are heard against the whole screen's view, whatever view an earlier
+        // test left.
+        viewRect = ViewArea{};
+        viewBox = ViewBox{};
         std::string pattern = (std::filesystem::current_path() / "sound.XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
