@@ -22,4 +22,3 @@ int isPriestOrRainWalker(int typeNum)
     return typeNum == priestType || typeNum == rainWalkerType ? 1 : 0;
 }
 
-void startCargoDisplay(int) {} // STAND-IN

@@ -53,9 +53,18 @@ public:
     /// released, and after 100 ticks of 0.05 s the game server destroys it.
     void fall();
 
+    /// The client copy of what the unit shows above itself now (0 none).
+    int shownCargoCopy() const;
+
 private:
     float fallStep(int tick, float interval);
     float holdSoundStep(int tick);
+    /// One tick of the cargo display: the copy shown so far goes, the next one shows.
+    float cargoDisplayStep(int tick, float interval);
+    void hideCargoCopy();
+
+    uint16_t cargoCopy = 0;    ///< the client copy shown above the unit
+    uint8_t cargoCopyType = 0; ///< its type, so that a reused sid is never taken for it
     /// A rain walker looks for something to take; any other unit asks the rain walkers
     /// on its tile whether they take from it. haltALREADY_DEAD after a theft.
     int stealCheck();
@@ -64,6 +73,34 @@ private:
 /// The rain walker steps off a bridge it stands idle on (the game server looks once a
 /// second).
 class RainWalker : public Carrier
+{
+public:
+    void postPop(int popFlags) override;
+    float handleMessage(int kind, int param, float interval) override;
+};
+
+/// Balloons: a shadow on the ground below and right of them by their altitude (a client
+/// copy of this peer showing the shadow frame), and depths for flight and landing.
+class Balloon : public Carrier
+{
+public:
+    void postPop(int popFlags) override;
+    /// The shadow goes first.
+    void onDestroy(int popFlags) override;
+    /// Saved with the fort only while it shows a normal frame.
+    int isSaved() override;
+    /// The shadow's sid (0 none).
+    int shadow() const;
+
+protected:
+    void placeShadow();
+
+private:
+    uint16_t shadowSid = 0;
+};
+
+/// The rain balloon sways while it waits (a frame step every 0.1 s).
+class RainBalloon : public Balloon
 {
 public:
     void postPop(int popFlags) override;
@@ -147,8 +184,11 @@ void playOrderSound(int sid);
 void requestPickUp(int sid);
 /// Whether a drop-delay timer is attached to the squid.
 bool hasDropDelay(int sid);
-/// Shows a carrier's load above it.
+/// Shows what a carrier carries above it for a second and a half (its held thing and
+/// its cargo item by turns); not during a hand-over, nor for an abstract or astral unit.
 void startCargoDisplay(int sid);
+/// The copy the unit's cargo display shows now, 0 none.
+int cargoDisplayCopy(int sid);
 /// Opens the menu under construction at the unit's screen position; with a cargo item
 /// it opens clear of the item's range, below unless that sticks out further.
 void openContainerMenu(int sid);

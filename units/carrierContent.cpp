@@ -111,6 +111,7 @@ void Carrier::onDestroy(int popFlags)
             if (const ContentForm* f = getContentForm(c.current); f && (f->contentFlags & CFF_CARGO))
                 buryRandomItem();
     }
+    hideCargoCopy();
     Unit::onDestroy(popFlags);
 }
 

@@ -176,6 +176,8 @@ float Carrier::handleMessage(int kind, int param, float interval)
         return param >= 1 ? 0.0f : interval;
     if (kind == HOLD_SOUND_EVENT)
         return holdSoundStep(param);
+    if (kind == CARGO_DISPLAY_EVENT)
+        return cargoDisplayStep(param, interval);
     return Unit::handleMessage(kind, param, interval);
 }
 

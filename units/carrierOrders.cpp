@@ -449,7 +449,10 @@ void handlePickUpPacket(int transceiverId, MuxletStream*, MxPacket* packet)
 
 void registerCarrierClasses()
 {
-    for (int type : {sunWalkerType, windWalkerType, bulfType, sunBalloonType, windBalloonType, rainBalloonType})
+    for (int type : {sunWalkerType, windWalkerType, bulfType})
         setSquidFactory(type, &buildSquidClass<Carrier>);
     setSquidFactory(rainWalkerType, &buildSquidClass<RainWalker>);
+    setSquidFactory(sunBalloonType, &buildSquidClass<Balloon>);
+    setSquidFactory(windBalloonType, &buildSquidClass<Balloon>);
+    setSquidFactory(rainBalloonType, &buildSquidClass<RainBalloon>);
 }

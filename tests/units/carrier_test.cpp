@@ -183,4 +183,110 @@ TEST_F(CarrierTest, AUnitWhoseGroundGoesWalksToTheNearestSurfaceOfItsGraph)
     EXPECT_EQ(findPathProcess(unit->getSid()), 0);
 }
 
+TEST_F(CarrierTest, AUnitShowsWhatItCarriesAboveItByTurnsForASecondAndAHalf)
+{
+    defineType(bombExplodeSmallType, gBOMB, 0, 1, 1);
+    MainSquid* unit = put(sunWalkerType, 20.0f, 20.0f, 1);
+    const int sid = unit->getSid();
+    unit->addContainedType(nuggetType, 0, CFF_WHOLE, 0, 0);
+    unit->addContainedType(bombExplodeSmallType, 0, CFF_CARGO, 0, 0);
+    runProcesses(); // the display the contents started has begun
+    // What shows at each tick: the type and how far above the unit.
+    std::vector<std::pair<int, float>> shown;
+    int lastCopy = -1;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        const int copy = cargoDisplayCopy(sid);
+        if (copy != lastCopy && copy)
+        {
+            const MainSquid& c = *getMainSquid(copy);
+            shown.push_back({c.getType(), unit->y - c.y});
+            EXPECT_TRUE(c.isAstral() && isClientSid(copy)) << "a picture of this peer only";
+            EXPECT_EQ(c.getOwner(), 1);
+            EXPECT_EQ(c.depth, unit->depth - 1) << "in front of the unit";
+        }
+        lastCopy = copy;
+        frames(0.05);
+    }
+    const std::vector<std::pair<int, float>> want = {
+        {bombExplodeSmallType, 1.2f}, {nuggetType, 0.8f}, {bombExplodeSmallType, 1.2f}, {nuggetType, 0.8f},
+        {bombExplodeSmallType, 1.2f}, {nuggetType, 0.8f}, {bombExplodeSmallType, 1.2f}, {nuggetType, 0.8f}};
+    ASSERT_EQ(shown.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+    {
+        EXPECT_EQ(shown[i].first, want[i].first) << "tick " << i;
+        EXPECT_NEAR(shown[i].second, want[i].second, 1e-4) << "tick " << i;
+    }
+    EXPECT_EQ(cargoDisplayCopy(sid), 0) << "over after its eighth tick";
+    EXPECT_EQ(unit->findRegularProcess(CARGO_DISPLAY_EVENT), nullptr);
+
+    // Nothing to show, a unit still to be built, or a hand-over: no display.
+    MainSquid* empty = put(sunWalkerType, 24.0f, 20.0f, 1);
+    startCargoDisplay(empty->getSid());
+    frames(0.1);
+    EXPECT_EQ(empty->findRegularProcess(CARGO_DISPLAY_EVENT), nullptr);
+    unit->stateFlags |= sfABSTRACT;
+    startCargoDisplay(sid);
+    EXPECT_EQ(unit->findRegularProcess(CARGO_DISPLAY_EVENT), nullptr);
+    unit->stateFlags &= static_cast<uint8_t>(~sfABSTRACT);
+    ++handOverCount;
+    startCargoDisplay(sid);
+    --handOverCount;
+    EXPECT_EQ(unit->findRegularProcess(CARGO_DISPLAY_EVENT), nullptr);
+    // A unit destroyed while it shows takes its picture along.
+    startCargoDisplay(sid);
+    frames(0.05);
+    const int copy = cargoDisplayCopy(sid);
+    ASSERT_NE(copy, 0);
+    unit->destroySquid(0);
+    EXPECT_TRUE(getSquid(copy)->isFree() || getSquid(copy)->isDead());
+}
+
+TEST_F(CarrierTest, ABalloonsShadowFallsByItsAltitudeAndGoesWithIt)
+{
+    RiftType& type = *getType(windBalloonType);
+    type.typeFlags |= TYPE_FLAG_SHADOW;
+    type.numFrames = 4;
+    MainSquid* balloon = put(windBalloonType, 20.0f, 20.0f, 1);
+    auto* b = dynamic_cast<Balloon*>(balloon);
+    ASSERT_NE(b, nullptr);
+    struct Case
+    {
+        const char* name;
+        int altitude, frame;
+        bool invisible;
+        float sx, sy;
+        int depth, shadowDepth;
+    } cases[] = {
+        {"landed", 0, 1, false, 20.1f, 19.7f, -20, -20},
+        {"up in the air", 22, 2, false, 21.1f, 21.7f, -30, -26},
+        {"invisible", 44, 0, true, 22.1f, 23.7f, -30, -26},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        balloon->depop(0);
+        balloon->graphNum = static_cast<uint8_t>(c.altitude);
+        balloon->frame = static_cast<uint8_t>(c.frame);
+        balloon->stateFlags = static_cast<uint8_t>(c.invisible ? balloon->stateFlags | sfINVISIBLE
+                                                               : balloon->stateFlags & ~sfINVISIBLE);
+        balloon->popTo(20.0f, 20.0f, pfCLIENT_POP);
+        ASSERT_NE(b->shadow(), 0);
+        const MainSquid& s = *getMainSquid(b->shadow());
+        EXPECT_NEAR(s.x, c.sx, 1e-4);
+        EXPECT_NEAR(s.y, c.sy, 1e-4);
+        EXPECT_EQ(s.frame, 4 + c.frame) << "the shadow picture after the frames";
+        EXPECT_EQ(balloon->depth, c.depth);
+        EXPECT_EQ(s.depth, c.shadowDepth);
+        EXPECT_EQ((s.stateFlags & sfINVISIBLE) != 0, c.invisible);
+        EXPECT_TRUE(s.isAstral() && isClientSid(b->shadow()));
+    }
+    EXPECT_EQ(balloon->isSaved(), 1);
+    balloon->frame = 5; // a shadow picture of its own: never saved
+    EXPECT_EQ(balloon->isSaved(), 0);
+    const int shadow = b->shadow();
+    balloon->destroySquid(0);
+    EXPECT_TRUE(getSquid(shadow)->isFree() || getSquid(shadow)->isDead()) << "the shadow goes with it";
+}
+
 } // namespace
