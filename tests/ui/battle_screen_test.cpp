@@ -13,6 +13,8 @@
 #include "ui/piecegump.h"
 #include "ui/uberGump.h"
 
+#include <set>
+
 namespace
 {
 
@@ -78,6 +80,25 @@ TEST_F(BattleScreenTest, TheBarsAndPanelsTakeTheirPlaces)
     EXPECT_EQ(screen->chat()->getLookMessage(), std::string("Chat Window"));
     EXPECT_EQ(screen->chat()->getHelpName(), std::string("chatView"));
     EXPECT_EQ(reports(), 0);
+
+    // Drawn: the bars' faces in their rows and columns, the minimap's black below the
+    // cross bar.
+    inBattleMode = 1;
+    modeChange(3);
+    updateMinimap();
+    fullFrame();
+    writeScreen("ui", "battle_screen");
+    auto distinct = [](int l, int t, int r, int b) {
+        std::set<uint8_t> seen;
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x)
+                seen.insert(pixel(x, y));
+        return seen.size();
+    };
+    EXPECT_GT(distinct(80, 0, 85, 480), 3u) << "the left bar's face";
+    EXPECT_GT(distinct(85, 384, 640, 389), 3u) << "the bottom bar's face";
+    EXPECT_GT(distinct(0, 400, 80, 405), 3u) << "the cross bar's face";
+    EXPECT_EQ(pixel(40, 470), findNearestColor(0, 0, 0)) << "the minimap of an empty board";
 }
 
 TEST_F(BattleScreenTest, DraggingTheBottomBarResizesTheBoardViewWithinItsRange)
