@@ -15,7 +15,9 @@
 /// Commands: populate, destroy N, verify (on whichever peer is the game server now),
 /// status, zones, battery, shatter SID, effects, setmoney N, money, bucks PLAYER (the
 /// SendBucks command), send108 TO FROM KIND AMOUNT (a money packet as written, to the
-/// game server), the walk commands of battle_peer_walks.h, quit. Lines out: "PKT type", "FORT id count ok|mismatch|server",
+/// game server), the lobby's chal (its mirror), join BATTLE SLOT, ready and start (the
+/// side panel's buttons), describe TEXT, the walk commands of battle_peer_walks.h, quit.
+/// Lines out: "CHAL ...", "PRESSED", "PRESS refused", "PKT type", "FORT id count ok|mismatch|server",
 /// "REPLY accepted id", "STATE name", "VERIFIED differences", "STATUS ...", "ZONES ...",
 /// "CHAT sender text" (a chat line made safe to show), "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at
 /// once since the last asking), "MONEY amount", "READY". The laying commands are those of
@@ -48,6 +50,8 @@
 #include "net/MuxletStream.h"
 #include "net/Player.h"
 #include "net/badges.h"
+#include "net/battleStatus.h"
+#include "net/ch.h"
 #include "net/muxletRegistry.h"
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
@@ -59,6 +63,7 @@
 #include "pieces/blocker.h"
 #include "pieces/bombs.h"
 #include "pieces/fence.h"
+#include "ui/ButtonGump.h"
 #include "ui/fortSpec.h"
 #include "world/MainSquid.h"
 #include "world/RiftType.h"
@@ -305,6 +310,77 @@ void zones()
     say("%s", line.c_str());
 }
 
+/// The lobby's mirror: "CHAL me battles players", battles as "id:[slot players]" and
+/// players as "id:name:battle/slot:flags".
+void chal()
+{
+    std::string line = "CHAL " + std::to_string(myChalPlayerId());
+    for (int b = 1; b < CL_NUM_CHAL_BATTLES; ++b)
+        if (const ChalBattle* r = getChalBattle(b); r->isValid())
+        {
+            line += " B" + std::to_string(b) + ":[";
+            for (int s = 0; s < MAX_PLAYER_PER_BATTLE; ++s)
+                line += (s ? " " : "") + std::to_string(r->playerIds[s]);
+            line += "]'" + std::string(r->description) + "'";
+        }
+    for (int id = 1; id < CL_NUM_CHAL_PLAYERS; ++id)
+        if (const ChalPlayer* p = getChalPlayer(id); p->isValid())
+            line += " P" + std::to_string(id) + ":" + p->handle + ":" + std::to_string(p->battle) + "/" +
+                    std::to_string(p->slot) + ":" + std::to_string(p->flags);
+    say("%s", line.c_str());
+}
+
+/// The local player's row of the lobby's side panel, which is made when first asked for.
+BattleSlotRow* myStatusRow()
+{
+    BattleStatusGump* panel = battleStatusGump();
+    if (!panel)
+    {
+        panel = createBattleStatusGump(200, 400);
+        panel->flags |= GF_SHOWN;
+        panel->place(440, 40, rootGump, PLACE_NO_CLAMP);
+    }
+    refreshBattleStatusGump();
+    for (BattleSlotRow* r : panel->rows)
+        if ((r->flags & GF_SHOWN) && r->playerId == myChalPlayerId())
+            return r;
+    return nullptr;
+}
+
+/// Presses a button of the side panel as a click would.
+void pressButton(ButtonGump* b)
+{
+    if (!b || (b->buttonFlags & BMF_DISABLED))
+    {
+        say("PRESS refused");
+        return;
+    }
+    if (b->buttonFlags & BMF_TOGGLE)
+        b->setState(b->state ? 0 : 1);
+    b->passEventUp(cmdButtonPress, b->uniqueHandle, b->state);
+    say("PRESSED");
+}
+
+/// The lobby commands; answers whether the line was one.
+bool lobbyCommand(const std::string& line)
+{
+    int battle = 0, slot = 0;
+    if (line == "chal")
+        chal();
+    else if (std::sscanf(line.c_str(), "join %d %d", &battle, &slot) == 2)
+        sendChalJoinBattle((battle << 8) | slot);
+    else if (line == "ready" || line == "start")
+    {
+        BattleSlotRow* row = myStatusRow();
+        pressButton(!row ? nullptr : line == "ready" ? static_cast<ButtonGump*>(row->ready) : row->start);
+    }
+    else if (line.rfind("describe ", 0) == 0)
+        sendChalBattleUpdate(-1, line.c_str() + 9, 0);
+    else
+        return false;
+    return true;
+}
+
 /// The money commands; answers whether the line was one.
 bool moneyCommand(const std::string& line)
 {
@@ -334,7 +410,7 @@ bool command(const std::string& line)
 {
     if (line == "quit")
         return false;
-    if (moneyCommand(line) || battlepeer::layCommand(line) || battlepeer::geyserCommand(line) ||
+    if (moneyCommand(line) || lobbyCommand(line) || battlepeer::layCommand(line) || battlepeer::geyserCommand(line) ||
         battlepeer::gunCommand(line) || battlepeer::bombCommand(line) || battlepeer::flyerCommand(line))
         return true;
     if (walkpeer::command(line, server, sayLine))
