@@ -22,6 +22,7 @@
 #include "pieces/fence.h"
 #include "pieces/gunAnims.h"
 #include "pieces/aviary.h"
+#include "pieces/workshop.h"
 #include "ui/ui.h"
 #include "units/flyer.h"
 #include "units/pathprocess.h"
@@ -75,6 +76,8 @@ const HandlerEntry kHandlers[] = {
     {MxPacket80::TYPE, handleCarrierDropRequest},
     {MxKillRequest::TYPE, handleKillRequest},
     {MxScrapRequest::TYPE, handleScrapRequest},
+    // Workshops: research and upgrades.
+    {MxUpgrade::TYPE, handleUpgrade},
     // Process-data records of the replicated processes.
     {MxConstructionData::TYPE, handleConstructionRecord},
     {MxSunAviaryData::TYPE, handleSunAviaryRecord},

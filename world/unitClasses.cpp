@@ -1,6 +1,7 @@
 /// @file The start-up registration of the world squid classes.
 #include "pieces/aviary.h"
 #include "pieces/lay.h"
+#include "pieces/workshop.h"
 #include "units/pathprocess.h"
 #include "units/Dude.h"
 #include "units/gem.h"
@@ -22,5 +23,6 @@ void registerWorldSquidClasses()
     registerGeyserClasses();
     registerBuriedClasses();
     registerAviaryClasses();
+    registerWorkshopClasses();
     registerDudeClass();
 }

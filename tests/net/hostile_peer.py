@@ -234,7 +234,7 @@ def trespasses(me, units=()):
     out += [chat(1002, b"Forged> hi", [1002]), chat(mine, b"Notice", [1002], 0x81),
             chat(0, b"Server> notice", [1002], 0x81),
             chat(mine, b"Hostile> ~[Wsiren.wav]~[T3]x~[T0]~1~r.quit\a", [1002, 1002, 0, -1, 999999, mine])]
-    return out + lay_trespasses() + bomb_lies() + fence_lies() + unit_orders(units)
+    return out + lay_trespasses() + bomb_lies() + fence_lies() + workshop_lies() + unit_orders(units)
 
 
 def counted(head, *sids):
@@ -274,6 +274,18 @@ def fence_lies():
     for sid in (0, 5, 6000, 14000, 65535):
         out += [fixed(97, "HHHB", sid, 6000, 6001, 1), fixed(97, "HHHB", 6000, sid, sid, 0)]
     return out + [fixed(97, "HHHB", 6000, 6001, 6002, 9)]
+
+
+def workshop_lies():
+    """Upgrade and research requests for squids that are no workshops or outside the
+    table, of kinds that are none, types that are no pieces and times that are no
+    numbers."""
+    out = []
+    for sid in (0, 5, 6000, 14000, 32000, 65535):
+        out += [fixed(88, "HBBd", sid, 0, 1, 0.0), fixed(88, "HBBd", sid, 140, 0, 0.0),
+                fixed(88, "HBBd", sid, 0, 7, 0.0), fixed(88, "HBBd", sid, 255, 0, float("nan")),
+                fixed(88, "HBBd", sid, 0, 1, float("inf"))]
+    return out
 
 
 def battle(port, types, sub_id, image_path, units=()):
@@ -358,7 +370,7 @@ def lies():
                 fixed(116, "iBididdi", 7034, 0xFF, attach, 0.0, 1, 0.0, 0.0, 0)]
     out += [fixed(57, "iBiHHffid", 7031, 0xFF, 6000, 6000, 0, 2.5, 0.5, 0, 1.0), fixed(57, "iBH", 5, 0x04, 0),
             fixed(116, "iBi", 7034, 0x04, 1)]
-    return out + bomb_lies() + fence_lies()
+    return out + bomb_lies() + fence_lies() + workshop_lies()
 
 
 def serve(port, types):

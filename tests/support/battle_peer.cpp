@@ -413,6 +413,8 @@ bool command(const std::string& line)
     if (moneyCommand(line) || lobbyCommand(line) || battlepeer::layCommand(line) || battlepeer::geyserCommand(line) ||
         battlepeer::gunCommand(line) || battlepeer::bombCommand(line) || battlepeer::flyerCommand(line))
         return true;
+    if (battlepeer::workshopCommand(line))
+        return true;
     if (walkpeer::command(line, server, sayLine))
         return true;
     if (line == "status")

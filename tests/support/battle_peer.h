@@ -20,5 +20,7 @@ bool gunCommand(const std::string& line);
 bool bombCommand(const std::string& line);
 /// The aviary and flyer commands; answers whether the line was one.
 bool flyerCommand(const std::string& line);
+/// The workshop commands; answers whether the line was one.
+bool workshopCommand(const std::string& line);
 
 } // namespace battlepeer

@@ -11,6 +11,8 @@
 ///   outpost PLAYER              (game server) a built outpost of PLAYER on its island,
 ///                               delivering the island's type (which joins the island's
 ///                               pieces to the player) and sun cannons: "OUTPOST sid"
+///   workshop PLAYER TYPE        (game server) a built workshop of the type there:
+///                               "WORKSHOP sid"
 ///   replicate TYPE              (game server) "REPLICATED form piece"
 ///   processes                   "PROCESSES form:piece ..." of the server-sid forms
 #include "battle_peer.h"
@@ -138,7 +140,8 @@ bool fortIslandAt(int tx, int ty, int first, int end)
     return true;
 }
 
-void outpost(int player)
+/// A built piece of the type (an outpost or a workshop) on the player's fort island.
+void outpost(int player, int typeNum)
 {
     int first = 0, end = 0;
     if (isBattlePlayerId(player))
@@ -148,19 +151,20 @@ void outpost(int player)
             if (fortIslandAt(tx, ty, first, end))
             {
                 const int islandTypeNum = getMainSquid(getGridSid(tx, ty))->getType();
-                Squid* s = createSquid(findTypeNum("outpost"), allocSERVER);
+                Squid* s = createSquid(typeNum, allocSERVER);
                 MainSquid* m = s ? s->asMainSquid() : nullptr;
                 if (!m)
                     break;
                 m->setOwner(player);
                 m->setHitPoints(m->getMaxHitPoints());
                 m->popTo(float(tx + 2), float(ty + 2), pfCREATE);
-                for (int product : {islandTypeNum, int(sunCannonType)})
-                    m->addContainedType(product, 0, CFF_PRODUCT, 0, 0);
-                say("OUTPOST %d", m->getSid());
+                if (typeNum == outpostType)
+                    for (int product : {islandTypeNum, int(sunCannonType)})
+                        m->addContainedType(product, 0, CFF_PRODUCT, 0, 0);
+                say("%s %d", typeNum == outpostType ? "OUTPOST" : "WORKSHOP", m->getSid());
                 return;
             }
-    say("OUTPOST 0");
+    say("%s 0", typeNum == outpostType ? "OUTPOST" : "WORKSHOP");
 }
 
 /// The piece's construction, registered again with a server form and a long build.
@@ -208,7 +212,12 @@ bool layCommand(const std::string& line)
     }
     if (word == "outpost" && server)
     {
-        outpost(std::atoi(name.c_str()));
+        outpost(std::atoi(name.c_str()), outpostType);
+        return true;
+    }
+    if (word == "workshop" && server)
+    {
+        outpost(std::atoi(name.c_str()), findTypeNum(where.c_str()) > 0 ? findTypeNum(where.c_str()) : outpostType);
         return true;
     }
     if (word != "lay" && word != "pieces" && word != "replicate")
