@@ -166,6 +166,8 @@ void enterFortState(int state)
     server = 1;
     boss = 1;
     setMyPlayerId(1, 1);
+    // Nobody logs in to the fort's own server: its end of the pair is the local player's.
+    acceptLocalPlayer(myPlayerId());
     resetView();
     clearChunkMap(1);
     resetGameOptions();

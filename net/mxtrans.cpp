@@ -103,6 +103,20 @@ void openLocalPair(int port)
     transceivers[GAME_SERVER_ID] = stream;
 }
 
+int acceptLocalPlayer(int playerId)
+{
+    if (!listeningMxLocal)
+        return 0;
+    bool taken[-MIN_TRANSCEIVER_ID] = {};
+    for (int k = 1; k < -MIN_TRANSCEIVER_ID; ++k)
+        taken[k] = getPendingStream(-k) != nullptr;
+    listeningMxLocal->accept();
+    for (int k = 1; k < -MIN_TRANSCEIVER_ID; ++k)
+        if (!taken[k] && getPendingStream(-k))
+            return acceptPendingTransceiver(-k, playerId);
+    return 0;
+}
+
 void serveOnPort(int port)
 {
     if (!MX_ASSERT_TEXT(port > 0 && port < 0x10000, "port > 0 && port < 0x10000"))

@@ -36,6 +36,10 @@ constexpr int MAX_READS_PER_PUMP = 64;
 void initTransceivers();
 /// A host that also plays: the loopback listener on the port, and connection 9 to it.
 void openLocalPair(int port);
+/// The game server's end of the local pair becomes the connection of playerId (the fort,
+/// where nobody logs in: the requests of the local player then come from its id).
+/// Answers the id, or 0 when no loopback connection waited.
+int acceptLocalPlayer(int playerId);
 /// Opens the TCP and loopback listeners on the port (each only once; SPX does not
 /// exist here).
 void serveOnPort(int port);

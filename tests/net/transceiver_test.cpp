@@ -135,6 +135,34 @@ TEST_F(TransceiverTest, TheLoopbackIsAcceptedBeforeTcpAndClosingAPendingIdFreesI
     EXPECT_EQ(assertReportCount, reports + 2);
 }
 
+TEST_F(TransceiverTest, TheFortsOwnServerTakesTheLocalPairAsTheLocalPlayer)
+{
+    // In the fort nobody logs in: the requests the local player sends its own server
+    // must come from the player's id, and what the server answers must reach it.
+    const int port = freeTcpPort();
+    server = boss = 1;
+    setMyPlayerId(1, 1);
+    getPlayer(1)->flags = PF_LOGGED_IN;
+    serveOnPort(port);
+    Socket stranger;
+    ASSERT_EQ(stranger.openSocket(SocketAddress(("tcp,127.0.0.1:" + std::to_string(port) + ",c").c_str())), 1);
+    ASSERT_TRUE(pumpUntil([] { pump(); }, [] { return pendingCount() == 1; }, 3000));
+    openLocalPair(port);
+    ASSERT_EQ(acceptLocalPlayer(1), 1);
+    EXPECT_EQ(pendingCount(), 1) << "the stranger stays pending";
+    ASSERT_NE(getTransceiver(1), nullptr);
+    EXPECT_TRUE(getTransceiver(1)->socket.flags & SA_MXLOCAL);
+
+    std::vector<uint8_t> request = validPacket(MxLayPieceRequest::TYPE);
+    EXPECT_EQ(sendToTransceiver(GAME_SERVER_ID, MxPacket::at(request.data())), 1);
+    std::vector<uint8_t> refusal = validPacket(MxKillInRects::TYPE);
+    EXPECT_EQ(sendToTransceiver(1, MxPacket::at(refusal.data())), 1);
+    ASSERT_TRUE(pumpUntil([] { pump(); },
+                          [] { return receivedFrom(1, MxLayPieceRequest::TYPE) + receivedFrom(9, MxKillInRects::TYPE) == 2; },
+                          3000));
+    EXPECT_EQ(acceptLocalPlayer(1), 0) << "no second loopback connection waits";
+}
+
 TEST_F(TransceiverTest, AFloodingPeerIsReadAtMostTheCapPerPump)
 {
     RawPeers peers(7803);
