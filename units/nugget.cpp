@@ -13,6 +13,8 @@
 #include "core/state.h"
 #include "core/trace.h"
 #include "core/xlat.h"
+#include "display/VFXDraw.h"
+#include "display/playerColors.h"
 #include "display/sound.h"
 #include "net/MuxletStream.h"
 #include "net/Player.h"
@@ -164,6 +166,26 @@ public:
                            static_cast<float>(randomRange(2, 8)));
         return 0.0f;
     }
+};
+
+/// The glow where a carried geyser would stand: what lies under its frame's outline is
+/// drawn brightened; local to this machine, never saved with the fort.
+class GeyserBrightener : public MainSquid
+{
+public:
+    void postPop(int popFlags) override
+    {
+        stateFlags |= sfOVDRAW;
+        MainSquid::postPop(popFlags);
+    }
+    int getBaseFrame() override { return -1; }
+    void drawExtra(int screenX, int screenY) override
+    {
+        const RiftType& t = *getRiftType();
+        if (t.shapes && frame < t.numFrames)
+            drawShapeRemapped(t.shapes, frame, screenX, screenY, BRIGHTENING_TABLE);
+    }
+    int isSaved() override { return 0; }
 };
 
 /// A rectangle of whole tiles strictly inside the board.
@@ -420,5 +442,6 @@ void registerGeyserClasses()
 {
     setSquidFactory(geyserType, &buildSquidClass<Geyser>);
     setSquidFactory(nuggetType, &buildSquidClass<Nugget>);
+    setSquidFactory(geyserBrightenerType, &buildSquidClass<GeyserBrightener>);
     registerList(&geyserList);
 }

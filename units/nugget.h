@@ -64,5 +64,5 @@ void handleGeyserMinedPacket(int transceiverId, MuxletStream* stream, MxPacket* 
 void onGeyserMined(int geyserSid);
 /// The game is reset: budget, times, switches and the later geysers' generator.
 void resetGeyserState();
-/// Registers the geyser and nugget classes and the geyser list.
+/// Registers the geyser, nugget and geyser brightener classes and the geyser list.
 void registerGeyserClasses();

@@ -6,14 +6,19 @@
 
 #include "core/Kernel.h"
 #include "core/clock.h"
+#include "core/ConfigInterface.h"
+#include "core/config.h"
 #include "core/random.h"
+#include "net/Player.h"
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
 #include "units/addRandom.h"
 #include "units/gem.h"
 #include "units/nugget.h"
 #include "world/SquidFinder.h"
+#include "world/ChunkMap.h"
 #include "world/islandList.h"
+#include "world/spot.h"
 
 #include <map>
 #include <string>
@@ -51,7 +56,7 @@ protected:
     void TearDown() override
     {
         initKernel();
-        for (int t : {geyserType, nuggetType, buriedType, treeTwoType, treeThreeType, edgeFarmType})
+        for (int t : {geyserType, nuggetType, buriedType, treeTwoType, treeThreeType, edgeFarmType, geyserBrightenerType})
             setSquidFactory(t, nullptr);
         geyserList.clear();
         resetGeyserState();
@@ -351,6 +356,124 @@ TEST_F(GeyserTest, BuriedItemsAreDroppedOnTheirScheduleOnTheGameClock)
         updateGeysers();
         EXPECT_EQ(pendingBuriedDrops, s.pending);
     }
+}
+
+TEST_F(GeyserTest, LaterGeysersComeEveryMinuteWhileTheBudgetPaysOrTooFewStand)
+{
+    // Island 0 on chunk cells 4..5: the geyser area is tiles 48..112. Two players in a
+    // network battle: 20 central geysers, so fewer than 6 standing is too few.
+    ASSERT_EQ(islandList.addIsland(1, 0), 0);
+    for (int cx = 4; cx <= 5; ++cx)
+        for (int cy = 4; cy <= 5; ++cy)
+            theChunkMap.getCell(cx, cy).islandId = 0;
+    inBattleMode = 1;
+    theConfiguration.append("predictableGeysers = 1");
+    const int cost = static_cast<int>(getType(geyserType)->cost);
+    struct Case
+    {
+        const char* what;
+        int budget, standing;
+        bool bothLoggedIn, single, host;
+        int placedAtOnce;  // at the first frame
+        double nextAfter;  // seconds until the next placement is due
+    } cases[] = {
+        {"too few geysers stand", 0, 0, true, false, true, 1, 60},
+        {"the budget pays for one", cost + 1, 6, true, false, true, 1, 60},
+        {"a budget of just the cost does not", cost, 6, true, false, true, 0, 60},
+        {"a player never logged in", cost + 1, 0, false, false, true, 0, 60},
+        {"single play: every half minute", 0, 0, true, true, true, 1, 30},
+        {"not the game server", cost + 1, 0, true, false, false, 0, 60},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        forEachSquidEntry([](int, Squid& q) {
+            if (!q.isFree() && !q.isDead() && (q.getType() == geyserType || q.getType() == noIslandType))
+                q.destroySquid(0);
+        });
+        geyserList.clear();
+        Spot::clear();
+        spots(40, 40, 120, 120, 2); // island ground all over the area
+        resetGeyserState();
+        for (int id = 1; id <= 2; ++id)
+        {
+            getPlayer(id)->subId = 1000 + id;
+            getPlayer(id)->flags = id == 1 || c.bothLoggedIn ? PF_EVER_LOGGED_IN : 0;
+        }
+        for (int i = 0; i < c.standing; ++i)
+            geyserAt(200.0f + 4.0f * static_cast<float>(i), 200.0f, cost);
+        inSingle = c.single ? 1 : 0;
+        boss = c.host ? 1 : 0;
+        setGeyserBudget(c.budget);
+        frameGameTime = 1000.0;
+        const int before = geyserList.count;
+        updateGeysers();
+        EXPECT_EQ(geyserList.count - before, c.placedAtOnce);
+        if (c.placedAtOnce)
+        {
+            const BoardCoord at = getMainSquid(geyserList.at(before))->getPos();
+            EXPECT_TRUE(at.x >= 48 && at.x <= 112 && at.y >= 48 && at.y <= 112) << "in the geyser area";
+        }
+        // Nothing more until the interval has passed; then, while the reason holds, one more.
+        setGeyserBudget(c.budget);
+        frameGameTime += c.nextAfter - 0.5;
+        updateGeysers();
+        EXPECT_EQ(geyserList.count - before, c.placedAtOnce);
+        frameGameTime += 0.5;
+        setGeyserBudget(c.budget);
+        updateGeysers();
+        EXPECT_EQ(geyserList.count - before, 2 * c.placedAtOnce);
+        if (c.placedAtOnce)
+            EXPECT_NE(getMainSquid(geyserList.at(before))->getPos(), getMainSquid(geyserList.at(before + 1))->getPos())
+                << "the later geysers draw on from one sequence";
+    }
+    boss = 1;
+    inSingle = 0;
+    inBattleMode = 0;
+    theConfiguration.clear();
+    for (int id = 1; id <= 2; ++id)
+        *getPlayer(id) = Player{};
+}
+
+TEST_F(GeyserTest, TreesAndEdgeFarmsWitherInThreeSecondsOnlyInFortMode)
+{
+    defineType(treeTwoType, 0, TYPE_FLAG_HAS_HIT_POINTS, 1, 1);
+    defineType(edgeFarmType, gEDGE_FARM, TYPE_FLAG_HAS_HIT_POINTS, 1, 1);
+    getType(treeTwoType)->maxHitPoints = 30;
+    getType(edgeFarmType)->maxHitPoints = 30;
+    registerBuriedClasses();
+    auto decoration = [&](int typeNum, float x, float y) {
+        MainSquid* m = make(typeNum);
+        m->setHitPoints(30);
+        m->popTo(x, y, pfDONT_TRANSMIT);
+        return m;
+    };
+    MainSquid* farm = decoration(edgeFarmType, 40, 40);
+    MainSquid* tree = decoration(treeTwoType, 41, 40);
+    MainSquid* outside = decoration(edgeFarmType, 45, 40);
+
+    // Outside fort mode it is refused (and reported): nothing withers.
+    const int reportsBefore = reports();
+    startWithering(farm->getSid());
+    EXPECT_EQ(reports(), reportsBefore + 1);
+    EXPECT_EQ(farm->findRegularProcess(WITHER_EVENT), nullptr);
+
+    inFortMode = 1;
+    for (const MainSquid* m : {farm, tree})
+        startWithering(m->getSid());
+    const int expected[] = {30, 20, 10};
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        runProcesses();
+        EXPECT_EQ(farm->getHitPoints(), expected[tick]) << tick;
+        EXPECT_EQ(tree->getHitPoints(), expected[tick]) << tick;
+        frameGameTime += 1.0;
+    }
+    runProcesses();
+    EXPECT_TRUE(farm->isFree() || farm->isDead());
+    EXPECT_TRUE(tree->isFree() || tree->isDead());
+    EXPECT_EQ(outside->getHitPoints(), 30);
+    inFortMode = 0;
 }
 
 TEST_F(GeyserTest, ANuggetGrowsAndShrinksOverItsFirstGroup)
