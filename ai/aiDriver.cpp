@@ -224,7 +224,9 @@ void Ai::rechargeMoney()
         if (money < dearestCost + RECHARGE_MONEY)
             addMoney(settings.moneyRechargeRate);
     }
-    if ((isPriestCaptured(enemyPlayerId) || isPriestCaptured(playerId)) && money < dearestCost + RECHARGE_MONEY)
+    // Without an enemy there is no enemy priest (the priest test answers captured for id 0).
+    if (((enemyPlayerId && isPriestCaptured(enemyPlayerId)) || isPriestCaptured(playerId)) &&
+        money < dearestCost + RECHARGE_MONEY)
         money = dearestCost + RECHARGE_MONEY;
 }
 
