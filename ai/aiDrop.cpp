@@ -81,13 +81,14 @@ void Ai::layPiece(int type, float x, float y, int frame, int rotationToLay)
 {
     const RiftType& t = *getType(type);
     Squid* mine = playerSquid(playerId);
+    int paid = 0;
     if (const int form = layableFormOf(type, true); form && mine)
     {
         getSquid(form)->destroySquid(0);
         const int fresh = mine->addContainedType(type, 0, CFF_TELEPORT | CFF_UNAVAILABLE, addCLIENT, 0);
         if (fresh)
             new RegularProcess(REFRESH_EVENT, fresh, settings.stuffRefreshRate);
-        addMoney(-static_cast<int>(t.cost));
+        paid = static_cast<int>(t.cost);
     }
     else
     {
@@ -96,13 +97,18 @@ void Ai::layPiece(int type, float x, float y, int frame, int rotationToLay)
                             "!( ::getType(type)->genus & (gEMPLACEMENT|gCARRIER) )"))
             return;
         if (t.genus & (gFACTORY | gVORTEX))
-            addMoney(-static_cast<int>(t.cost));
+            paid = static_cast<int>(t.cost);
     }
+    addMoney(-paid);
     computerPlayerLaying = 1;
     if (boss)
     {
+        // A human's refused lay is refunded by packet; the brain's is refunded here.
         if (!tryLayPiece(type, x, y, playerId, frame, rotationToLay, 0, 0.0, 0))
+        {
             trace(29, "AI%d: the lay of %s at (%g,%g) was refused\n", playerId, t.name.c_str(), double(x), double(y));
+            addMoney(paid);
+        }
     }
     else if (mine)
     {

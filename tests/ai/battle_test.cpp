@@ -151,3 +151,31 @@ TEST_F(AiBattleTest, ABrainWithoutAnEnemyWaitsAndLaysNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace aitest;
+
+TEST_F(AiBattleTest, ALayTheServerRefusesCostsTheBrainNothing)
+{
+    TraceCapture trace;
+    // A unit piece needs a workshop on the island to deliver it: none stands here.
+    getType(tArcher)->typeFlags |= TYPE_FLAG_MOBILE_PIECE;
+    AiSettings settings;
+    settings.timeBetweenMoves = 1.0f;
+    Ai& brain = makeBrain(settings);
+    brain.reporting = 1;
+    target(tStrong, 44.0f, 21.0f);
+    for (int i = 0; i < 30 * 20; ++i)
+    {
+        advance(1.0 / 30);
+        runComputerPlayers();
+        runProcesses();
+    }
+    EXPECT_GE(trace.linesStartingWith("AI2: the lay of sunArcher").size(), 1u);
+    EXPECT_TRUE(archersOf(ME).empty());
+    EXPECT_EQ(brain.money, settings.startMoney) << "each refused lay was paid back";
+}
+
+} // namespace

@@ -22,9 +22,11 @@
 /// "CHAT sender text" (a chat line made safe to show), "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at
 /// once since the last asking), "MONEY amount", "READY". The laying commands are those of
 /// battle_peer_lay.cpp, the geyser and placement commands those of battle_peer_geysers.cpp, the gun
-/// commands those of battle_peer_guns.cpp.
+/// commands those of battle_peer_guns.cpp, the computer-player commands those of battle_peer_ai.cpp.
+/// Each frame runs the computer players of this process before the processes, as the game does.
 #include "battle_peer.h"
 
+#include "ai/ai.h"
 #include "core/ClientMain.h"
 #include "ui/Gump.h"
 #include "net/lag.h"
@@ -411,7 +413,8 @@ bool command(const std::string& line)
     if (line == "quit")
         return false;
     if (moneyCommand(line) || lobbyCommand(line) || battlepeer::layCommand(line) || battlepeer::geyserCommand(line) ||
-        battlepeer::gunCommand(line) || battlepeer::bombCommand(line) || battlepeer::flyerCommand(line))
+        battlepeer::gunCommand(line) || battlepeer::bombCommand(line) || battlepeer::flyerCommand(line) ||
+        battlepeer::aiCommand(line))
         return true;
     if (battlepeer::workshopCommand(line))
         return true;
@@ -612,6 +615,7 @@ int main(int argc, char** argv)
         updateLag();
         keepAliveTick();
         loginWait(0);
+        runComputerPlayers();
         runProcesses();
         walkpeer::trackFrame(sayLine);
         notePeaks();

@@ -16,6 +16,8 @@ bool layCommand(const std::string& line);
 bool geyserCommand(const std::string& line);
 /// The gun commands; answers whether the line was one.
 bool gunCommand(const std::string& line);
+/// The computer-player commands; answers whether the line was one.
+bool aiCommand(const std::string& line);
 /// The bomb and meltdown commands; answers whether the line was one.
 bool bombCommand(const std::string& line);
 /// The aviary and flyer commands; answers whether the line was one.
