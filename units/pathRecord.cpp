@@ -173,8 +173,9 @@ void handlePathUpdatePacket(int transceiverId, MuxletStream*, MxPacket* packet)
         trace(19, "Receiving an invalid update for a path process. Client thinks the form is a %s.\n", what);
         return;
     }
-    Squid& unit = *getSquid(unitSid);
-    MainSquid* w = unitSid > 0 && unitSid < numSquids ? unit.asMainSquid() : nullptr;
+    // The game server walks only its own units: a sid of this peer's range names one of
+    // its own squids (a dweller, an effect) that the server never saw.
+    MainSquid* w = isServerSid(unitSid) ? getSquid(unitSid)->asMainSquid() : nullptr;
     if (!w || w->isFree() || w->isDead() || !isWalkerType(w->getType()))
     {
         trace(19, "path record for sid %d, which does not walk: dropped\n", unitSid);

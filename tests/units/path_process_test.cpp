@@ -190,6 +190,7 @@ TEST_F(PathProcessTest, AClientRebuildsTheWalkAndRefusesWhatItMustNotTake)
 {
     MainSquid* unit = popNew(sunWalkerType, 10.0f, 20.0f);
     MainSquid* tile = popNew(tIsle, 60.0f, 60.0f);
+    MainSquid* local = popNew(sunWalkerType, 12.0f, 20.0f, allocCLIENT); // one of this peer's own
     frameGameTime = 100.0;
     // The record as the game server writes it, for a free server form sid.
     auto record = [&](int formSid, int unitSid, std::vector<uint8_t> nodes, int placeIndex) {
@@ -223,6 +224,7 @@ TEST_F(PathProcessTest, AClientRebuildsTheWalkAndRefusesWhatItMustNotTake)
         {"more nodes than bytes", record(freeForm, unit->getSid(), eastThenSouth, 0), GAME_SERVER_ID, 0, -1, false},
         {"a unit that does not walk", record(freeForm, tile->getSid(), eastThenSouth, 0), GAME_SERVER_ID, 0, 0, false},
         {"a free unit", record(freeForm, 9000, eastThenSouth, 0), GAME_SERVER_ID, 0, 0, false},
+        {"a unit of this peer's own", record(freeForm, local->getSid(), eastThenSouth, 0), GAME_SERVER_ID, 0, 0, false},
         {"a form in use", record(unit->getSid(), unit->getSid(), eastThenSouth, 0), GAME_SERVER_ID, 0, 0, false},
         {"a form in the client range", record(100, unit->getSid(), eastThenSouth, 0), GAME_SERVER_ID, 0, 0, false},
         {"a place index past 4", record(freeForm, unit->getSid(), eastThenSouth, 5), GAME_SERVER_ID, 0, 0, false},
@@ -235,6 +237,7 @@ TEST_F(PathProcessTest, AClientRebuildsTheWalkAndRefusesWhatItMustNotTake)
         MxPacket* p = MxPacket::at(c.bytes.data());
         p->setLength(p->length() + c.lengthChange);
         handlePathUpdatePacket(c.from, nullptr, p);
+        EXPECT_EQ(getPathProcess(local->getSid()), nullptr);
         PathProcess* walkOf = getPathProcess(unit->getSid());
         EXPECT_EQ(walkOf != nullptr, c.walks);
         if (!walkOf)
