@@ -108,7 +108,9 @@ Gump* BattleScreenGump::chat() const { return byHandle<Gump>(chatHandle); }
 Gump* BattleScreenGump::battleStatus() const { return byHandle<Gump>(battleStatusHandle); }
 
 BattleScreenGump::BattleScreenGump()
-    : Gump(GUMP_TYPE_BATTLE_SCREEN, float(SCREEN_WIDTH), float(SCREEN_HEIGHT), GF_SHOWN | GF_COMMANDS | GF_UNLISTED)
+    // Listed: without a root it takes slot 0 itself, so that its panels are listed in
+    // the slots findGump reads; setRootGump moves it there otherwise.
+    : Gump(GUMP_TYPE_BATTLE_SCREEN, float(SCREEN_WIDTH), float(SCREEN_HEIGHT), GF_SHOWN | GF_COMMANDS)
 {
     screen = this;
     defaultPanelType = fortGumpType;

@@ -248,7 +248,7 @@ int HelpGump::handleEvent(const InputEvent& event, int px, int py)
         if (okButton && event.x == okButton->uniqueHandle)
         {
             if (sacrificeTechnology)
-                onGetTechnology(sacrificeTechnology);
+                announceNewTechnology(sacrificeTechnology);
             close(0);
         }
         else if (cancelButton && event.x == cancelButton->uniqueHandle)
