@@ -19,6 +19,7 @@
 #include "ui/StyleText.h"
 #include "ui/cursor.h"
 #include "ui/gameOptions.h"
+#include "ui/helpPanel.h"
 #include "ui/menu.h"
 #include "ui/ui.h"
 #include "world/RiftType.h"
@@ -241,6 +242,8 @@ void showTechnologyMenu()
         m->flags |= GF_SHOWN | GF_TRANSIENT;
         m->invalidate();
     }
+    // The help of a type opened from here comes back to the overview at its end.
+    setHelpReturn(cmdShowTechnology, nullptr);
 }
 
 std::string getConfigValueItem(const char* key, int n)
