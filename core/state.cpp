@@ -15,6 +15,7 @@
 #include "display/cloudLayer.h"
 #include "display/playerColors.h"
 #include "net/Player.h"
+#include "display/animator3d.h"
 #include "net/battleStatus.h"
 #include "net/ch.h"
 #include "net/metaDisplay.h"
@@ -84,6 +85,12 @@ const char* stateName(int state)
 
 void updateState()
 {
+    // The camera's steps lay the meta world's islands out again; its landing rebuilds
+    // the whole display.
+    if (metaViewChanged)
+        ++metaIslandsRequest, metaViewChanged = 0;
+    if (metaRebuild)
+        ++metaDisplayRequest, metaRebuild = 0;
     if (metaIslandsRequest && !metaDisplayRequest && inMetamapMode)
     {
         updateMetaPlayerIslands();

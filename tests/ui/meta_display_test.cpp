@@ -204,6 +204,18 @@ TEST_F(MetaDisplayTest, ZonesGoOnTheRingAroundTheLayoutsCentreAndTheCurrentZoneS
     }
 }
 
+TEST_F(MetaDisplayTest, TheCamerasLandingLaysTheWorldOutAgain)
+{
+    zones({3, 7, 9});
+    metaDisplayRequest = metaIslandsRequest = 0;
+    EXPECT_TRUE(zoneSquids().empty());
+    ++metaRebuild;
+    updateState();
+    EXPECT_EQ(zoneSquids().size(), 2u) << "the current zone stays out";
+    EXPECT_EQ(metaRebuild, 0);
+    EXPECT_EQ(metaDisplayRequest, 0);
+}
+
 TEST_F(MetaDisplayTest, ALeftClickOnABattleAsksForTheSlotOfItsCell)
 {
     MainSquid& battle = *getMainSquid(getChalBattle(3)->sid);
