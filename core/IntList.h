@@ -22,6 +22,19 @@ struct IntList
     /// Removes the first occurrence of value, keeping the order; answers whether found.
     bool remove(int32_t value);
     bool contains(int32_t value) const;
+    /// add unless the value is there; a full list keeps the newcomer out.
+    void addOnce(int32_t value)
+    {
+        if (!contains(value))
+            add(value);
+    }
+    /// Removes every occurrence.
+    void removeAll(int32_t value)
+    {
+        while (remove(value))
+        {
+        }
+    }
     void clear() { count = 0; }
     /// Value i; an index outside 0..count-1 is reported and gives 0.
     int32_t at(int32_t i) const;

@@ -183,6 +183,8 @@ void gotoRootConnect()
     nextState.state = S_META_ROOT_CONNECT;
 }
 
+bool hasListText() { return false; } // STAND-IN: the global text list is not built
+
 void gotoFortInit()
 {
     if (inBattleMode && curState.state == S_BATT_RUNNING)

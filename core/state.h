@@ -115,6 +115,9 @@ void gotoFortBlank();
 void gotoFortMeta();
 void gotoRootConnect();
 void gotoFortInit();
+/// Whether the program's global text list holds a text (an ascended island's owner then
+/// stays on the board).
+bool hasListText();
 void sailToChallengeZone(int zone);
 bool isNextStateRequested();
 bool isBattleRunning();

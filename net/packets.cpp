@@ -22,6 +22,7 @@
 #include "pieces/fence.h"
 #include "pieces/gunAnims.h"
 #include "pieces/aviary.h"
+#include "pieces/vortex.h"
 #include "pieces/workshop.h"
 #include "ui/ui.h"
 #include "units/flyer.h"
@@ -78,6 +79,8 @@ const HandlerEntry kHandlers[] = {
     {MxScrapRequest::TYPE, handleScrapRequest},
     // Workshops: research and upgrades.
     {MxUpgrade::TYPE, handleUpgrade},
+    // Vortexes: the ascension of an island.
+    {MxAscendIsland::TYPE, handleAscendIsland},
     // Process-data records of the replicated processes.
     {MxConstructionData::TYPE, handleConstructionRecord},
     {MxSunAviaryData::TYPE, handleSunAviaryRecord},

@@ -16,19 +16,6 @@ IntList outpostList(OUTPOST_LIST_CAPACITY);
 namespace
 {
 
-void addOnce(IntList& list, int sid)
-{
-    if (!list.contains(sid))
-        list.add(sid); // a full list keeps the newcomer out
-}
-
-void removeAll(IntList& list, int sid)
-{
-    while (list.remove(sid))
-    {
-    }
-}
-
 /// Adds one per listed squid standing on the island to its owner's count.
 void countOn(const IntList& list, int island, int (&count)[MAX_PLAYERS])
 {
@@ -74,8 +61,8 @@ void Outpost::postPop(int popFlags)
 {
     if ((popFlags & pfCREATE) && !(stateFlags & (sfABSTRACT | sfASTRAL)))
     {
-        addOnce(outpostList, getSid());
-        addOnce(residenceList, getSid());
+        outpostList.addOnce(getSid());
+        residenceList.addOnce(getSid());
         updateIslandOwnerAt(x, y);
     }
     Workshop::postPop(popFlags);
@@ -85,8 +72,8 @@ void Outpost::onDestroy(int popFlags)
 {
     if (!(stateFlags & (sfABSTRACT | sfASTRAL)))
     {
-        removeAll(outpostList, getSid());
-        removeAll(residenceList, getSid());
+        outpostList.removeAll(getSid());
+        residenceList.removeAll(getSid());
         updateIslandOwnerAt(x, y);
     }
     Damageable::onDestroy(popFlags);

@@ -52,6 +52,12 @@ void IslandList::clear()
     total = 0;
 }
 
+void IslandList::clearEntry(int islandId)
+{
+    if (IslandEntry* e = find(islandId))
+        *e = IslandEntry();
+}
+
 bool IslandList::exists(int islandId) const
 {
     return islandId >= 0 && islandId < total && islandId < MAX_ISLANDS && entries[islandId].inUse;
@@ -137,7 +143,9 @@ void IslandList::setOwner(int islandId, int player)
         for (int i = 0; i < residenceList.count; ++i)
         {
             MainSquid* residence = getMainSquid(residenceList.at(i));
-            if (!residence || residence->isFree() || residence->isDead())
+            // Temples and outposts share the list; they decide the island's owner
+            // rather than take it.
+            if (!residence || residence->isFree() || residence->isDead() || !(residence->getGenus() & gRESIDENCE))
                 continue;
             BoardCoord p = residence->getPos();
             if (p.x < bcr.x0 || p.x > bcr.x1 || p.y < bcr.y0 || p.y > bcr.y1)

@@ -26,6 +26,8 @@ class IslandList
 public:
     /// Every entry emptied, count 0.
     void clear();
+    /// The island's entry emptied (an ascended island); the id is not handed out again.
+    void clearEntry(int islandId);
     /// Number of island ids handed out.
     int getTotal() const { return total; }
     bool exists(int islandId) const;
@@ -41,7 +43,8 @@ public:
     void setRect(int islandId, float x0, float y0, float x1, float y1);
     BoardRect getRect(int islandId) const;
     /// Sets the owner (not in fort mode outside the editor); the residences inside the
-    /// island's rectangle take the owner of their tile, and a player without an island
+    /// island's rectangle (not the temples and outposts of their list) take the owner of
+    /// their tile, and a player without an island
     /// gets this one.
     void setOwner(int islandId, int player);
     int getOwner(int islandId) const;

@@ -79,6 +79,10 @@ extern float batteryRange;
 extern float batteryRangeSquared;
 void setBatteryRange(float range);
 
+/// Whether a producer's footprint centre lies within the producers' reach of a piece's
+/// centre: below its squared half diagonal plus the squared range.
+bool withinProducerReach(const MainSquid& producer, float cx, float cy, float halfDiagonalSquared);
+
 /// Whether the player may melt the squid down: its owner, a battery, above half its hit points.
 bool mayDetonate(int player, int sid);
 /// Packet 118 on the game server: destroys the sender's own battery as a detonation.

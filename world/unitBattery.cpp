@@ -26,14 +26,19 @@ void setBatteryRange(float range)
     batteryRangeSquared = range * range;
 }
 
+bool withinProducerReach(const MainSquid& producer, float cx, float cy, float halfDiagonalSquared)
+{
+    int footX = 1, footY = 1;
+    producer.getFootSize(footX, footY);
+    const float dx = (producer.x - static_cast<float>(footX) * 0.5f) - cx;
+    const float dy = (producer.y - static_cast<float>(footY) * 0.5f) - cy;
+    return dx * dx + dy * dy < halfDiagonalSquared + batteryRangeSquared;
+}
+
 int Battery::suppliesMana(float x1, float y1, float x2, float y2, float cx, float cy, float halfDiagonalSquared,
                           uint32_t genus)
 {
-    int footX = 1, footY = 1;
-    getFootSize(footX, footY);
-    const float dx = (x - static_cast<float>(footX) * 0.5f) - cx;
-    const float dy = (y - static_cast<float>(footY) * 0.5f) - cy;
-    return dx * dx + dy * dy < halfDiagonalSquared + batteryRangeSquared ? 1 : 0;
+    return withinProducerReach(*this, cx, cy, halfDiagonalSquared) ? 1 : 0;
 }
 
 void Battery::buildMenu()

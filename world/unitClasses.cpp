@@ -1,6 +1,7 @@
 /// @file The start-up registration of the world squid classes.
 #include "pieces/aviary.h"
 #include "pieces/lay.h"
+#include "pieces/vortex.h"
 #include "pieces/workshop.h"
 #include "units/pathprocess.h"
 #include "units/Dude.h"
@@ -24,5 +25,6 @@ void registerWorldSquidClasses()
     registerBuriedClasses();
     registerAviaryClasses();
     registerWorkshopClasses();
+    registerVortexClasses();
     registerDudeClass();
 }

@@ -356,7 +356,7 @@ TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
     // Lays that name no piece, and removals and drops of what the player does not own.
     for (const char* refusal : {"MxLayPieceRequest from 3 refused", "MxKillRequest from 3 refused",
                                 "MxScrapRequest from 3 refused", "MxPacket80 from 3 refused",
-                                "MxUpgrade from 3 refused: no workshop",
+                                "MxUpgrade from 3 refused: no workshop", "MxAscendIsland from 3 refused: no vortex",
                                 "Packet of type 56 from connection 3", "Packet of type 57 from connection 3"})
         EXPECT_FALSE(host.linesStarting(refusal).empty()) << refusal;
     // No money moved: forged, refunding, negative and misaddressed transfers.
@@ -415,7 +415,7 @@ TEST_F(BattleLoginTest, AHostileGameServerLeavesAPlayerAliveWithNoIdItLied)
     EXPECT_TRUE(client.linesStarting("STATE S_BATT_INIT").size() <= 1) << "no client list made it host a battle";
     // Lay records and removals of no piece, and construction records the table refuses.
     for (const char* refusal : {"MxLayPiece from 9 refused", "MxKillInRects from 9 refused",
-                                "MxUpgrade from 9 refused: no workshop",
+                                "MxUpgrade from 9 refused: no workshop", "MxAscendIsland from 9 refused: no vortex",
                                 "construction record from 9 refused"})
         EXPECT_FALSE(client.linesStarting(refusal).empty()) << refusal;
     // Walks and prayers of units that are none were refused, each with its reason.

@@ -1,8 +1,9 @@
-/// @file Workshops between battle peers as processes over TCP: research shows a
-/// provisional product at once that the game server's replaces on every peer; an
-/// upgrade runs on every peer and only its owner pays, once; upgrade and research
-/// requests for another player's workshop or for a type the workshop does not make are
-/// refused by the game server with a trace line and change nothing.
+/// @file Workshops and temples between battle peers as processes over TCP: research
+/// shows a provisional product at once that the game server's replaces on every peer; an
+/// upgrade runs on every peer and only its owner pays, once; upgrade, research and
+/// ascension requests for another player's piece or for what it does not do are refused
+/// by the game server with a trace line and change nothing; an ascension removes its
+/// island on every peer, leaves the other island as it was and takes its owner home.
 #include "battle_peers.h"
 
 #include <csignal>
@@ -141,6 +142,55 @@ TEST_F(BattleWorkshopTest, ResearchAndAPaidUpgradeReachEveryPeerAndForgeriesAreR
     EXPECT_EQ(money(host), 5000);
     EXPECT_EQ(verifyBoard(host, second), 0);
     EXPECT_TRUE(host.alive());
+}
+
+TEST_F(BattleWorkshopTest, AnAscensionRemovesTheIslandOnEveryPeerAndOnlyItsOwnerMayAskForIt)
+{
+    // Each player's temple on its own island (the workshops stand elsewhere on them).
+    const int hostTemple = made("workshop 1 thunderVortex");
+    const int temple = made("workshop 2 rainVortex");
+    ASSERT_GT(hostTemple, 0);
+    ASSERT_GT(temple, 0);
+    auto island = [](Peer& p, int sid) {
+        p.send("island " + std::to_string(sid));
+        const std::string line = p.waitFor("ISLAND " + std::to_string(sid) + " ");
+        return line.empty() ? "" : line.substr(7 + std::to_string(sid).size());
+    };
+    auto pieces = [](Peer& p, const std::string& type) {
+        p.send("pieces " + type);
+        const std::string line = p.waitFor("PIECES " + type + " ");
+        return line.empty() ? "" : line.substr(8 + type.size());
+    };
+    for (int i = 0; i < 100 && island(second, temple).find("exists 1 owner 2") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string hostIsland = island(host, hostTemple);
+    EXPECT_NE(hostIsland.find("exists 1 owner 1"), std::string::npos) << hostIsland;
+    EXPECT_NE(island(second, temple).find("exists 1 owner 2"), std::string::npos);
+
+    // Player 2 may neither lift the host's island nor remove its own by its word.
+    second.send("send81 " + std::to_string(hostTemple) + " 0");
+    EXPECT_NE(host.waitFor("MxAscendIsland from 2 refused: the vortex is another player's"), "");
+    second.send("send81 " + std::to_string(temple) + " 1");
+    EXPECT_NE(host.waitFor("MxAscendIsland from 2 refused: only the game server removes an island"), "");
+    EXPECT_EQ(island(host, temple).substr(0, island(host, temple).find(" owner")),
+              island(second, temple).substr(0, island(second, temple).find(" owner")));
+    EXPECT_NE(island(host, temple).find("exists 1"), std::string::npos);
+
+    // Its own ascension: the game server counts down and removes the island on every
+    // peer; its owner then goes back to its fort.
+    second.send("ascend " + std::to_string(temple));
+    ASSERT_NE(second.waitFor("Removing isle", 15000), "") << "the game server's removal";
+    EXPECT_NE(second.waitFor("STATE S_FORT_INIT"), "") << "the owner leaves for its fort";
+    ASSERT_NE(host.waitFor("Removing isle"), "");
+    std::string left;
+    for (int i = 0; i < 50 && (left = pieces(host, "rainVortex")) != "client 0 server 0 abstract 0"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(left, "client 0 server 0 abstract 0");
+    EXPECT_EQ(shop(host, theirs), "gone") << "the workshop on the island went with it";
+    EXPECT_EQ(shop(host, mine), "level 0 products - upgrading 0") << "the host's island stays";
+    EXPECT_EQ(island(host, hostTemple), hostIsland);
+    EXPECT_TRUE(host.alive());
+    EXPECT_TRUE(second.alive());
 }
 
 } // namespace

@@ -234,7 +234,8 @@ def trespasses(me, units=()):
     out += [chat(1002, b"Forged> hi", [1002]), chat(mine, b"Notice", [1002], 0x81),
             chat(0, b"Server> notice", [1002], 0x81),
             chat(mine, b"Hostile> ~[Wsiren.wav]~[T3]x~[T0]~1~r.quit\a", [1002, 1002, 0, -1, 999999, mine])]
-    return out + lay_trespasses() + bomb_lies() + fence_lies() + workshop_lies() + unit_orders(units)
+    return (out + lay_trespasses() + bomb_lies() + fence_lies() + workshop_lies() + ascension_lies() +
+            unit_orders(units))
 
 
 def counted(head, *sids):
@@ -285,6 +286,15 @@ def workshop_lies():
         out += [fixed(88, "HBBd", sid, 0, 1, 0.0), fixed(88, "HBBd", sid, 140, 0, 0.0),
                 fixed(88, "HBBd", sid, 0, 7, 0.0), fixed(88, "HBBd", sid, 255, 0, float("nan")),
                 fixed(88, "HBBd", sid, 0, 1, float("inf"))]
+    return out
+
+
+def ascension_lies():
+    """Ascensions of squids that are no temples or outside the table, removals in a
+    player's mouth, remove flags that are none and islands that are none."""
+    out = []
+    for sid in (0, 5, 6000, 14000, 32000, 65535):
+        out += [fixed(81, "BHB", 0, sid, 0), fixed(81, "BHB", 0, sid, 1), fixed(81, "BHB", 200, sid, 7)]
     return out
 
 
@@ -370,7 +380,7 @@ def lies():
                 fixed(116, "iBididdi", 7034, 0xFF, attach, 0.0, 1, 0.0, 0.0, 0)]
     out += [fixed(57, "iBiHHffid", 7031, 0xFF, 6000, 6000, 0, 2.5, 0.5, 0, 1.0), fixed(57, "iBH", 5, 0x04, 0),
             fixed(116, "iBi", 7034, 0x04, 1)]
-    return out + bomb_lies() + fence_lies() + workshop_lies()
+    return out + bomb_lies() + fence_lies() + workshop_lies() + ascension_lies()
 
 
 def serve(port, types):

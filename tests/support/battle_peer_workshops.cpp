@@ -1,10 +1,13 @@
-/// @file The battle peer's workshop commands: research and an upgrade asked through the
-/// workshop's own menu commands, a forged upgrade packet, and what this peer holds of a
-/// workshop.
+/// @file The battle peer's workshop and temple commands: research, an upgrade and an
+/// ascension asked through the pieces' own menu commands, forged upgrade and ascension
+/// packets, and what this peer holds of a workshop or an island.
 ///
 ///   research SID TYPE           the workshop's Research command for the type
 ///   upgrade SID                 the workshop's Upgrade command
 ///   send88 SID KIND TYPE        an upgrade packet as given to the game server
+///   ascend SID                  the temple's Ascend command, confirmed
+///   send81 SID REMOVE           an ascension packet for the temple's island as given
+///   island SID                  "ISLAND sid id exists E owner O" of the squid's island
 ///   shop SID                    "SHOP sid level L products P upgrading U" (P the names of
 ///                               the product types, "~" before a provisional one, or "-"),
 ///                               or "SHOP sid gone"
@@ -15,7 +18,9 @@
 #include "core/commands.h"
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
+#include "pieces/vortex.h"
 #include "pieces/workshop.h"
+#include "world/islandList.h"
 #include "world/RiftType.h"
 #include "world/RiftTypeTable.h"
 #include "world/forms.h"
@@ -86,6 +91,30 @@ bool workshopCommand(const std::string& line)
     }
     else if (word == "shop")
         report(sid);
+    else if (word == "ascend")
+    {
+        if (MainSquid* m = getMainSquid(sid); m && !m->isFree())
+            m->doMenuCommand(InputEvent{int32_t(cmdAscend), 0, sid | ASCEND_CONFIRMED});
+    }
+    else if (word == "send81" || word == "island")
+    {
+        int remove = 0;
+        in >> remove;
+        const MainSquid* m = getMainSquid(sid);
+        const int island = m && !m->isFree() ? islandList.getIslandIdAt(m->getPos()) : ISLAND_NONE;
+        if (word == "island")
+        {
+            say("ISLAND %d id %d exists %d owner %d", sid, island, islandList.exists(island) ? 1 : 0,
+                islandList.getOwner(island));
+            return true;
+        }
+        uint8_t buffer[MxAscendIsland::FIXED_SIZE];
+        MxAscendIsland p(buffer, sizeof buffer);
+        p.islandId(uint8_t(island));
+        p.vortexSid(uint16_t(sid));
+        p.removeFlag(uint8_t(remove));
+        sendToTransceiver(GAME_SERVER_ID, p.packet());
+    }
     else
         return false;
     return true;
