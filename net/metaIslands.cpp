@@ -14,6 +14,7 @@
 #include "display/Renderer.h"
 #include "display/ShapeTable.h"
 #include "display/VFXDraw.h"
+#include "display/animator3d.h"
 #include "display/fonts.h"
 #include "display/palette.h"
 #include "net/ch.h"
@@ -22,6 +23,7 @@
 #include "world/MainSquid.h"
 #include "world/RiftType.h"
 #include "world/RiftTypeNumbers.h"
+#include "world/forms.h"
 #include "world/squidTable.h"
 
 #include <algorithm>
@@ -46,6 +48,20 @@ const ChalPlayer* playerOf(const MainSquid& s)
 {
     const ChalPlayer* p = getChalPlayer(s.getQ());
     return p && p->isValid() && p->sid == s.getSid() ? p : nullptr;
+}
+
+/// The picture a player island shows: its record's, or, while it goes (its q then names
+/// the animator's form), the copy the animator took.
+const Image* playerPicture(const MainSquid& s)
+{
+    if (!(uint16_t(s.hitPoints) & 0x8000))
+    {
+        const ChalPlayer* p = playerOf(s);
+        return p ? &p->image : nullptr;
+    }
+    const ProcessForm* form = getProcessForm(s.getQ());
+    const auto* animator = form ? dynamic_cast<const IslandAnimator*>(form->getProcess()) : nullptr;
+    return animator && animator->attachToSid == s.getSid() ? &animator->picture : nullptr;
 }
 
 /// The frame's pixel box at a screen point, grown about its centre by the scale.
@@ -143,8 +159,8 @@ void MetaIsland::draw()
     const int32_t scale = metaSquidScale(*this);
     if (typeNum == playerIslandType)
     {
-        const ChalPlayer* p = playerOf(*this);
-        const int w = p ? p->image.width : 16, h = p ? p->image.height : 11;
+        const Image* picture = playerPicture(*this);
+        const int w = picture ? picture->width : 16, h = picture ? picture->height : 11;
         // Grown towards the bottom-right anchor.
         const int64_t sw = (static_cast<int64_t>(w) * std::max(scale, FIXED_ONE)) >> 16;
         const int64_t sh = (static_cast<int64_t>(h) * std::max(scale, FIXED_ONE)) >> 16;
@@ -166,11 +182,11 @@ void MetaIsland::drawExtra(int screenX, int screenY)
     const int32_t c = metaSquidScale(*this);
     if (typeNum == playerIslandType)
     {
-        const ChalPlayer* p = playerOf(*this);
+        const Image* picture = playerPicture(*this);
         // A record without its picture draws nothing (a picture that failed to build).
-        if (!p || !p->image.shape)
+        if (!picture || !picture->shape)
             return;
-        drawShapeScaled(p->image.shape, 0, screenX, screenY, 0, c, static_cast<int32_t>(int64_t(c) * 11 / 16));
+        drawShapeScaled(picture->shape, 0, screenX, screenY, 0, c, static_cast<int32_t>(int64_t(c) * 11 / 16));
         return;
     }
     const RiftType* type = getRiftType();

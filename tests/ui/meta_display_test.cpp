@@ -216,6 +216,33 @@ TEST_F(MetaDisplayTest, TheCamerasLandingLaysTheWorldOutAgain)
     EXPECT_EQ(metaDisplayRequest, 0);
 }
 
+TEST_F(MetaDisplayTest, APlayerWhoLeavesKeepsItsPictureWhileItsIslandSinks)
+{
+    const int wanderer = 9;
+    Arrival leaving;
+    leaving.id = wanderer, leaving.subId = 3009, leaving.name = "Leaving", leaving.x = 30, leaving.y = 36;
+    leaving.flags = CPF_VALID | CPF_NO_RISE_IN;
+    lobbyPacket(playerAdd(leaving));
+    const int goingSid = getChalPlayer(wanderer)->sid;
+    ASSERT_NE(goingSid, 0);
+    lobbyPacket(playerDel({uint8_t(wanderer)}));
+    EXPECT_FALSE(getChalPlayer(wanderer)->isValid()) << "the record goes at once";
+    MainSquid& going = *getMainSquid(goingSid);
+    ASSERT_FALSE(going.isFree()) << "its island sinks away first";
+    run(0.3);
+    fullFrame();
+    int drawn = 0;
+    ScreenPos at;
+    at.fromBoard(going.x, going.y);
+    for (int dy = -40; dy <= 40; ++dy)
+        for (int dx = -40; dx <= 40; ++dx)
+            if (at.x + dx >= 0 && at.x + dx < 640 && at.y + dy >= 0 && at.y + dy < 480)
+                drawn += pixel(at.x + dx, at.y + dy) != BACKGROUND ? 1 : 0;
+    EXPECT_GT(drawn, 20) << "the animator's copy of the picture is drawn";
+    run(10.0);
+    EXPECT_TRUE(getSquid(goingSid)->isFree() || getSquid(goingSid)->isDead()) << "and the island is gone at the end";
+}
+
 TEST_F(MetaDisplayTest, ALeftClickOnABattleAsksForTheSlotOfItsCell)
 {
     MainSquid& battle = *getMainSquid(getChalBattle(3)->sid);
