@@ -203,7 +203,7 @@ void Ai::dropScan()
             {
                 const MainSquid* m = getMainSquid(target);
                 log(level, "Laying %s at (%d,%d)", typeName(dropType), int(spot.x), int(spot.y));
-                if (m)
+                if (m && !m->isFree() && !m->isDead())
                     log(level, "My target is the %d/%s at (%d,%d)", m->getType(), m->getTypeName(), int(m->x),
                         int(m->y));
                 layPiece(dropType, spot.x, spot.y, 0, rotation);

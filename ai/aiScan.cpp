@@ -77,7 +77,7 @@ int Ai::targetWorth(int targetSid, int pieceType) const
 {
     (void)pieceType;
     const MainSquid* t = getMainSquid(targetSid);
-    if (!t)
+    if (!t || t->isFree() || t->isDead())
         return 0;
     const RiftType& type = *t->getRiftType();
     const uint32_t genus = type.genus;

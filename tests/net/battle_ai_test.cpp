@@ -73,18 +73,13 @@ TEST_F(BattleAiTest, TheBrainOfPlayerTwoLaysOnlyWhatTheServersTestAllows)
                   std::to_string((y0 + y1) / 2) + " 1");
         ASSERT_NE(host.waitFor("TARGET"), "TARGET 0");
     }
-    for (Peer* p : {&host, &player})
-    {
-        p->send("ownisland 2");
-        ASSERT_EQ(p->waitFor("OWNED"), "OWNED 2 1");
-    }
     // Two batteries of player 2's own, whose wind meets the cannon's need of two sun.
     for (int i = 0; i < 2; ++i)
     {
         host.send("target windBattery " + std::to_string(x0 + 6 + 4 * i) + " " + std::to_string(y0 + 6) + " 2");
         ASSERT_NE(host.waitFor("TARGET"), "TARGET 0");
     }
-    // The sun cannon is a product of the island's outpost, which delivers it.
+    // The outpost, which made the island player 2's, delivers the sun cannon.
     host.send("makeai 2 sunCannon 1");
     ASSERT_EQ(host.waitFor("AI 2"), "AI 2 ok");
 

@@ -5,8 +5,6 @@
 ///                               fixed (these boards have no priests to choose one by):
 ///                               "AI PLAYER ok|none"
 ///   aiisland PLAYER             "AIISLAND x0 y0 x1 y1", the tiles of PLAYER's island
-///   ownisland PLAYER            (any peer) the ground of PLAYER's island becomes the
-///                               player's, as an outpost on it makes it: "OWNED PLAYER 1|0"
 ///   aistats PLAYER              "AISTATS initialised laid refused money own legal": the
 ///                               pieces of the brain's player standing in the gun and
 ///                               blocker groups, the lays the game server refused it,
@@ -24,7 +22,6 @@
 #include "world/forms.h"
 #include "world/squidTable.h"
 #include "world/SquidHash.h"
-#include "world/islandList.h"
 #include "world/spot.h"
 
 #include <cstring>
@@ -70,23 +67,6 @@ bool aiCommand(const std::string& line)
     std::string word;
     int player = 0;
     in >> word >> player;
-    if (word == "ownisland")
-    {
-        // What an outpost standing on it does on every peer: the island's ground is the player's.
-        const Player* p = getPlayer(player);
-        const CellRect r = p && p->island != PLAYER_NO_ISLAND ? theChunkMap.getIslandBounds(p->island) : CellRect{};
-        int owned = 0;
-        for (int y = r.y0 * CHUNK_SIZE_IN_TILES; y < r.y1 * CHUNK_SIZE_IN_TILES && !owned; ++y)
-            for (int x = r.x0 * CHUNK_SIZE_IN_TILES; x < r.x1 * CHUNK_SIZE_IN_TILES && !owned; ++x)
-                if (const MainSquid* m = getMainSquid(getGridSid(x, y));
-                    m && m->getType() == isleType && m->getIslandId() == p->island)
-                {
-                    IslandFill().start(x, y, player);
-                    owned = 1;
-                }
-        say("OWNED %d %d", player, owned);
-        return true;
-    }
     if (!server || (word != "makeai" && word != "aiisland" && word != "aistats"))
         return false;
     if (word == "makeai")
