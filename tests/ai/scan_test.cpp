@@ -4,9 +4,11 @@
 #include "ai_board.h"
 
 #include "support/trace_capture.h"
+#include "world/CanonDecoder.h"
 
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -116,6 +118,30 @@ TEST_F(AiBoardTest, TheWorthOfATargetByWhatItIsAndHowTheBrainFeelsAboutIt)
     }
     EXPECT_EQ(brain.targetWorth(friendly->getSid(), tArcher), 11) << "half for a player who is not the enemy";
     EXPECT_EQ(brain.targetWorth(0, tArcher), 0);
+    strong->destroySquid(0);
+    EXPECT_EQ(brain.targetWorth(sid, tArcher), 0) << "a target that is gone";
+}
+
+TEST_F(AiBoardTest, ATurningGunIsTriedAtEveryRotationBeforeTheNextTechnology)
+{
+    AiSettings s;
+    s.setAbility(AI_ABILITY_NAMES[abREPEAT_SUCCESSFUL_DROPS], 0);
+    Ai& brain = makeBrain(s);
+    getSquid(getPlayerSid(ME))->addContainedType(tWeak, 0, CFF_TELEPORT, addCLIENT, 0);
+    ASSERT_TRUE(hasSpecialCanon(tWeak));
+    std::vector<std::pair<int, int>> seen;
+    for (int i = 0; i < 7; ++i)
+    {
+        brain.chooseDropType();
+        seen.push_back({brain.dropType, brain.rotation});
+    }
+    // Whichever comes first, the wind archer is tried at 0, 2, 4 and 6 in a row.
+    std::vector<std::pair<int, int>> expected;
+    if (seen[0].first == tWeak)
+        expected = {{tWeak, 0}, {tWeak, 2}, {tWeak, 4}, {tWeak, 6}, {tArcher, 0}, {tWeak, 0}, {tWeak, 2}};
+    else
+        expected = {{tArcher, 0}, {tWeak, 0}, {tWeak, 2}, {tWeak, 4}, {tWeak, 6}, {tArcher, 0}, {tWeak, 0}};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(AiBoardTest, AttacksMakeTheBrainHateOnlyWithTheAbility)
