@@ -336,8 +336,8 @@ int findNearestSquid(int playerId, int typeNum, float x, float y)
         MainSquid* m = getMainSquid(p->sids[i]);
         if (!m || m->isFree() || m->isDead() || getSidGraphNum(p->sids[i]) != graph)
             continue;
-        // A squid of the type, or one that delivers it as a product.
-        if (m->getType() != typeNum && !m->findContainedType(CFF_PRODUCT, typeNum, 0))
+        // A squid of the type, or one that delivers it as a product; type 0: any squid.
+        if (typeNum != 0 && m->getType() != typeNum && !m->findContainedType(CFF_PRODUCT, typeNum, 0))
             continue;
         const float d = BoardCoord{x, y}.distanceTo(m->getPos());
         if (!best || d < bestDistance)

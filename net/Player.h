@@ -159,8 +159,8 @@ bool allPlayersEverLoggedIn();
 /// The per-player sid lists.
 void addPlayerSquid(int playerId, int sid);
 void removePlayerSquid(int playerId, int sid);
-/// The player's squid of a type on the graph under (x, y): the only one, else the
-/// nearest; 0 when none.
+/// The player's squid of a type (one of the type or delivering it; type 0: any) on the
+/// graph under (x, y): the only one, else the nearest; 0 when none.
 int findPlayerSquidOnIsland(int playerId, int typeNum, float x, float y);
 int findNearestSquid(int playerId, int typeNum, float x, float y);
 /// Whether a squid of the player's list holds a content form of the type.

@@ -10,7 +10,10 @@
 #include "core/trace.h"
 #include "world/MainSquid.h"
 #include "world/SquidHash.h"
+#include "world/islandList.h"
 #include "world/squidTable.h"
+
+#include <algorithm>
 
 int graphsInUse = 1;
 
@@ -123,6 +126,40 @@ Graph* getGraph(int sid)
     return graphRecord(getSidGraphNum(sid));
 }
 
+namespace
+{
+
+/// The graph of the island's first tile in its rectangle, row by row; NO_GRAPH when no
+/// tile of it stands there.
+int islandGraph(int islandId)
+{
+    const BoardRect r = islandList.getRect(islandId);
+    if (!r.isValid())
+        return NO_GRAPH;
+    for (int y = std::max(0, int(r.y0)); y <= std::min(255, int(r.y1)); ++y)
+        for (int x = std::max(0, int(r.x0)); x <= std::min(255, int(r.x1)); ++x)
+            if (islandList.getIslandIdAtCell(x, y) == islandId)
+                return getGraphNumAt(float(x), float(y));
+    return NO_GRAPH;
+}
+
+/// Whether the graph holds an island that the island list gives to the player: a fort's
+/// territories and a battle's home island are the player's ground before anything of
+/// the player stands on them, and so is whatever a bridge joins to them.
+bool holdsOwnIsland(int graph, const MainSquid* m, int player)
+{
+    if (graph == NO_GRAPH)
+        return false;
+    if (m->isIsland() && islandList.exists(m->getIslandId()) && islandList.getOwner(m->getIslandId()) == player)
+        return true;
+    for (int id = 0; id < islandList.getTotal(); ++id)
+        if (islandList.exists(id) && islandList.getOwner(id) == player && islandGraph(id) == graph)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool isConnectedToPlayer(int sid, int player)
 {
     if (!graphsInUse)
@@ -136,5 +173,7 @@ bool isConnectedToPlayer(int sid, int player)
     if (!inEditMode && owner != 0 && owner != player && !(superAlly && getPlayer(owner) && getPlayer(owner)->isAlly(player)) &&
         !buildOnEnemyBridge)
         return false;
-    return findPlayerSquidOnIsland(player, m->getType(), m->x, m->y) != 0;
+    // Any squid of the player's list counts here, whatever it delivers: the question is
+    // whether the ground is the player's, not where a piece would come from.
+    return holdsOwnIsland(getSidGraphNum(sid), m, player) || findPlayerSquidOnIsland(player, 0, m->x, m->y) != 0;
 }

@@ -63,8 +63,9 @@ int getSidGraphNum(int sid);
 Graph* getGraphAt(float x, float y);
 Graph* getGraph(int sid);
 
-/// Whether the squid lies on a graph that holds a squid of the player (player 0: always;
-/// another owner's squid only through alliances or "buildOnEnemyBridge").
+/// Whether the squid lies on a graph that holds something of the player: a squid of the
+/// player's list (any type) or an island the island list gives to the player (player 0:
+/// always; another owner's squid only through alliances or "buildOnEnemyBridge").
 bool isConnectedToPlayer(int sid, int player);
 
 /// Joins a surface squid that came into the world to the largest neighbouring graph,

@@ -284,3 +284,95 @@ TEST_F(PlacementTest, PiecesOnBridgesMustBeSquare)
 }
 
 } // namespace
+
+/// A fort as it is made for a new player: the home island and the other islands of the
+/// board have owners only in the island list, and nothing of the player stands anywhere,
+/// so the player's list of squids is empty.
+class NewFortPlacementTest : public IslandBoardTest
+{
+protected:
+    void SetUp() override
+    {
+        IslandBoardTest::SetUp();
+        graphsInUse = 1;
+        initGraphs();
+        initPlayers();
+        superAlly = 1;
+        buildOnEnemyBridge = 0;
+        const uint32_t drop = TYPE_FLAG_MAY_DROP_ON_ISLE;
+        defineType(tCannon, gEMPLACEMENT | gGUN, drop, 2, 2);
+        defineType(tTemple, gVORTEX | gEMPLACEMENT, drop, 3, 3);
+        for (int t : {tCannon, tTemple})
+            getType(t)->group = grMISC;
+        // home: player 1's; far: nobody's, joined to nothing; joined: nobody's, joined
+        // to home by a bridge of player 1; theirs: player 2's.
+        home = islandAt(20, 20, 10, 10, 1);
+        far = islandAt(50, 20, 8, 8, 0);
+        joined = islandAt(20, 40, 8, 8, 0);
+        for (int y = 30; y < 40; ++y)
+            lay(tBridge, 24, y, 'J')->setOwner(1);
+        theirs = islandAt(70, 20, 8, 8, 2);
+    }
+
+    void TearDown() override
+    {
+        initPlayers();
+        IslandBoardTest::TearDown();
+    }
+
+    int islandAt(int x0, int y0, int w, int h, int owner)
+    {
+        const int id = islandList.addIsland(owner, -1);
+        islandList.setRect(id, float(x0), float(y0), float(x0 + w - 1), float(y0 + h - 1));
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                lay(tIsle, x, y, 'A', id);
+        return id;
+    }
+
+    static constexpr int tCannon = sunCannonType;
+    static constexpr int tTemple = windVortexType;
+    int home = 0, far = 0, joined = 0, theirs = 0;
+};
+
+TEST_F(NewFortPlacementTest, OwnGroundNeedsNothingOfThePlayerStandingOnIt)
+{
+    ASSERT_EQ(findPlayerSquidOnIsland(1, 0, 25, 25), 0) << "the player's list is empty";
+    struct
+    {
+        const char* what;
+        int type;
+        float x, y;
+        int player;
+        int legal;
+    } cases[] = {
+        {"the first temple on the home island", tTemple, 24, 24, 1, 1},
+        {"a cannon on the home island", tCannon, 27, 27, 1, 1},
+        {"a cannon on an island joined to nothing", tCannon, 54, 24, 1, 0},
+        {"a cannon on an island a bridge joins to home", tCannon, 24, 44, 1, 1},
+        {"a cannon on another player's island", tCannon, 74, 24, 1, 0},
+        {"that player on their own island", tCannon, 74, 24, 2, 1},
+        {"that player on the home island", tCannon, 27, 27, 2, 0},
+        {"a player without an island", tCannon, 27, 27, 3, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(getType(c.type)->checkPlacement(0, c.x, c.y, 0, c.player, 0), c.legal) << c.what;
+
+    // Taking the bridge down leaves the joined island on its own again.
+    for (int y = 30; y < 40; ++y)
+        getMainSquid(getGridSid(24, y))->destroySquid(0);
+    EXPECT_EQ(getType(tCannon)->checkPlacement(0, 24, 44, 0, 1, 0), 0) << "the bridge is gone";
+    EXPECT_EQ(reports(), 0);
+}
+
+TEST_F(NewFortPlacementTest, AnySquidOfThePlayersListJoinsItsGround)
+{
+    // A squid of the player's list that delivers nothing laid here still makes the
+    // island it stands on the player's.
+    MainSquid* outpost = popNew(squidtest::tDude, 54.0f, 24.0f);
+    outpost->setOwner(1);
+    addPlayerSquid(1, outpost->getSid());
+    EXPECT_EQ(getType(tCannon)->checkPlacement(0, 52, 22, 0, 1, 0), 1);
+    EXPECT_EQ(getType(tCannon)->checkPlacement(0, 54, 22, 0, 2, 0), 0) << "not for another player";
+    EXPECT_EQ(findPlayerSquidOnIsland(1, tCannon, 52, 22), 0) << "delivering a type still asks for that type";
+}
