@@ -40,7 +40,9 @@ MainSquid* deliverer(MainSquid* m)
     return m;
 }
 
-class PlacementTest : public IslandBoardTest
+/// Graphs kept, fresh players, allies counting as own and no building beyond an
+/// enemy's bridge.
+class PlacementBoardTest : public IslandBoardTest
 {
 protected:
     void SetUp() override
@@ -51,6 +53,22 @@ protected:
         initPlayers();
         superAlly = 1;
         buildOnEnemyBridge = 0;
+    }
+
+    void TearDown() override
+    {
+        initPlayers();
+        buildOnEnemyBridge = 0;
+        IslandBoardTest::TearDown();
+    }
+};
+
+class PlacementTest : public PlacementBoardTest
+{
+protected:
+    void SetUp() override
+    {
+        PlacementBoardTest::SetUp();
         defineType(tRimIsle, gISLAND, TYPE_FLAG_SURFACE, 1, 1);
         giveLetterFrames(tRimIsle, FRAME_RIM);
         const uint32_t drop = TYPE_FLAG_MAY_DROP_ON_ISLE;
@@ -91,13 +109,11 @@ protected:
 
     void TearDown() override
     {
-        initPlayers();
         getType(tFarm)->shapes = nullptr;
         getType(tFarm)->shapesSize = 0;
         getType(tFarm)->numFrames = 0;
-        buildOnEnemyBridge = 0;
         server = 1;
-        IslandBoardTest::TearDown();
+        PlacementBoardTest::TearDown();
     }
 
     void islandAt(int x0, int y0, int w, int h, int id, int owner)
@@ -288,17 +304,12 @@ TEST_F(PlacementTest, PiecesOnBridgesMustBeSquare)
 /// A fort as it is made for a new player: the home island and the other islands of the
 /// board have owners only in the island list, and nothing of the player stands anywhere,
 /// so the player's list of squids is empty.
-class NewFortPlacementTest : public IslandBoardTest
+class NewFortPlacementTest : public PlacementBoardTest
 {
 protected:
     void SetUp() override
     {
-        IslandBoardTest::SetUp();
-        graphsInUse = 1;
-        initGraphs();
-        initPlayers();
-        superAlly = 1;
-        buildOnEnemyBridge = 0;
+        PlacementBoardTest::SetUp();
         const uint32_t drop = TYPE_FLAG_MAY_DROP_ON_ISLE;
         defineType(tCannon, gEMPLACEMENT | gGUN, drop, 2, 2);
         defineType(tTemple, gVORTEX | gEMPLACEMENT, drop, 3, 3);
@@ -312,12 +323,6 @@ protected:
         for (int y = 30; y < 40; ++y)
             lay(tBridge, 24, y, 'J')->setOwner(1);
         theirs = islandAt(70, 20, 8, 8, 2);
-    }
-
-    void TearDown() override
-    {
-        initPlayers();
-        IslandBoardTest::TearDown();
     }
 
     int islandAt(int x0, int y0, int w, int h, int owner)
