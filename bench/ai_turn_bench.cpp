@@ -3,6 +3,8 @@
 /// archers. One iteration is one frame's turns of all eight; the counter "frameShare"
 /// is that time as a share of the 75 fps frame budget. Beside it, the reference: one
 /// plain walk over the sid grid of the playable area, the least any full scan costs.
+#include "letter_frames.h"
+
 #include "ai/Ai.h"
 #include "ai/ai.h"
 #include "core/Kernel.h"
@@ -47,20 +49,6 @@ void define(int typeNum, uint32_t genus, uint32_t typeFlags)
     t->footX = t->footY = 1;
 }
 
-void letterFrames(int typeNum)
-{
-    RiftType* t = getType(typeNum);
-    t->frameKeys.clear();
-    for (int i = 0; i < 16; ++i)
-    {
-        FrameKey k;
-        k.k[0] = static_cast<uint8_t>('A' + i);
-        t->frameKeys.push_back(k);
-    }
-    t->numFrames = 16;
-    t->buildOrientationTables();
-}
-
 MainSquid* put(int typeNum, float x, float y, int owner, int allocFlags = allocSERVER)
 {
     Squid* s = createSquid(typeNum, allocFlags);
@@ -90,7 +78,7 @@ void buildBoard()
     inBattleMode = 1;
     setMyPlayerId(1, 1);
     define(isleType, gISLAND, TYPE_FLAG_SURFACE);
-    letterFrames(isleType);
+    benchboard::giveLetterFrames(isleType);
     define(sunArcherType, gEMPLACEMENT | gGUN, TYPE_FLAG_MAY_DROP_ON_ISLE | TYPE_FLAG_HAS_HIT_POINTS);
     RiftType& archer = *getType(sunArcherType);
     archer.group = grARCHER;

@@ -1,6 +1,8 @@
 /// @file Path search on a 256 x 256 board of many islands joined by bridges, side by
 /// side with the A* search of the Boost Graph Library on the same tiles, and the cost
 /// of keeping the connectivity graphs as pieces are laid and destroyed.
+#include "letter_frames.h"
+
 #include "core/fortBoard.h"
 #include "core/state.h"
 #include "world/CanonDecoder.h"
@@ -36,19 +38,7 @@ constexpr int ISLAND_SIZE = 22;
 constexpr int ISLAND_PITCH = 34;
 constexpr int ISLAND_ORIGIN = 8;
 
-void giveLetterFrames(int typeNum)
-{
-    RiftType* t = getType(typeNum);
-    t->frameKeys.clear();
-    for (int i = 0; i < 16; ++i)
-    {
-        FrameKey k;
-        k.k[0] = static_cast<uint8_t>('A' + i);
-        t->frameKeys.push_back(k);
-    }
-    t->numFrames = 16;
-    t->buildOrientationTables();
-}
+using benchboard::giveLetterFrames;
 
 /// The board: tiles of isles (1) and bridges (2), laid with the letters of their
 /// neighbours, and the query pairs.
