@@ -309,6 +309,67 @@ TEST_F(VortexTest, AnAscensionRemovesTheIslandsPiecesBridgesAndIslesAndTheFortKe
     EXPECT_EQ(read[0], list[0]);
 }
 
+TEST_F(VortexTest, TheFortKeepsANewTerritoryTakesBackOneThatWasAwayAndSaysWhenItIsFull)
+{
+    std::filesystem::create_directories("d");
+    std::filesystem::remove("d/Territories.fort");
+    Template& fort = myTemplate();
+    fort.close();
+    fort.create("d/Territories.fort", false);
+    IslandBuilder b;
+    b.set(&theChunkMap, 2, 9, 15, 15, 1);
+    const int third = b.placeTerritory(territory(0, 0), 2, false);
+    ASSERT_TRUE(b.build(third));
+    struct Case
+    {
+        const char* what;
+        int island;
+        bool away;     ///< the island's record came from the fort
+        int inUse;     ///< entries of the list in use before
+        int stored;    ///< the entry that then holds it, -1 none
+    } cases[] = {
+        {"a new territory", home, false, 2, 2},
+        {"one that was away", other, true, 3, -1},
+        {"a full list", third, false, NUM_TERRITORIES, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Terr list[NUM_TERRITORIES] = {};
+        for (int i = 0; i < c.inUse; ++i)
+        {
+            list[i] = territory(i % 4, i / 4);
+            list[i].setFlag(TERR_AWAY, c.away);
+        }
+        fort.writeTerrList(list);
+        Terr t = theChunkMap.getIslandInfo(c.island);
+        t.setFlag(TERR_AWAY, c.away);
+        t.setFlag(TERR_FRESH, true);
+        theChunkMap.setIslandInfo(c.island, t);
+        MainSquid* v = place(windVortexType, spotOn(c.island).x, spotOn(c.island).y, 1);
+        receive(1, c.island, v->getSid(), 0);
+        run(4.0);
+        ASSERT_FALSE(islandList.exists(c.island));
+        Terr after[NUM_TERRITORIES];
+        fort.readTerrList(after);
+        for (int i = 0; i < NUM_TERRITORIES; ++i)
+        {
+            EXPECT_FALSE(after[i].isAway()) << i;
+            if (i == c.stored)
+            {
+                EXPECT_TRUE(after[i].isOwn());
+                EXPECT_FALSE(after[i].flags & TERR_FRESH);
+            }
+            else
+                EXPECT_EQ(after[i].isInUse(), i < c.inUse) << i;
+        }
+    }
+    EXPECT_NE(traced().find("ascension: all 20 territories in use, island " + std::to_string(third) +
+                            " is not recorded"),
+              std::string::npos);
+    fort.close();
+}
+
 TEST_F(VortexTest, AClientTakesTheAscensionOnlyFromItsGameServerAndRemovesTheIslandItself)
 {
     MainSquid* theirs = place(windVortexType, spotOn(other).x, spotOn(other).y, 2);
