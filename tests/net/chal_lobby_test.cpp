@@ -80,6 +80,7 @@ protected:
         shutdownGumps();
         initKernel();
         inMetamapMode = 0;
+        setMyPlayerId(INVALID_PLAYER_ID, 0);
         playerIdKnown = 0;
         SquidTest::TearDown();
     }

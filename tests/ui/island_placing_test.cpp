@@ -11,6 +11,7 @@
 #include "net/islandPlacing.h"
 #include "ui/TextureGump.h"
 #include "world/ChunkMap.h"
+#include "world/SquidHash.h"
 #include "world/islandList.h"
 #include "world/template.h"
 
@@ -47,6 +48,13 @@ protected:
     void TearDown() override
     {
         myTemplate().close();
+        // The fort's islands leave the board with the squids, so that no later test walks
+        // chunk cells whose chains name squids that are gone.
+        theChunkMap.clear();
+        islandList.clear();
+        SquidHash::reinit();
+        setMyPlayerId(INVALID_PLAYER_ID, 0);
+        playerIdKnown = 0;
         inFortMode = server = boss = 0;
         defaultPanelType = 0;
         DataSetHarness::TearDown();
