@@ -179,6 +179,12 @@ double earlyCaptureDeadline()
     return earlyCaptureTimer;
 }
 
+void expireEarlyCaptureTimer()
+{
+    if (earlyCaptureTimer != 0.0 && now() >= earlyCaptureTimer)
+        earlyCaptureTimer = 0.0;
+}
+
 double earlyCaptureSecondsLeft()
 {
     if (earlyCaptureTimer == 0.0)

@@ -103,6 +103,8 @@ void getBattleTerritory(uint8_t* out);
 double earlyCaptureSecondsLeft();
 /// When priests may first be captured (seconds of now, 0 when not running).
 double earlyCaptureDeadline();
+/// Stops the early-capture timer once now has reached it.
+void expireEarlyCaptureTimer();
 /// The battle's start time (0 while it has not begun).
 double battleStartTime();
 /// Whether this peer has built the battle's archipelago.

@@ -351,6 +351,11 @@ double drawDeadline()
     return drawDeadlineTime;
 }
 
+void clearDrawDeadline()
+{
+    drawDeadlineTime = 0.0;
+}
+
 void handleDrawOffer(int transceiverId, MuxletStream*, MxPacket* packet)
 {
     MxDrawOffer d(packet);

@@ -17,6 +17,8 @@ void offerDraw();
 void withdrawDrawOffer();
 /// The time until which a relayed draw offer stands (0 when none was relayed).
 double drawDeadline();
+/// The relayed offer's deadline forgotten (the offer lapsed).
+void clearDrawDeadline();
 
 /// Alliance requests and answers of the local player to the game server.
 void requestAlliance(int otherPlayerId);
