@@ -1,6 +1,10 @@
 /// @file The temple: no dais menu opens yet.
 #include "pieces/dais.h"
 
+#include "core/battleLogin.h"
+#include "core/clock.h"
+#include "core/options.h"
+#include "core/state.h"
 #include "world/RiftType.h"
 #include "world/squidTable.h"
 
@@ -18,4 +22,41 @@ BoardCoord getDaisApproachPoint(int daisSid)
     if (s.isFree() || s.isDead() || !(s.getGenus() & gDAIS))
         return invalidCoord;
     return BoardCoord(s.x - 3.0f, s.y - 3.0f);
+}
+
+int daisLevelBaseFrame(int level)
+{
+    switch (level)
+    {
+    case 2: return 64;
+    case 3: return 120;
+    default: return 3;
+    }
+}
+
+int daisStageOfFrame(int level, int frame)
+{
+    const int d = frame - daisLevelBaseFrame(level);
+    if (d < 0)
+        return 0;
+    return d / DAIS_STAGE_FRAMES < 5 ? d / DAIS_STAGE_FRAMES : 5;
+}
+
+int daisLevelOf(int orientationIndex, int frame)
+{
+    if (orientationIndex >= DAIS_BURNING_LEVEL3_INDEX && orientationIndex <= DAIS_BURNING_LEVEL1_INDEX)
+        return 3 - (orientationIndex - DAIS_BURNING_LEVEL3_INDEX);
+    if (frame >= daisLevelBaseFrame(3))
+        return 3;
+    return frame >= daisLevelBaseFrame(2) ? 2 : 1;
+}
+
+bool isCaptureTooEarly()
+{
+    if (inSingle)
+        return false;
+    if (debugCheat && allowEarlyCapture)
+        return false;
+    const double until = earlyCaptureDeadline();
+    return until != 0.0 && now() < until;
 }

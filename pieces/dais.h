@@ -15,6 +15,24 @@ void applySacrificeReward(int playerId, int reward);
 bool canSacrificeAt(int daisSid, int priestSid);
 /// The dais sends the priest to the place of its next missing bridge.
 void sendPriestToNextBridge(int daisSid, int priestSid);
+/// Frames of one ritual stage of a dais; five stages lie above each level's base frame.
+inline constexpr int DAIS_STAGE_FRAMES = 11;
+/// Orientation indices of the dais: collapsed, and burning at level 3, 2 and 1.
+inline constexpr int DAIS_COLLAPSED_INDEX = 10;
+inline constexpr int DAIS_BURNING_LEVEL3_INDEX = 11, DAIS_BURNING_LEVEL1_INDEX = 13;
+
+/// The first frame of a dais of level 1..3 (3, 64, 120); levels outside count as 1.
+int daisLevelBaseFrame(int level);
+/// The ritual stage a dais of the level shows in the frame: 0..4 the station the priest
+/// is at, 5 past the last one (a frame below the base counts as stage 0).
+int daisStageOfFrame(int level, int frame);
+/// The level 1..3 of a dais in that orientation and frame: a burning dais keeps the
+/// level it burns at, else the frame's level range decides.
+int daisLevelOf(int orientationIndex, int frame);
+/// Whether priests may not be sacrificed yet: the battle's early-capture time has not
+/// passed (never in a single-player mission, nor with debugCheat and allowEarlyCapture).
+bool isCaptureTooEarly();
+
 /// Where units wait beside a dais: its position minus (3, 3); invalidCoord for a sid
 /// that is no live squid of the dais genus.
 BoardCoord getDaisApproachPoint(int daisSid);
