@@ -37,7 +37,6 @@ run=$2
 source "$3"
 warp=$4
 start_game "$program" "$run"
-stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
 for _ in $(seq 1 300); do
     grep -q "S_FORT_META_INIT" "$run/program.log" && break
     kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$run/program.log"; exit 1; }

@@ -25,7 +25,6 @@ work=$2
 source "$3"
 title=$GAME_TITLE
 start_game "$program" "$work"
-stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
 
 for _ in $(seq 1 300); do
     grep -q "S_FORT_META_INIT" "$work/program.log" && break

@@ -54,7 +54,6 @@ source "$3"
 send_key=$4
 skip=$5
 start_game "$program" "$run"
-stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
 wait_for() {
     for _ in $(seq 1 300); do
         grep -q "$1" "$run/program.log" && return 0

@@ -22,7 +22,6 @@ program=$1
 work=$2
 source "$3"
 start_game "$program" "$work"
-stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
 for _ in $(seq 1 300); do
     grep -q "S_FORT_META_INIT" "$work/program.log" && break
     kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$work/program.log"; exit 1; }

@@ -22,7 +22,6 @@ program=$1
 work=$2
 source "$3"
 start_game "$program" "$work"
-stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
 wait_for() {
     for _ in $(seq 1 "$2"); do
         grep -aq "$1" "$work/program.log" && return 0

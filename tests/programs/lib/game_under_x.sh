@@ -29,3 +29,9 @@ start_game() {
 game_window_id() {
     xwininfo -root -tree | grep -E "$GAME_TITLE_PATTERN" | awk '{print $1}' | head -n 1 || true
 }
+
+# stop: ends the program that start_game started and waits for it.
+stop() {
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
