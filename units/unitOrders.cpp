@@ -65,11 +65,6 @@ std::vector<int>& lastOrderSoundFrames()
     return frames;
 }
 
-bool tooEarlyToCapture()
-{
-    return earlyCaptureSecondsLeft() > 0.0;
-}
-
 } // namespace
 
 bool unitCannotMove(int sid)
@@ -236,7 +231,7 @@ int issueUnitOrder(int sid, const BoardCoord& clicked)
         const int dais = findSquidByGenus(point, gDAIS);
         if (!dais || !canSacrificeAt(dais, sid))
             break;
-        if (tooEarlyToCapture())
+        if (isCaptureTooEarly())
         {
             if (unit->getOwner() == myPlayerId())
                 showTell("EarlySacrifice");
