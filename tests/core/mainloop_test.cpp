@@ -171,24 +171,32 @@ protected:
 double loopStart = 0.0;
 double loopEnd = 0.0;
 int passesSeen = 0;
+std::clock_t cpuAtStart = 0;
+std::clock_t cpuAtEnd = 0;
 
 TEST_F(LoopTest, RealLoopRunsAboutSeventyFiveFramesASecondMostlyAsleep)
 {
     passesSeen = 0;
     loopStart = loopEnd = 0.0;
+    // The processor time is taken over the loop's passes only: start-up (the data set,
+    // fonts, the window) costs what it costs, several times more under the sanitizers.
     mainLoopPassHook = [](int pass) {
         passesSeen = pass;
         if (pass == 1)
+        {
             loopStart = now();
+            cpuAtStart = std::clock();
+        }
         else if (now() - loopStart >= 1.0 && loopEnd == 0.0)
         {
             loopEnd = now();
+            cpuAtEnd = std::clock();
             postQuitMessage(0);
         }
     };
-    std::clock_t cpuBefore = std::clock();
+    cpuAtStart = cpuAtEnd = 0;
     EXPECT_EQ(WinMain(""), 0);
-    double cpu = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    double cpu = static_cast<double>(cpuAtEnd - cpuAtStart) / CLOCKS_PER_SEC;
     double rate = (passesSeen - 1) / (loopEnd - loopStart);
     // Only the upper bound: a loaded machine may run fewer frames, never more than
     // "maxFPS" allows.
