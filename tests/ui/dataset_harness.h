@@ -27,9 +27,11 @@ protected:
     {
         UiHarness::SetUp();
         ASSERT_TRUE(std::filesystem::exists(buildDir() / "d" / "_shapes.shp")) << "build the data target first";
+        // What a test writes lands in its own directory; what it reads and did not write
+        // comes from the build's data set, which other tests copy while this one runs.
         mkdir("d", 0755);
-        setBasePath(buildDir().c_str());
-        setSecondBasePath(nullptr);
+        setBasePath(std::filesystem::current_path().c_str());
+        setSecondBasePath(buildDir().c_str());
         initTypes();
         loadPalette("d/fort.col");
         initColorSort();
@@ -40,6 +42,7 @@ protected:
         masterShapeDatabase.close();
         freeArchiveLists();
         setBasePath("");
+        setSecondBasePath(nullptr);
         UiHarness::TearDown();
     }
     static std::filesystem::path buildDir() { return CIRROVEX_BINARY_DIR; }
