@@ -86,23 +86,23 @@ void readEveryField(MxPacket* p)
 /// A sender's copy: the same counts sized in order into a fresh packet, finalized.
 void rebuild(const MxPacket* p)
 {
-    const PacketLayout* spec = packetSpec(p->type());
-    if (!spec || !spec->isVariable() || spec->hasRest())
+    const PacketLayout* layout = packetLayout(p->type());
+    if (!layout || !layout->isVariable() || layout->hasRest())
         return;
     std::vector<uint8_t> buffer(MX_MAX_PACKET_LENGTH + 1);
-    initPacket(p->type(), spec->fixedSize, p->version(), static_cast<int>(buffer.size()), buffer.data());
-    std::memcpy(buffer.data() + MX_HEADER_SIZE, p->bytes() + MX_HEADER_SIZE, spec->fixedSize - MX_HEADER_SIZE);
-    PacketView out(MxPacket::at(buffer.data()), static_cast<int>(buffer.size()), spec->tails);
-    PacketView in(const_cast<MxPacket*>(p), p->length(), spec->tails);
-    for (int k = 0; spec->tails[k].kind == TailLayout::COUNTED; ++k)
+    initPacket(p->type(), layout->fixedSize, p->version(), static_cast<int>(buffer.size()), buffer.data());
+    std::memcpy(buffer.data() + MX_HEADER_SIZE, p->bytes() + MX_HEADER_SIZE, layout->fixedSize - MX_HEADER_SIZE);
+    PacketView out(MxPacket::at(buffer.data()), static_cast<int>(buffer.size()), layout->tails);
+    PacketView in(const_cast<MxPacket*>(p), p->length(), layout->tails);
+    for (int k = 0; layout->tails[k].kind == TailLayout::COUNTED; ++k)
     {
-        const TailLayout& t = spec->tails[k];
+        const TailLayout& t = layout->tails[k];
         // A count of all ones is a real count to a receiver but "unset" to a sender.
         if (t.countWidth < 4 && in.tailCount(k) == (1 << (8 * t.countWidth)) - 1)
             return;
     }
-    for (int k = 0; spec->tails[k].kind == TailLayout::COUNTED; ++k)
-        if (!out.putTail(k, in.bytesAt(in.tailOffset(k), in.tailCount(k) * spec->tails[k].elementSize), in.tailCount(k)))
+    for (int k = 0; layout->tails[k].kind == TailLayout::COUNTED; ++k)
+        if (!out.putTail(k, in.bytesAt(in.tailOffset(k), in.tailCount(k) * layout->tails[k].elementSize), in.tailCount(k)))
             __builtin_trap(); // a packet the receiver took must be one a sender can build
     MxPacket* copy = finalizePacket(MxPacket::at(buffer.data()), 0, nullptr);
     // Byte 0 may carry a bit 7 that senders never write.

@@ -97,7 +97,7 @@ int PacketLayout::countedTails() const
     return n;
 }
 
-const PacketLayout* packetSpec(int type)
+const PacketLayout* packetLayout(int type)
 {
     return type >= 0 && type < MX_NUM_PACKET_TYPES ? TYPE_INDEX.byType[static_cast<size_t>(type)] : nullptr;
 }
@@ -109,26 +109,26 @@ const PacketLayout* const* allPacketLayouts()
 
 int catalogueExpectedLength(int type)
 {
-    const PacketLayout* s = packetSpec(type);
+    const PacketLayout* s = packetLayout(type);
     return s && !s->isVariable() ? s->fixedSize : MX_VARIABLE_LENGTH;
 }
 
 int catalogueFixup(MxPacket* packet, int direction)
 {
-    const PacketLayout* spec = packet ? packetSpec(packet->type()) : nullptr;
-    if (!spec)
+    const PacketLayout* layout = packet ? packetLayout(packet->type()) : nullptr;
+    if (!layout)
         return -1;
-    if (!spec->isVariable())
+    if (!layout->isVariable())
     {
         if (direction == 1)
-            packet->setLength(spec->fixedSize);
-        return spec->fixedSize;
+            packet->setLength(layout->fixedSize);
+        return layout->fixedSize;
     }
-    if (spec->hasRest())
-        return packet->length() >= spec->fixedSize ? packet->length() : -1;
+    if (layout->hasRest())
+        return packet->length() >= layout->fixedSize ? packet->length() : -1;
 
-    int64_t total = spec->fixedSize;
-    for (const TailLayout* t = spec->tails; t->kind == TailLayout::COUNTED; ++t)
+    int64_t total = layout->fixedSize;
+    for (const TailLayout* t = layout->tails; t->kind == TailLayout::COUNTED; ++t)
     {
         if (!packetFits(packet, t->countOffset, t->countWidth))
             return -1;
@@ -152,7 +152,7 @@ int catalogueFixup(MxPacket* packet, int direction)
     {
         // A 16-bit length would wrap and tear the stream apart at the receiver.
         if (direction == 1)
-            trace(TRACE_LEVEL, "%s of %lld bytes does not fit a packet: not sent\n", spec->name,
+            trace(TRACE_LEVEL, "%s of %lld bytes does not fit a packet: not sent\n", layout->name,
                   static_cast<long long>(total));
         return -1;
     }
@@ -195,7 +195,7 @@ const char* senderKindName(int kind)
 
 bool mayReceivePacket(int type, int transceiverId)
 {
-    const PacketLayout* s = packetSpec(type);
+    const PacketLayout* s = packetLayout(type);
     int kind = senderKindOf(transceiverId);
     return s && kind != FROM_NOBODY && (s->senders & kind) != 0;
 }

@@ -166,7 +166,7 @@ struct PacketLayout
 };
 
 /// The catalogue's entry of a type; null for a type that is not assigned.
-const PacketLayout* packetSpec(int type);
+const PacketLayout* packetLayout(int type);
 /// Every assigned type in ascending order, ending with a null.
 const PacketLayout* const* allPacketLayouts();
 

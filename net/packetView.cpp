@@ -120,10 +120,10 @@ int PacketView::tailOffset(int k) const
 {
     if (!packet_ || !tails_)
         return -1;
-    const PacketLayout* spec = packetSpec(packet_->type());
-    if (!spec)
+    const PacketLayout* layout = packetLayout(packet_->type());
+    if (!layout)
         return -1;
-    int64_t offset = spec->fixedSize;
+    int64_t offset = layout->fixedSize;
     for (int i = 0; i < k; ++i)
     {
         if (tails_[i].kind != TailLayout::COUNTED)
@@ -170,8 +170,8 @@ bool PacketView::resizeTail(int k, int count)
     storeCount(packet_, t, static_cast<uint32_t>(count));
     // The parts are sized in their order: a later part whose count is still unset
     // counts as empty here, and the fix-up before sending still refuses it.
-    const PacketLayout* spec = packetSpec(packet_->type());
-    int64_t total = spec ? spec->fixedSize : -1;
+    const PacketLayout* layout = packetLayout(packet_->type());
+    int64_t total = layout ? layout->fixedSize : -1;
     for (int j = 0; total >= 0 && tails_[j].kind == TailLayout::COUNTED; ++j)
     {
         if (j > k && rawCount(packet_, tails_[j]) == unsetCount(tails_[j]))

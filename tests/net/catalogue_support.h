@@ -29,25 +29,25 @@ namespace nettest
 /// filled with a pattern, each variable part `count` elements (an open part 5 bytes).
 inline std::vector<uint8_t> validPacket(int type, int count = 2)
 {
-    const PacketLayout* spec = packetSpec(type);
+    const PacketLayout* layout = packetLayout(type);
     std::vector<uint8_t> b(4096);
-    MxPacket* p = initPacket(type, spec->fixedSize, 1, static_cast<int>(b.size()), b.data());
-    for (int i = MX_HEADER_SIZE; i < spec->fixedSize; ++i)
+    MxPacket* p = initPacket(type, layout->fixedSize, 1, static_cast<int>(b.size()), b.data());
+    for (int i = MX_HEADER_SIZE; i < layout->fixedSize; ++i)
         b[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 29 + type);
-    PacketView v(p, static_cast<int>(b.size()), spec->tails);
-    for (const TailLayout* t = spec->tails; t->kind == TailLayout::COUNTED; ++t)
+    PacketView v(p, static_cast<int>(b.size()), layout->tails);
+    for (const TailLayout* t = layout->tails; t->kind == TailLayout::COUNTED; ++t)
         std::fill_n(b.begin() + t->countOffset, t->countWidth, 0xFF);
     int k = 0;
-    for (const TailLayout* t = spec->tails; t->kind != TailLayout::END; ++t, ++k)
+    for (const TailLayout* t = layout->tails; t->kind != TailLayout::END; ++t, ++k)
     {
         if (t->kind == TailLayout::REST)
         {
-            p->setLength(spec->fixedSize + 5);
+            p->setLength(layout->fixedSize + 5);
             continue;
         }
         EXPECT_TRUE(v.resizeTail(k, count)) << type;
     }
-    for (int i = spec->fixedSize; i < p->length(); ++i)
+    for (int i = layout->fixedSize; i < p->length(); ++i)
         b[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 13 + 1);
     b.resize(static_cast<size_t>(p->length()));
     return b;

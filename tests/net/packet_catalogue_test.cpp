@@ -70,13 +70,13 @@ struct Built
 {
     explicit Built(int type, int capacity = 70000) : bytes(static_cast<size_t>(capacity))
     {
-        spec = packetSpec(type);
-        initPacket(type, spec->fixedSize, 1, capacity, bytes.data());
+        layout = packetLayout(type);
+        initPacket(type, layout->fixedSize, 1, capacity, bytes.data());
     }
-    PacketView view() { return PacketView(MxPacket::at(bytes.data()), static_cast<int>(bytes.size()), spec->tails); }
+    PacketView view() { return PacketView(MxPacket::at(bytes.data()), static_cast<int>(bytes.size()), layout->tails); }
     MxPacket* packet() { return MxPacket::at(bytes.data()); }
     std::vector<uint8_t> bytes;
-    const PacketLayout* spec;
+    const PacketLayout* layout;
 };
 
 class PacketCatalogueTest : public ::testing::Test
@@ -110,18 +110,18 @@ TEST_F(PacketCatalogueTest, EveryTypeHasTheLengthOfTheProtocolTables)
     for (int type = 0; type <= MX_MAX_PACKET_TYPE; ++type)
     {
         SCOPED_TRACE(type);
-        const PacketLayout* spec = packetSpec(type);
+        const PacketLayout* layout = packetLayout(type);
         if (kUnassigned.count(type))
         {
-            EXPECT_EQ(spec, nullptr);
+            EXPECT_EQ(layout, nullptr);
             EXPECT_EQ(expectedPacketLength(type), MX_VARIABLE_LENGTH);
             continue;
         }
-        ASSERT_NE(spec, nullptr);
+        ASSERT_NE(layout, nullptr);
         if (fixed.count(type))
         {
-            EXPECT_FALSE(spec->isVariable());
-            EXPECT_EQ(spec->fixedSize, fixed[type]);
+            EXPECT_FALSE(layout->isVariable());
+            EXPECT_EQ(layout->fixedSize, fixed[type]);
             EXPECT_EQ(expectedPacketLength(type), fixed[type]);
         }
         else
@@ -130,7 +130,7 @@ TEST_F(PacketCatalogueTest, EveryTypeHasTheLengthOfTheProtocolTables)
             EXPECT_EQ(expectedPacketLength(type), MX_VARIABLE_LENGTH);
         }
     }
-    EXPECT_EQ(packetSpec(127), nullptr);
+    EXPECT_EQ(packetLayout(127), nullptr);
 }
 
 TEST_F(PacketCatalogueTest, VariableLengthsFollowTheCountsAtEveryBoundary)
@@ -139,9 +139,9 @@ TEST_F(PacketCatalogueTest, VariableLengthsFollowTheCountsAtEveryBoundary)
     {
         SCOPED_TRACE(f.type);
         Built b(f.type);
-        ASSERT_TRUE(b.spec->isVariable());
-        ASSERT_EQ(b.spec->countedTails(), static_cast<int>(f.factors.size()));
-        EXPECT_EQ(b.spec->fixedSize, f.base);
+        ASSERT_TRUE(b.layout->isVariable());
+        ASSERT_EQ(b.layout->countedTails(), static_cast<int>(f.factors.size()));
+        EXPECT_EQ(b.layout->fixedSize, f.base);
         PacketView v = b.view();
 
         // Zero of everything: the fixed part alone.
@@ -175,7 +175,7 @@ TEST_F(PacketCatalogueTest, VariableLengthsFollowTheCountsAtEveryBoundary)
         int factor = f.factors.back();
         int room = MX_MAX_PACKET_LENGTH - (expected - factor * (last + 2));
         int most = room / factor;
-        const TailLayout& t = b.spec->tails[last];
+        const TailLayout& t = b.layout->tails[last];
         int64_t fieldMax = (int64_t{1} << (8 * t.countWidth - (t.countSigned ? 1 : 0))) - 1;
         if (most <= fieldMax)
         {
@@ -297,7 +297,7 @@ TEST_F(PacketCatalogueTest, CountsASenderLeftUnsetAreRefusedAndReported)
         EXPECT_EQ(finalizePacket(b.packet(), 0, nullptr), nullptr);
         EXPECT_EQ(assertReportCount, reports + 2);
         EXPECT_TRUE(traced(c.report));
-        EXPECT_EQ(b.packet()->length(), b.spec->fixedSize);
+        EXPECT_EQ(b.packet()->length(), b.layout->fixedSize);
     }
 }
 
@@ -375,19 +375,19 @@ TEST_F(PacketCatalogueTest, ReceivedCountsThatLieOrAreNegativeReadNothing)
     {
         SCOPED_TRACE(c.name);
         Built b(c.type, 256);
-        for (int k = 0; k < b.spec->countedTails(); ++k)
+        for (int k = 0; k < b.layout->countedTails(); ++k)
             b.view().resizeTail(k, 0);
         std::copy(c.count.begin(), c.count.end(), b.bytes.begin() + c.countOffset);
         b.packet()->setLength(c.length);
         EXPECT_EQ(validatePacket(b.packet()), 0);
         // Even unchecked, the view reads nothing past the header's length.
-        PacketView v(b.packet(), c.length, b.spec->tails);
-        int last = b.spec->countedTails() - 1;
+        PacketView v(b.packet(), c.length, b.layout->tails);
+        int last = b.layout->countedTails() - 1;
         for (int k = 0; k <= last; ++k)
             for (int i = 0; i < 300; ++i)
             {
                 int at = v.elementOffset(k, i);
-                EXPECT_TRUE(at < 0 || at + b.spec->tails[k].elementSize <= c.length);
+                EXPECT_TRUE(at < 0 || at + b.layout->tails[k].elementSize <= c.length);
             }
     }
 }
