@@ -17,6 +17,7 @@
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
 #include "net/packetSource.h"
+#include "platform/system.h"
 #include "ui/ui.h"
 
 #include <cstdlib>
@@ -166,7 +167,12 @@ uint32_t lanQueryId()
 void startLanSearch()
 {
     openBroadcast();
-    std::srand(static_cast<unsigned>(static_cast<int64_t>(now() * 1000.0)));
+    // The calendar clock in milliseconds, not the game clock: the game clock counts its
+    // milliseconds from the second the program started, so two machines started in one
+    // second and searching after the same delay would draw one id, and neither would
+    // give way. The process id parts two copies on one machine searching in one
+    // millisecond.
+    std::srand(static_cast<unsigned>(platformWallMs()) ^ (platformProcessId() * 2654435761u));
     const uint32_t a = std::rand() & 0xFF, b = std::rand() & 0xFF, c = std::rand() & 0xFF, d = std::rand() & 0xFF;
     queryId = (a << 24) | (b << 8) | (c << 16) | d;
     sendLanQuery();

@@ -34,6 +34,11 @@ int64_t platformWallMs()
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+uint32_t platformProcessId()
+{
+    return static_cast<uint32_t>(getpid());
+}
+
 void platformSleepMs(int ms)
 {
     if (ms <= 0)

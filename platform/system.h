@@ -14,6 +14,9 @@ int64_t platformWallSeconds();
 /// Calendar time in milliseconds (CLOCK_REALTIME).
 int64_t platformWallMs();
 
+/// This process's id; tells apart two copies of the program on one machine.
+uint32_t platformProcessId();
+
 /// Sleeps the calling thread.
 void platformSleepMs(int ms);
 
