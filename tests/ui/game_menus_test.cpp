@@ -1,0 +1,262 @@
+/// @file The game's menus: the entries of the menu bar and the game menu in every mode,
+/// the options' check items that turn configuration keys over, and the menu bar that a
+/// player opens with Escape.
+#include "tests/units/mission_fixture.h"
+
+#include "core/options.h"
+#include "net/Player.h"
+#include "ui/MenuGump.h"
+#include "ui/gameMenus.h"
+#include "ui/menu.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace missiontest;
+
+namespace
+{
+
+class MenuMission : public Mission
+{
+};
+const bool menuMissionRegistered =
+    registerMissionType("MenuProbe", [] { return static_cast<Mission*>(new MenuMission); });
+
+/// What an item shows: its text without the escapes ("-" for a separator).
+std::string shownText(const MenuItem& item)
+{
+    if (item.flags & MF_SEPARATOR)
+        return "-";
+    if (!(item.flags & MF_STYLED))
+        return item.label;
+    std::string text;
+    for (const auto& e : item.styled)
+        if (e->isText())
+            text += static_cast<const TextRun&>(*e).text;
+    return text;
+}
+
+std::vector<std::string> labels(const MenuGump* m)
+{
+    std::vector<std::string> out;
+    for (int i = 0; m && i < m->numItems; ++i)
+        out.push_back(shownText(m->items[i]));
+    return out;
+}
+
+/// The item of a menu whose text is label, or null.
+const MenuItem* findItem(const MenuGump* m, const std::string& label)
+{
+    for (int i = 0; m && i < m->numItems; ++i)
+        if (shownText(m->items[i]) == label)
+            return &m->items[i];
+    return nullptr;
+}
+
+/// The text an item posts as its value ("" when its value is no kept text).
+std::string valueText(const MenuItem* item)
+{
+    const char* text = item ? commandText(item->value) : nullptr;
+    return text ? text : "";
+}
+
+class GameMenus : public MissionFixture
+{
+protected:
+    void SetUp() override
+    {
+        MissionFixture::SetUp();
+        ASSERT_TRUE(menuMissionRegistered);
+        writeMission("Probe", "missionType = \"MenuProbe\"\ntitle = \"Проба\"\n");
+        helpWord = "Помощь";
+        inFortMode = inBattleMode = inMetamapMode = inEditMode = inSingle = 0;
+        denyAscend = 0;
+        userCheat = cheatOption = 0;
+    }
+    void TearDown() override
+    {
+        while (MenuGump* m = popMenu())
+            m->kill();
+        killGumpAndClearHandle(mainMenuHandle);
+        flushGumpKillList();
+        inFortMode = inBattleMode = inMetamapMode = inEditMode = inSingle = 0;
+        denyAscend = 0;
+        userCheat = cheatOption = 0;
+        MissionFixture::TearDown();
+    }
+    /// A single-player mission of the probe type, with its demo and test-battle flags.
+    static void runMission(bool demo, bool testBattle)
+    {
+        Guide::startMission("Probe");
+        ASSERT_NE(Guide::mission(), nullptr);
+        Guide::setDemo(demo);
+        Guide::setTestBattle(testBattle);
+        inSingle = 1;
+        inBattleMode = 1;
+    }
+    /// Builds a menu, answers its labels and kills it.
+    static std::vector<std::string> built(MenuGump* m)
+    {
+        std::vector<std::string> out = labels(m);
+        if (m)
+            m->kill();
+        return out;
+    }
+};
+
+using Labels = std::vector<std::string>;
+
+TEST_F(GameMenus, TheGameMenuOffersWhatTheModeAllows)
+{
+    struct Case
+    {
+        const char* mode;
+        std::function<void()> enter;
+        Labels game;
+        Labels bar;
+    } cases[] = {
+        {"editor", [] { inFortMode = inEditMode = 1; }, {"Test Battle", "Main Menu", "-", "Выход"},
+         {"Игра", "Редакт.", "Разное", "Опции  ", "Помощь"}},
+        {"test battle", [] { runMission(false, true); },
+         {"Return to Editing", "-", "Просмотр целей Миссии  - F8", "-", "Миссию с начала", "Покинуть Миссию", "-",
+          "Выход"},
+         {"Игра", "Разное", "Опции  ", "Помощь"}},
+        {"mission", [] { runMission(false, false); },
+         {"Просмотр целей Миссии  - F8", "-", "Миссию с начала", "Покинуть Миссию", "-", "Выход"},
+         {"Игра", "Разное", "Опции  ", "Помощь"}},
+        {"demo", [] { runMission(true, false); }, {"Демо с начала", "Закончить", "-", "Выход"},
+         {"Игра", "Разное", "Опции  ", "Помощь"}},
+        {"mission with the user cheat", [] { runMission(false, false), userCheat = USER_CHEAT_CODE; },
+         {"Просмотр целей Миссии  - F8", "-", "Миссию с начала", "Покинуть Миссию", "-", "Выход"},
+         {"Игра", "Разное", "Опции  ", "Debug", "Font", "Помощь", "Cheat"}},
+        {"battle", [] { inBattleMode = 1; }, {"Гордо Уйти", "Объявить Ничью", "-", "Выход"},
+         {"Игра", "Разное", "Опции  ", "Помощь"}},
+        {"battle that denies ascension", [] { inBattleMode = 1, denyAscend = 1; }, {"Выход"},
+         {"Игра", "Разное", "Опции  ", "Помощь"}},
+        {"meta", [] { inMetamapMode = 1; }, {"Main Menu", "-", "Выход"}, {"Игра", "Разное", "Опции  ", "Помощь"}},
+        {"fort", [] { inFortMode = 1; }, {"Выход"}, {"Игра", "Разное", "Опции  ", "Помощь"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        c.enter();
+        EXPECT_EQ(built(buildGameMenu()), c.game);
+        EXPECT_EQ(built(dynamic_cast<MenuGump*>(findGump(buildMenuBar()))), c.bar);
+        Guide::stopMission();
+        inFortMode = inBattleMode = inMetamapMode = inEditMode = inSingle = 0;
+        denyAscend = 0;
+        userCheat = 0;
+        flushGumpKillList();
+    }
+}
+
+TEST_F(GameMenus, GameMenuItemsPostTheirTellsAndValues)
+{
+    inFortMode = inEditMode = 1;
+    MenuGump* m = buildGameMenu();
+    EXPECT_EQ(findItem(m, "Test Battle")->command, cmdTestBattle);
+    EXPECT_EQ(findItem(m, "Main Menu")->command, cmdTell);
+    EXPECT_EQ(valueText(findItem(m, "Main Menu")), "LeaveEditMode");
+    EXPECT_EQ(findItem(m, "Выход")->command, cmdRequestQuitApp);
+    m->kill();
+
+    inFortMode = inEditMode = 0;
+    runMission(true, false);
+    m = buildGameMenu();
+    EXPECT_EQ(findItem(m, "Закончить")->command, cmdMissionAbort);
+    EXPECT_EQ(findItem(m, "Закончить")->value, 1) << "a demo ends, a mission is left";
+    m->kill();
+    Guide::stopMission();
+    inSingle = 0;
+
+    inBattleMode = 1;
+    m = buildGameMenu();
+    EXPECT_EQ(valueText(findItem(m, "Гордо Уйти")), "LeaveNormal") << "without a priest leaving is no flight";
+    const MenuItem* draw = findItem(m, "Объявить Ничью");
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->command, cmdDeclareDraw);
+    EXPECT_TRUE(draw->flags & MF_DISABLED) << "the local player's priest is dead";
+    m->kill();
+}
+
+TEST_F(GameMenus, OptionCheckItemsTurnTheirKeysOver)
+{
+    inBattleMode = 1;
+    struct Case
+    {
+        const char* label;
+        const char* key;
+        bool needsSound;
+    } cases[] = {
+        {"Звук Вкл.", "sound", true},
+        {"Музыка Вкл.", "music", true},
+        {"Шум Ветра", "playWind", true},
+        {"Реверс Звука Л/П", "swapLeftRightSpeakers", true},
+        {"Прокрутка в Полном Экране", "edgeScroll", false},
+        {"Курсор по сетке", "cursorSnapToGrid", false},
+        {"Авто-Демо", "autoDemo", false},
+        {"Советы при запуске игры", "tellTips", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        setKeyword((std::string(c.key) + " = 1").c_str());
+        for (int round = 0; round < 2; ++round)
+        {
+            const bool on = round == 0;
+            MenuGump* m = buildOptionsMenu();
+            const MenuItem* item = findItem(m, c.label);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(bool(item->flags & MF_CHECKED), on);
+            EXPECT_EQ(bool(item->flags & MF_DISABLED), c.needsSound) << "the tests have no sound device";
+            EXPECT_EQ(item->command, cmdConfig);
+            EXPECT_EQ(valueText(item), std::string(c.key) + (on ? "=0" : "=1"));
+            // What the menu posts when the item is chosen, through the command handler.
+            postCommand(item->command, m->uniqueHandle, item->value);
+            m->kill();
+            frame(0);
+            EXPECT_EQ(getConfigInt(c.key), on ? 0 : 1);
+        }
+    }
+}
+
+TEST_F(GameMenus, OptionsHideWhatTheModeLacks)
+{
+    inFortMode = 1;
+    const Labels fort = built(buildOptionsMenu());
+    EXPECT_EQ(std::count(fort.begin(), fort.end(), "Курсор по сетке"), 0);
+    EXPECT_EQ(std::count(fort.begin(), fort.end(), "Пауза - Shift-F9"), 0);
+    EXPECT_EQ(fort.front(), "Direct Draw / Весь экран");
+
+    inEditMode = 1;
+    MenuGump* m = buildOptionsMenu();
+    EXPECT_NE(findItem(m, "Курсор по сетке"), nullptr);
+    EXPECT_NE(findItem(m, "Пауза - Shift-F9"), nullptr);
+    EXPECT_TRUE(findItem(m, "Direct Draw / Весь экран")->flags & MF_DISABLED)
+        << "the window without a display cannot cover the screen";
+    const MenuItem* effects = findItem(m, "Звуковые Эффекты");
+    ASSERT_NE(effects, nullptr);
+    const MenuGump* levels = m->childOf(int(effects - m->items));
+    EXPECT_EQ(labels(levels), (Labels{"Уровень 1", "Уровень 2", "Уровень 3", "Уровень 4", "Уровень 5"}));
+    m->kill();
+}
+
+TEST_F(GameMenus, EscapeOpensTheMenuBarAndClosesIt)
+{
+    inFortMode = 1;
+    key(27);
+    frame(0);
+    auto* bar = dynamic_cast<MenuGump*>(findGump(mainMenuHandle));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->menuFlags & MF_HORZ);
+    EXPECT_EQ(bar->screenRect().top, 0);
+    EXPECT_EQ(bar->screenRect().right, SCREEN_WIDTH) << "the bar reaches the right edge";
+    key(27);
+    frame(0);
+    EXPECT_EQ(mainMenuHandle, 0);
+    EXPECT_EQ(findGump(bar->uniqueHandle), nullptr);
+}
+
+} // namespace
