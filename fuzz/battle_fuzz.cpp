@@ -2,7 +2,7 @@
 /// game's own handlers of the player, login, ready, keep-alive, board, debug, money and
 /// chat packets of the walks, of laying pieces and their process records, of the guns'
 /// records, of bombs, meltdowns and rain walls, of the aviaries and flyers, of the
-/// workshops' upgrades and the ascensions, of the tells and of the lobby's packets. A
+/// workshops' upgrades and the ascensions, of the daises' reward orders and records, of the tells and of the lobby's packets. A
 /// packet from a player or a connection not logged in reaches a game server, one from
 /// connection 9 a client, one from the root, challenge or LAN connections a
 /// machine in the lobby; all keep a squid table with the game's types between inputs.
@@ -49,7 +49,7 @@ bool isBattleType(int type)
 {
     static const int kTypes[] = {11, 15, 26, 29, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 55, 56, 57, 115, 116, 62, 63, 80, 83, 84, 85,
                                  47, 48, 49, 50, 52, 58, 59, 60, 61, 65, 64, 74, 75, 79, 82, 98, 99, 100, 101, 102, 103, 105, 108, 109, 110, 111, 112,
-                                 113, 114, 119, 120, 121, 122, 123, 124, 92, 95, 97, 117, 118, 125, 88, 81};
+                                 113, 114, 119, 120, 121, 122, 123, 124, 92, 95, 97, 117, 118, 125, 88, 81, 106, 107};
     for (int t : kTypes)
         if (t == type)
             return true;

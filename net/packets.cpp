@@ -22,6 +22,7 @@
 #include "pieces/fence.h"
 #include "pieces/gunAnims.h"
 #include "pieces/aviary.h"
+#include "pieces/sacrifice.h"
 #include "pieces/vortex.h"
 #include "pieces/workshop.h"
 #include "ui/ui.h"
@@ -81,6 +82,9 @@ const HandlerEntry kHandlers[] = {
     {MxUpgrade::TYPE, handleUpgrade},
     // Vortexes: the ascension of an island.
     {MxAscendIsland::TYPE, handleAscendIsland},
+    // The temple: a dais's reward order, and its process record.
+    {MxPacket107::TYPE, handleRewardOrder},
+    {MxDaisData::TYPE, handleDaisRecord},
     // Process-data records of the replicated processes.
     {MxConstructionData::TYPE, handleConstructionRecord},
     {MxSunAviaryData::TYPE, handleSunAviaryRecord},

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/options.h"
 #include "core/state.h"
+#include "world/MainSquid.h"
 #include "world/RiftType.h"
 #include "world/squidTable.h"
 
@@ -22,6 +23,20 @@ BoardCoord getDaisApproachPoint(int daisSid)
     if (s.isFree() || s.isDead() || !(s.getGenus() & gDAIS))
         return invalidCoord;
     return BoardCoord(s.x - 3.0f, s.y - 3.0f);
+}
+
+bool isSacrificeUnderway(int daisSid)
+{
+    MainSquid* dais = daisSid > 0 && daisSid < numSquids ? getMainSquid(daisSid) : nullptr;
+    if (!dais || dais->isFree() || dais->isDead())
+        return false;
+    if (dais->stateFlags & sfOVDRAW)
+        return true;
+    const int index = dais->getOrientationIndex();
+    if (index >= DAIS_COLLAPSED_INDEX && index <= DAIS_BURNING_LEVEL1_INDEX)
+        return true;
+    const MainSquid* altar = getMainSquid(dais->findAltarHere());
+    return altar && (altar->getOrientationIndex() == ALTAR_BURNING_INDEX || altar->getOrientationIndex() == ALTAR_GLOWING_INDEX);
 }
 
 int daisLevelBaseFrame(int level)

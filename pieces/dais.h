@@ -20,6 +20,10 @@ inline constexpr int DAIS_STAGE_FRAMES = 11;
 /// Orientation indices of the dais: collapsed, and burning at level 3, 2 and 1.
 inline constexpr int DAIS_COLLAPSED_INDEX = 10;
 inline constexpr int DAIS_BURNING_LEVEL3_INDEX = 11, DAIS_BURNING_LEVEL1_INDEX = 13;
+/// Orientation indices of the altar: burning and glowing (it takes no damage and no
+/// sacrifice starts), a priest struggling on it, and at rest.
+inline constexpr int ALTAR_BURNING_INDEX = 11, ALTAR_GLOWING_INDEX = 12, ALTAR_STRUGGLE_INDEX = 14,
+                     ALTAR_REST_INDEX = 15;
 
 /// The first frame of a dais of level 1..3 (3, 64, 120); levels outside count as 1.
 int daisLevelBaseFrame(int level);
@@ -32,6 +36,10 @@ int daisLevelOf(int orientationIndex, int frame);
 /// Whether priests may not be sacrificed yet: the battle's early-capture time has not
 /// passed (never in a single-player mission, nor with debugCheat and allowEarlyCapture).
 bool isCaptureTooEarly();
+
+/// Whether the dais's sacrifice has begun its end: the dais rises, burns or lies
+/// collapsed, or its altar burns or glows. A reward order then changes nothing.
+bool isSacrificeUnderway(int daisSid);
 
 /// Where units wait beside a dais: its position minus (3, 3); invalidCoord for a sid
 /// that is no live squid of the dais genus.

@@ -193,3 +193,13 @@ public:
         RETURN_TIME
     };
 };
+
+/// The dais's block (record 106): a clock time, now + 1 s when the process is made.
+class DaisProcessData : public ProcessData<106, double>
+{
+public:
+    enum
+    {
+        CLOCK
+    };
+};
