@@ -29,6 +29,10 @@ void handleDestroyList(int transceiverId, MuxletStream* stream, MxPacket* packet
 void handleCentreView(int transceiverId, MuxletStream* stream, MxPacket* packet);
 void handleVerifyNext(int transceiverId, MuxletStream* stream, MxPacket* packet);
 void handleVerifyFreeSid(int transceiverId, MuxletStream* stream, MxPacket* packet);
+/// What the refusal record (47) does: the abstract squids of the type, and the noIsland
+/// cells, in the bounds of the piece's cells go. A game server calls it for its own
+/// player, who shares its squid table.
+void removeProvisionalPiece(int typeNum, int frame, int rotation, float x, float y);
 
 /// The verification: whether the next full update is compared instead of applied, and
 /// the comparison. Each difference writes a "VERIFY" line and counts.

@@ -266,18 +266,10 @@ void handleSquidDestroy(int transceiverId, MuxletStream*, MxPacket* packet)
     s.destroySquid((flags << 16) + pfSERVER_POP);
 }
 
-void handleKillInRects(int transceiverId, MuxletStream*, MxPacket* packet)
+void removeProvisionalPiece(int typeNum, int frame, int rotation, float x, float y)
 {
-    if (!fromMyGameServer(transceiverId, "MxKillInRects"))
-        return;
-    MxKillInRects k(packet);
-    const int typeNum = k.typeNum(), rotation = k.rotation();
-    if (!validWorldType(typeNum) || rotation > 6 || (rotation & 1) || !onTheTiles(k.x(), k.y()))
-    {
-        refusePacket(transceiverId, "MxKillInRects", "type, rotation or point outside their ranges");
-        return;
-    }
-    for (CanonDecoder cell(typeNum, k.frame(), rotation, k.x(), k.y(), true); cell.isValid(); cell.next())
+    // A frame the type lacks (a record may carry any) decodes as the type's default.
+    for (CanonDecoder cell = pieceDecoder(typeNum, frame, rotation, x, y); cell.isValid(); cell.next())
     {
         const BoardRect r = cell.getBounds();
         // A cell beyond the board's near edges holds nothing; -1 would mean the far edge.
@@ -292,6 +284,20 @@ void handleKillInRects(int transceiverId, MuxletStream*, MxPacket* packet)
                 s.destroySquid(pfSERVER_POP);
         }
     }
+}
+
+void handleKillInRects(int transceiverId, MuxletStream*, MxPacket* packet)
+{
+    if (!fromMyGameServer(transceiverId, "MxKillInRects"))
+        return;
+    MxKillInRects k(packet);
+    const int typeNum = k.typeNum(), rotation = k.rotation();
+    if (!validWorldType(typeNum) || rotation > 6 || (rotation & 1) || !onTheTiles(k.x(), k.y()))
+    {
+        refusePacket(transceiverId, "MxKillInRects", "type, rotation or point outside their ranges");
+        return;
+    }
+    removeProvisionalPiece(typeNum, k.frame(), rotation, k.x(), k.y());
 }
 
 void handleDestroyList(int transceiverId, MuxletStream*, MxPacket* packet)

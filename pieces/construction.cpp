@@ -8,6 +8,7 @@
 #include "core/options.h"
 #include "core/selection.h"
 #include "core/state.h"
+#include "core/trace.h"
 #include "display/buildEffect.h"
 #include "display/sound.h"
 #include "display/soundProcess.h"
@@ -100,6 +101,8 @@ void ConstructionProcess::onKill(int)
         piece->popTo(at.x, at.y, pfCREATE | pfSERVER_POP);
         if (piece->getGenus() & PUSHING_GENUS)
             moveUnitsOutOfFootprint(at.x, at.y, piece->getType());
+        trace(30, "built %s at %g, %g, sid %d\n", piece->getRiftType()->name.c_str(), double(at.x), double(at.y),
+              piece->getSid());
     }
     if (livePiece(attachToSid) && piece->getType() != daisType)
         piece->setHitPoints(piece->getMaxHitPoints());

@@ -9,10 +9,12 @@
 #include "core/recorder.h"
 #include "core/state.h"
 #include "core/trace.h"
+#include "net/ClientBoard.h"
 #include "net/Player.h"
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
 #include "net/packetSource.h"
+#include "net/serverboard.h"
 #include "pieces/deck.h"
 #include "pieces/money.h"
 #include "units/pathprocess.h"
@@ -79,6 +81,15 @@ bool needsOwnIsland(const RiftType& type, float x, float y)
     return type.getFootRect(BoardCoord{x, y}, 0).testSpotBits(gISLAND) || (under && under->isAbstract());
 }
 
+/// Every refusal of a lay says why, for whoever follows a piece that never came.
+constexpr int LAY_TRACE_LEVEL = 30;
+int refuseLay(int typeNum, float x, float y, int player, const char* why)
+{
+    trace(LAY_TRACE_LEVEL, "lay of %s at %g, %g for player %d refused: %s\n", getType(typeNum)->name.c_str(),
+          double(x), double(y), player, why);
+    return 0;
+}
+
 bool walkable(int x, int y)
 {
     if (x < 0 || x > 255 || y < 0 || y > 255)
@@ -138,6 +149,12 @@ void refundCost(int typeNum, int playerId)
     const int amount = std::isfinite(cost) && cost < float(MAX_MONEY_TRANSFER) ? int(cost) : 0;
     if (amount < 1 || !isBattlePlayerId(playerId))
         return;
+    // The game server's own player shares this process: no packet reaches it from here.
+    if (isLocalServerPlayer(playerId))
+    {
+        addMoney(float(amount));
+        return;
+    }
     uint8_t buffer[MxPacket108::FIXED_SIZE];
     MxPacket108 p(buffer, sizeof buffer);
     p.recipient(static_cast<uint8_t>(playerId));
@@ -170,6 +187,11 @@ void handleLayRequest(int transceiverId, MuxletStream*, MxPacket* packet)
         trace(9, "player %d: %d lays refused in a row (the last of type %d at %g, %g), each refunded\n", player,
               refusalsInARow[player], typeNum, double(x), double(y));
     refundCost(typeNum, player);
+    if (isLocalServerPlayer(player))
+    {
+        removeProvisionalPiece(typeNum, frame, rotation, x, y);
+        return;
+    }
     uint8_t buffer[MxKillInRects::FIXED_SIZE];
     MxKillInRects k(buffer, sizeof buffer);
     k.x(x);
@@ -188,10 +210,10 @@ int tryLayPiece(int typeNum, float x, float y, int playerId, int frame, int rota
     const int player = inFortMode ? myPlayerId() : playerId;
     const RiftType& type = *getType(typeNum);
     if (!type.checkPlacement(frame, x, y, rotation, player, 0))
-        return 0;
+        return refuseLay(typeNum, x, y, player, "the place does not take it");
     for (CanonDecoder cell = pieceDecoder(typeNum, frame, rotation, x, y); cell.isValid(); cell.next())
         if (!onlyOwnCopiesUnder(cell, player))
-            return 0;
+            return refuseLay(typeNum, x, y, player, "another piece is being laid there");
     if (type.genus & PUSHING_GENUS)
         moveUnitsOutOfFootprint(x, y, typeNum);
     const bool makesIsland = type.typeFlags & TYPE_FLAG_CREATES_ISLAND;
@@ -218,7 +240,7 @@ int layPiece(int typeNum, float x, float y, int owner, int frame, int rotation, 
     const RiftType& type = *getType(typeNum);
     if ((type.typeFlags & TYPE_FLAG_MOBILE_PIECE) && !(flags & LAY_FINISHED) && !fullDeck &&
         findPlayerSquidOnIsland(owner, typeNum, x, y) == 0)
-        return 0;
+        return refuseLay(typeNum, x, y, owner, "no workshop of the owner on that ground delivers it");
 
     uint8_t buffer[MxLayPiece::FIXED_SIZE + 2 * MAX_SIDS] = {};
     MxLayPiece record(buffer, sizeof buffer);
@@ -245,6 +267,8 @@ int layPiece(int typeNum, float x, float y, int owner, int frame, int rotation, 
     record.sidsResize(count);
     for (int i = 0; i < count; ++i)
         record.sids(i, sids[i]);
+    trace(LAY_TRACE_LEVEL, "laid %s at %g, %g for player %d, first sid %d\n", type.name.c_str(), double(x),
+          double(y), owner, count > 0 ? sids[0] : 0);
     broadcastToPlayers(record.packet());
     applyLayRecord(GAME_SERVER_ID, nullptr, record.packet());
     if (count > 0 && Recorder::dueLay())

@@ -213,6 +213,40 @@ TEST_F(LayTest, ARefusedLayIsRefundedAndItsProvisionalSquidsGo)
     EXPECT_TRUE(squidsOf(tCannon).empty());
 }
 
+TEST_F(LayTest, TheGameServersOwnPlayerGetsItsRefusalHereWithoutAPacket)
+{
+    // The player who runs the game server (the fort's, or a hosting player's) shares its
+    // squid table and money: nothing addressed to it over a connection would arrive.
+    struct Case
+    {
+        const char* what;
+        int fortMode;
+        uint32_t playerFlags;
+        float moneyAfter;
+    } cases[] = {
+        {"the fort, whose own player never logs in", 1, 0, FORT_MONEY},
+        {"a hosting player of a battle", 0, PF_LOGGED_IN, 1250.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        inFortMode = c.fortMode;
+        getPlayer(1)->flags = c.playerFlags;
+        setMoney(1000.0f);
+        // Over the open sky the server refuses what the pointer let drop.
+        dropHeldPiece(carried(tCannon), 50.0f, 50.0f, 0, 0);
+        ASSERT_EQ(squidsOf(tCannon).size(), 1u);
+        toPlayer2();
+        TraceCapture trace;
+        deliver(handleLayRequest, 1, request(tCannon, 50.0f, 50.0f));
+        EXPECT_EQ(trace.reports(), 0) << trace.text();
+        EXPECT_TRUE(squidsOf(tCannon).empty()) << "the provisional copy is gone";
+        EXPECT_EQ(getMoney(), c.moneyAfter) << "the cost came back";
+        EXPECT_EQ(typesOf(toPlayer2()), std::vector<int>{}) << "nothing for the other player";
+    }
+    inFortMode = 0;
+}
+
 TEST_F(LayTest, RequestsThatNameNoPieceOrComeFromNoPlayerAreDroppedWithoutARefund)
 {
     getPlayer(3)->flags = 0;

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Starts the real program under a virtual X server on a new fort whose deck holds the
+# teleport stone, takes the stone with the real pointer and drops it on the fort. No
+# workshop of the fort delivers it, so the fort's own game server refuses the lay: the
+# dark provisional copy the drop showed at once must go again, and the board look as it
+# did before the drop.
+set -euo pipefail
+program=$(realpath "$1")
+build=$(realpath "$2")
+
+work=$(mktemp -d "$build/piece-drop-test.XXXXXX")
+cleanup() { rm -rf "$work"; }
+trap cleanup EXIT
+
+here=$(dirname "$(realpath "$0")")
+source "$here/lib/game_under_x.sh"
+copy_data_set "$build" "$work"
+printf 'tracelevel=31;\ngetTeleportTechFree = 1;\n' >> "$work/install/d/user.cfg"
+
+cat > "$work/inside.sh" <<'INSIDE'
+set -euo pipefail
+program=$1
+work=$2
+source "$3"
+start_game "$program" "$work"
+for _ in $(seq 1 300); do
+    grep -q "S_FORT_META_INIT" "$work/program.log" && break
+    kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$work/program.log"; exit 1; }
+    sleep 0.1
+done
+id=$(game_window_id)
+[[ -n "$id" ]] || { echo "no game window"; stop; exit 1; }
+shot() { sleep "$2"; import -window "$id" "$work/$1.png"; }
+move() { xdotool mousemove --window "$id" "$1" "$2"; }
+yellow_at_pointer() {
+    convert "$work/carried.png" -crop 80x70+280+205 -colorspace sRGB \
+        -fx '(r > 0.9 && g > 0.9 && b < 0.24) ? 1 : 0' -format '%[fx:round(mean * w * h)]' info:
+}
+# The pointer rests away from the drop point while the board is compared.
+rest() { move 450 150; }
+for _ in $(seq 1 8); do
+    rest
+    shot plain 1.2
+    # The stone's cell of the deck grid, then over the middle of the fort.
+    move 20 94
+    sleep 0.3
+    xdotool click --window "$id" 1
+    sleep 0.3
+    move 300 230
+    sleep 0.2
+    move 320 240
+    shot carried 0.8
+    (( $(yellow_at_pointer) >= 10 )) && break
+    xdotool key --window "$id" Escape
+done
+xdotool click --window "$id" 1
+rest
+for _ in $(seq 1 50); do
+    grep -q "lay of mog at .* refused" "$work/program.log" && break
+    sleep 0.1
+done
+shot after 1.0
+stop
+INSIDE
+
+xvfb-run -a -s "-screen 0 640x480x24" bash "$work/inside.sh" "$program" "$work" "$here/lib/game_under_x.sh"
+mkdir -p "$build/testrun/drop"
+cp "$work"/*.png "$work/program.log" "$build/testrun/drop/" 2>/dev/null || true
+for s in plain carried after; do
+    [[ -s "$work/$s.png" ]] || { echo "no screenshot $s"; exit 1; }
+done
+
+fail() { echo "failed: $1"; grep -E "lay|MxLayPiece|refus" "$work/program.log" | head -20; exit 1; }
+grep -q "writing type=62" "$work/program.log" || fail "the drop sent no lay request"
+grep -q "lay of mog at .* refused: no workshop" "$work/program.log" || fail "the fort's game server did not answer the lay"
+# Pixels around the drop point that differ from the board before the drop.
+for s in plain after; do convert "$work/$s.png" -crop 60x60+290+210 +repage "$work/$s-drop.png"; done
+changed=$(compare -metric AE -fuzz 2% "$work/plain-drop.png" "$work/after-drop.png" null: 2>&1 || true)
+echo "piece drop: $changed pixels differ at the drop point after the refusal"
+[[ "$changed" =~ ^[0-9]+$ ]] || fail "no comparison ($changed)"
+(( changed < 20 )) || fail "the provisional copy is still on the board"
