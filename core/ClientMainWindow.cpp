@@ -269,7 +269,14 @@ int64_t windowProc(int message, int64_t wParam, int64_t lParam)
     }
 }
 
-void broadcastSetupMessage(int) {} // STAND-IN: no registered message on this system yet
+/// The message goes to every window that registered it. On this system no setup program
+/// runs beside the game, so the game's own window is the only one: it hears the message
+/// as any listener would (and takes no action for a value it does not know).
+void broadcastSetupMessage(int value)
+{
+    if (registeredMessageId != 0)
+        sendWindowMessage(registeredMessageId, 0, value);
+}
 
 bool windowIsFrameless()
 {

@@ -270,4 +270,11 @@ void delStateFileCommand()
     deleteStateFile();
 }
 
-void clearStateFileBattleMarker() {} // STAND-IN: the file keeps no such mark yet
+/// The battle the file named lives on in memory as the identity it restored: once the
+/// player has left that battle, nothing may rejoin it under that identity.
+void clearStateFileBattleMarker()
+{
+    savedPlayerId = -1;
+    savedSubId = 0;
+    savedHandle[0] = '\0';
+}

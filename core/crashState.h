@@ -27,7 +27,8 @@ void stateFileTick();
 /// player (the records are then restored), else 0 and nothing changes.
 int readStateFile();
 void deleteStateFile();
-/// Clears the state file's mark that a battle is running.
+/// Forgets the battle the file named: the identity its reading restored (the saved
+/// player id, subscriber id and handle).
 void clearStateFileBattleMarker();
 /// Offers a reconnection to a battle begun less than 45 minutes ago; 1 when offered.
 int startupStateCheck();

@@ -183,7 +183,13 @@ void gotoRootConnect()
     nextState.state = S_META_ROOT_CONNECT;
 }
 
-bool hasListText() { return false; } // STAND-IN: the global text list is not built
+/// Whether the program's global list of texts holds any. This program keeps no such
+/// list (its texts are tells, which close themselves), so the answer is always no and
+/// the local player's ascension always leads back to the fort.
+bool hasListText()
+{
+    return false;
+}
 
 void gotoFortInit()
 {

@@ -110,6 +110,9 @@ void recordTerritory(int island)
     }
     fort.writeTerrList(list);
     theChunkMap.setIslandInfo(island, t);
+    // Written back and kept open: the open template already holds the list just
+    // written, so reloading the local template for the mode (loadMyTemplateForMode)
+    // would read back the same.
     fort.write();
 }
 

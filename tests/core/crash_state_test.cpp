@@ -96,6 +96,17 @@ TEST_F(CrashStateTest, RoundTripRestoresRecordsMoneyAndFortName)
     EXPECT_EQ(savedPlayerId, 1);
 }
 
+TEST_F(CrashStateTest, LeavingForgetsTheIdentityTheFileRestored)
+{
+    ASSERT_NE(readStateFile(), 0);
+    ASSERT_EQ(savedPlayerId, 1);
+    deleteStateFile();
+    clearStateFileBattleMarker();
+    EXPECT_EQ(savedPlayerId, -1) << "a later migration must not log in as the left battle's player";
+    EXPECT_EQ(savedSubId, 0);
+    EXPECT_STREQ(savedHandle, "");
+}
+
 TEST_F(CrashStateTest, TheFileIsFoundUnderTheBasePathWhereverTheCurrentDirectoryIs)
 {
     // The current directory is the per-user one in play; the file layer decides.
