@@ -507,7 +507,7 @@ void handleCreateArchipelago(int transceiverId, MuxletStream*, MxPacket* packet)
 
 void startChampionBattle()
 {
-    setFortSubHandle(1, "Champion");
+    setFortSubHandle(CHAMPION_SUB_ID, "Champion");
     Terr territory;
     territory.setSinglePlayerDefault();
     const char* names[] = {mySubHandle};

@@ -28,7 +28,11 @@
 int inMission = 0;
 bool inTutorial = false; // STAND-IN: set by the tutorial mission when its lesson number is not 0
 int denyAscend = 0;
-int missionSubscriberId() { return 0; } // STAND-IN
+
+int missionSubscriberId()
+{
+    return CHAMPION_SUB_ID;
+}
 
 bool missionHasGoals()
 {

@@ -18,7 +18,10 @@ extern int inMission;
 extern bool inTutorial;
 /// Nonzero while the running mission forbids leaving a battle by ascension.
 extern int denyAscend;
-/// The mission's subscriber id given to a mission player's starter fort.
+/// The account a mission is played under: the champion, whom no lobby ever gives out.
+constexpr int CHAMPION_SUB_ID = 1;
+/// The mission's subscriber id given to a mission player's starter fort: the champion's,
+/// the same account the fort entry of a mission battle takes.
 int missionSubscriberId();
 /// Whether the running mission has goals (a mission review to show).
 bool missionHasGoals();
