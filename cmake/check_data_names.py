@@ -44,6 +44,8 @@ OPTIONAL_KEYS = {
 SILENT_SOUNDS = {"nonexistant.wav"}
 
 TELL_CALLS = ("showTell", "runTell", "openTellHtml", "tell", "tellNumber", "showTellWith")
+# Tells a mission looks up in its own file only: some mission file must give them.
+MISSION_TELL_CALLS = ("showOwnTell", "runOwnTell", "lessonTell")
 KEY_CALLS = ("getConfigString", "getConfigStringSized")
 FORMAT_CALLS = ("formatString", "snprintf", "std::snprintf", "xlatSnprintf", "xlatSprintf", "sprintf")
 
@@ -215,11 +217,11 @@ def resolve_argument(files, text, pos, arg, depth=0):
     return found
 
 
-def tell_names(files):
-    """(file, tell name or format) of every tell the code names."""
+def tell_names(files, calls=TELL_CALLS):
+    """(file, tell name or format) of every tell the code names through the calls."""
     names = []
     for rel, text in files:
-        for call in TELL_CALLS:
+        for call in calls:
             for pos, args in call_arguments(text, call):
                 if args and args[0]:
                     names += [(rel, s) for s in resolve_argument(files, text, pos, args[0])]
@@ -390,6 +392,15 @@ def check(root, data_dir):
             found = bare.lower() in known if kind == "tell" else name.lower() in mission_names
             if not found:
                 missing.append(f"{kind} {name} (tell {tell} in {file_name})")
+
+    # Tells that missions give in their own files.
+    mission_tells = set()
+    for _, own, _ in sources[1:]:
+        mission_tells |= set(own)
+    for rel, name in sorted(set(tell_names(files, MISSION_TELL_CALLS))):
+        pattern = name_pattern(bare_tell_name(name))
+        if not any(pattern.fullmatch(k) for k in mission_tells):
+            missing.append(f"mission tell {name} ({rel})")
 
     # Help topics: "<name>Help" texts of the code and the names gumps are given.
     help_file = data.path_of("Quick Help Spec")

@@ -131,6 +131,18 @@ void startLocalList(const Terr& territory, const char* const* names, int count)
     requestHostedBattle(MxPacket::at(list.data()));
 }
 
+/// A battle of the local player alone: its slot carries the local login's name and
+/// subscriber id, which the game server matches the login against.
+void startSoloBattle(const Terr& territory)
+{
+    const char* names[] = {mySubHandle};
+    std::vector<uint8_t> list = buildClientList(territory, 0, names, 1);
+    MxClientList entries(MxPacket::at(list.data()));
+    if (mySubId > 0)
+        entries.put<int32_t>(entries.clientsOffset(0) + CLIENT_ENTRY_SUB_ID, mySubId);
+    requestHostedBattle(MxPacket::at(list.data()));
+}
+
 /// The first bytes of the battle's territory from a packet (the rest stays).
 void copyTerritory(const uint8_t* bytes, int count)
 {
@@ -510,8 +522,7 @@ void startChampionBattle()
     setFortSubHandle(CHAMPION_SUB_ID, "Champion");
     Terr territory;
     territory.setSinglePlayerDefault();
-    const char* names[] = {mySubHandle};
-    startLocalList(territory, names, 1);
+    startSoloBattle(territory);
 }
 
 void startLocalBattle(const char* fortName)
@@ -521,10 +532,7 @@ void startLocalBattle(const char* fortName)
     Terr territory;
     territory.setShape(4, 0);
     territory.tag[0] = 130;
-    char logins[DEVELOPER_LOGINS][32];
-    developerLogins(logins);
-    const char* names[] = {logins[0]};
-    startLocalList(territory, names, 1);
+    startSoloBattle(territory);
 }
 
 void startTestServer()

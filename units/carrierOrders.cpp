@@ -18,6 +18,7 @@
 #include "core/commands.h"
 #include "units/pathprocess.h"
 #include "units/priest.h"
+#include "units/tutorial.h"
 #include "world/SquidFinder.h"
 #include "world/SquidHash.h"
 #include "world/forms.h"
@@ -77,7 +78,8 @@ bool mayCapturePriest(int unitSid, int priestSid)
         return false;
     if ((unit->getGenus() & gPRIEST) && getConfigInt("priestPickupPriest") == 0)
         return false;
-    return isPriestImmobile(priestSid);
+    // A mission may let allied priests be carried off whatever their state.
+    return isPriestImmobile(priestSid) || (allowAnyCapture && alliedInTable(unit->getOwner(), priest->getOwner()));
 }
 
 int findPickupAt(int unitSid, const BoardCoord& point, bool* buried)

@@ -26,7 +26,6 @@
 #include <memory>
 
 int inMission = 0;
-bool inTutorial = false; // STAND-IN: set by the tutorial mission when its lesson number is not 0
 int denyAscend = 0;
 
 int missionSubscriberId()

@@ -14,7 +14,7 @@ struct InputEvent;
 
 /// A mission object exists (set and cleared by the Mission constructor and destructor).
 extern int inMission;
-/// A tutorial mission runs.
+/// A tutorial mission runs a lesson (units/tutorial.cpp).
 extern bool inTutorial;
 /// Nonzero while the running mission forbids leaving a battle by ascension.
 extern int denyAscend;

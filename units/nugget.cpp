@@ -339,17 +339,26 @@ int placeGeysers(int count, RandomGenerator& generator, const BoardRect& rect, b
     return geyserBudget;
 }
 
-void createInitialGeysers()
+void placeHomeGeysers(int lastPlayer)
 {
     RandomGenerator home;
     seedGeyserGenerator(home, INITIAL_GEYSER_SEED);
-    for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
-    {
+    const auto place = [&home](int id) {
         const Player& p = *getPlayer(id);
         if (!(p.flags & (PF_EVER_LOGGED_IN | PF_IS_AI)) || p.island == PLAYER_NO_ISLAND)
-            continue;
+            return;
         placeGeysers(id <= 3 ? 3 : 4, home, p.getIslandRect(), false, false, true);
-    }
+    };
+    for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
+        if (id != lastPlayer)
+            place(id);
+    if (lastPlayer >= FIRST_REAL_PLAYER && lastPlayer <= LAST_REAL_PLAYER)
+        place(lastPlayer);
+}
+
+void createInitialGeysers()
+{
+    placeHomeGeysers(0);
     RandomGenerator central;
     seedGeyserGenerator(central, INITIAL_GEYSER_SEED);
     const int n = geyserCountForGame();

@@ -45,6 +45,10 @@ int getGeyserBudget();
 void setGeyserBudget(int amount);
 /// Creates the battle's initial geysers: every player's home geysers, then the central.
 void createInitialGeysers();
+/// The home geysers of every player that takes part and has an island, from the
+/// initial seed; lastPlayer's (1..8) come last, so that the record of the recent
+/// geysers holds its own.
+void placeHomeGeysers(int lastPlayer);
 /// Places up to count geysers at random points of the rectangle (tiles); answers the
 /// budget left, 0 when not the game server. An invalid rectangle places nothing.
 int placeGeysers(int count, RandomGenerator& generator, const BoardRect& rect, bool avoidHomes, bool allowGround,

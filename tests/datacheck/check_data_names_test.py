@@ -102,6 +102,11 @@ CASES = [
     ("a mission's tell names its own tells or those of the tell file", {},
      {"d/missions/Lesson1.cfg": 'A. = "$Timeout=5,Tell,B. $Button=Дальше,Run,Hello $OnExit=x,Tell,Bye"\n'},
      ["missing tell B. (tell a. in Lesson1.cfg)", "missing tell Bye (tell a. in Lesson1.cfg)"]),
+    ("tells a mission gives in its own file: found in a mission file, not in the tell file",
+     {"units/lesson.cpp": 'void s(char c) { showOwnTell(formatString("%c.", c).c_str()); lessonTell("NotVortex", w);\n'
+                          '  showOwnTell("Hello"); runOwnTell("init"); }\n'}, {},
+     ["missing mission tell Hello (units/lesson.cpp)", "missing mission tell NotVortex (units/lesson.cpp)",
+      "missing mission tell init (units/lesson.cpp)"]),
     ("a key read without a default, and one written before it is read", {},
      {"d/setup.cfg": SETUP.replace('GifOutSpec = "{GifOutName}" // screen shots\n', "")},
      ["missing configuration key GifOutSpec (ui/screen.cpp)"]),

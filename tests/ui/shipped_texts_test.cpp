@@ -199,8 +199,10 @@ TEST(ShippedMissions, EveryMissionNamesItsKindTypesAndTellsAndEveryLessonHasItsS
             for (const char* tell : {"Objective", "Success", "Failure"})
                 EXPECT_TRUE(values.count(tell)) << tell;
         const std::string lesson = values.count("tutorialNumber") ? values.at("tutorialNumber") : "0";
-        const bool demo = values.count("demo") && values.at("demo") != "0";
-        if (kind == "Tutorial" && demo)
+        // Keys are compared without case: a value "demo" would be read as the tell "Demo".
+        // A demo is one because StartDemo begins it, and its restart timer says so.
+        EXPECT_FALSE(values.count("demo") && values.count("Demo")) << "the value demo hides the tell Demo";
+        if (kind == "Tutorial" && values.count("demoRestartTimer"))
             EXPECT_TRUE(values.count("Demo"));
         if (kind == "Tutorial" && lessonSteps.count(lesson))
             for (int step = 0; step <= lessonSteps.at(lesson); ++step)
