@@ -112,7 +112,7 @@ void setAiParam(int code)
     {
     case 0:
         s.bridgeDrawRate = static_cast<float>(value);
-        brain->handDrawRate = s.bridgeDrawRate;
+        brain->hand.drawRate = s.bridgeDrawRate;
         break;
     case 1:
         s.timeBetweenMoves = static_cast<float>(value);

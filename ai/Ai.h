@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ai/AiSettings.h"
+#include "ai/BridgeHand.h"
 #include "core/IntList.h"
 #include "world/BoardCoord.h"
 
@@ -17,6 +18,8 @@ inline constexpr int AI_AREA_MIN = 10;
 inline constexpr int AI_AREA_MAX = 246;
 /// Best spots kept by the drop scan.
 inline constexpr int AI_MAX_CHOICES = 30;
+/// Entries of the production plan.
+inline constexpr int AI_PLAN_CAPACITY = 6;
 /// Type numbers perTypeCount covers.
 inline constexpr int AI_TYPE_COUNTS = 255;
 /// Trace levels of the debug switches: shown at the usual level, or hidden.
@@ -138,15 +141,41 @@ public:
     BoardCoord perpendicularSearch(const BoardCoord& from, const BoardCoord& to) const;
 
     // --- bridges, priest, carriers and factories ---------------------------------------
+    /// The hand takes its size and is filled at once, without the temple or the timer.
     void fillHand();
     void setHandState(int graph, float drawRate, int maxInHand);
     void resetBridgePlanner();
+    /// The turn's bridges: one piece may be drawn, then the goal's bridge goes on.
     void buildBridges();
+    /// One step of a bridge toward tile (x, y); 0 when it failed ("Bridge timeout").
+    int bridgeToward(int x, int y);
+    /// The planner from start toward target: the new end once a piece was laid, the
+    /// unset point when no placement was found, start while it plans.
+    BoardCoord planBridge(const BoardCoord& start, const BoardCoord& target);
+    void goalGeyser();
+    void goalAttack();
+    /// An own straight bridge touches the geyser's footprint on the home graph.
+    bool isGeyserJoined(int geyserSid) const;
+    /// The own edge tile with an open side nearest to (x, y); unset when none.
+    BoardCoord nearestBridgeStart(int x, int y) const;
     void buyCarriers();
     void runFactories();
     void runPriest();
     void runCarriers();
+    /// At creation: carrier types, the longest mana need, the dearest cost, and the
+    /// plan of factories by theme with the sun factory's share of lone producers.
     void scanProductionPlan();
+    /// What the priest should build: a dais, the home vortex, the next planned factory,
+    /// or 0.
+    int chooseBuildType() const;
+    /// The enemy's money as far as this process knows it (the local player's only).
+    int enemyMoney() const;
+    /// Whether a factory of the theme makes the technology (sun factories also the
+    /// producers of themes whose factory the plan left out).
+    bool factoryMakes(int factoryTheme, int type) const;
+    /// A product of the type for the factory; a brain not the local player's also
+    /// takes the type as layable at once.
+    void addProduct(int factorySid, int type);
     /// While the dais-site scan runs the drop scan waits.
     bool siteScanRunning() const;
 
@@ -192,9 +221,9 @@ public:
     IntList hatedMore;
     IntList priestGetters{2};
 
-    int homeTheme = 0;
+    int homeTheme = 3;
     int plannedFactory = 0;
-    int productionPlan[6] = {};
+    int productionPlan[AI_PLAN_CAPACITY] = {};
     int productionPlanCount = 0;
     int sunShare[4] = {};
     int attackBudget = 3;
@@ -229,10 +258,7 @@ public:
     double getterPause = 0.0;
     double salvageTime = 0.0;
 
-    // The hand of bridge pieces as the driver hands it over.
-    int handGraph = AI_NO_GRAPH;
-    float handDrawRate = 0.0f;
-    int handSize = 0;
+    BridgeHand hand;
     int carrierCursor = 0;
 
     int perTypeCount[AI_TYPE_COUNTS] = {};
@@ -244,6 +270,8 @@ public:
 
 private:
     void noteGenus(int sid, int type, uint32_t genus, int added);
+    /// The planner's chosen piece laid, its hand form gone, and one piece drawn.
+    void layPlannedBridge(const BoardCoord& target);
 };
 
 

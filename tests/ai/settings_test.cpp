@@ -286,7 +286,7 @@ TEST_F(AiLifeTest, ParameterCodesNameThePlayerTheParameterAndASignedValue)
             if (id != c.player)
                 EXPECT_EQ(getAi(id)->settings.moneyRechargeRate, 0) << "player " << id << " unchanged";
     }
-    EXPECT_EQ(getAi(1)->handDrawRate, 2.0f) << "the hand draws at the new rate";
+    EXPECT_EQ(getAi(1)->hand.drawRate, 2.0f) << "the hand draws at the new rate";
     deleteAi(3);
     setAiParam(code(3, 4, 30)); // a player without a brain: nothing
 }
