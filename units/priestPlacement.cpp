@@ -96,10 +96,16 @@ void placePriests()
         else
         {
             const CellRect cells = theChunkMap.getIslandBounds(island);
-            trace(29, "placePriests: no priest on island %d of territory %d, cells %d,%d..%d,%d, owner %d\n", island,
-                  territory, cells.x0, cells.y0, cells.x1, cells.y1, islandList.getOwner(island));
-            addRandomPriest(cells.x0 * CHUNK_SIZE_IN_TILES, cells.y0 * CHUNK_SIZE_IN_TILES,
-                            cells.x1 * CHUNK_SIZE_IN_TILES, cells.y1 * CHUNK_SIZE_IN_TILES, island);
+            const int placed = addRandomPriest(cells.x0 * CHUNK_SIZE_IN_TILES, cells.y0 * CHUNK_SIZE_IN_TILES,
+                                               cells.x1 * CHUNK_SIZE_IN_TILES, cells.y1 * CHUNK_SIZE_IN_TILES, island);
+            if (const MainSquid* priest = getMainSquid(placed))
+                trace(29, "placePriests: island %d of territory %d had no priest; priest %d placed at %g, %g, "
+                          "owner %d\n",
+                      island, territory, placed, double(priest->x), double(priest->y), priest->getOwner());
+            else
+                trace(29, "placePriests: island %d of territory %d has no priest and no place for one (cells "
+                          "%d,%d..%d,%d)\n",
+                      island, territory, cells.x0, cells.y0, cells.x1, cells.y1);
         }
         for (Priest* p : found)
             p->setOwner(0);

@@ -3,7 +3,7 @@
 # teleport stone, takes the stone with the real pointer and drops it on the fort. No
 # workshop of the fort delivers it, so the fort's own game server refuses the lay: the
 # dark provisional copy the drop showed at once must go again, and the board look as it
-# did before the drop.
+# did before the drop. The new fort has its priest, placed on its island at start-up.
 set -euo pipefail
 program=$(realpath "$1")
 build=$(realpath "$2")
@@ -71,6 +71,7 @@ for s in plain carried after; do
 done
 
 fail() { echo "failed: $1"; grep -E "lay|MxLayPiece|refus" "$work/program.log" | head -20; exit 1; }
+grep -q "placePriests: .* priest [0-9]* placed at .* owner 1" "$work/program.log" || fail "the new fort has no priest"
 grep -q "writing type=62" "$work/program.log" || fail "the drop sent no lay request"
 grep -q "lay of mog at .* refused: no workshop" "$work/program.log" || fail "the fort's game server did not answer the lay"
 # Pixels around the drop point that differ from the board before the drop.
