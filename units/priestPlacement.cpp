@@ -86,27 +86,30 @@ void placePriests()
             continue;
         std::vector<Priest*> found = priestsOnIsland(island);
         auto mine = std::find_if(found.begin(), found.end(), [](Priest* p) { return p->q & PRIEST_LOCAL_MARK; });
+        int kept = 0;
         if (mine != found.end())
+        {
+            kept = (*mine)->getSid();
             found.erase(mine);
+        }
         else if (!found.empty())
         {
             found.front()->setOwner(me);
+            kept = found.front()->getSid();
             found.erase(found.begin());
         }
         else
         {
             const CellRect cells = theChunkMap.getIslandBounds(island);
-            const int placed = addRandomPriest(cells.x0 * CHUNK_SIZE_IN_TILES, cells.y0 * CHUNK_SIZE_IN_TILES,
-                                               cells.x1 * CHUNK_SIZE_IN_TILES, cells.y1 * CHUNK_SIZE_IN_TILES, island);
-            if (const MainSquid* priest = getMainSquid(placed))
-                trace(29, "placePriests: island %d of territory %d had no priest; priest %d placed at %g, %g, "
-                          "owner %d\n",
-                      island, territory, placed, double(priest->x), double(priest->y), priest->getOwner());
-            else
-                trace(29, "placePriests: island %d of territory %d has no priest and no place for one (cells "
-                          "%d,%d..%d,%d)\n",
-                      island, territory, cells.x0, cells.y0, cells.x1, cells.y1);
+            kept = addRandomPriest(cells.x0 * CHUNK_SIZE_IN_TILES, cells.y0 * CHUNK_SIZE_IN_TILES,
+                                   cells.x1 * CHUNK_SIZE_IN_TILES, cells.y1 * CHUNK_SIZE_IN_TILES, island);
         }
+        if (const MainSquid* priest = getMainSquid(kept))
+            trace(29, "placePriests: priest %d at %g, %g is player %d's on island %d of territory %d\n", kept,
+                  double(priest->x), double(priest->y), priest->getOwner(), island, territory);
+        else
+            trace(29, "placePriests: island %d of territory %d has no priest and no place for one\n", island,
+                  territory);
         for (Priest* p : found)
             p->setOwner(0);
         if (!found.empty())

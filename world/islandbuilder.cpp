@@ -7,10 +7,10 @@
 #include "core/mxassert.h"
 #include "core/options.h"
 #include "core/fortBoard.h"
-#include "core/standInCalls.h"
 #include "units/addRandom.h"
 #include "world/ChunkMap.h"
 #include "core/state.h"
+#include "net/Player.h"
 #include "world/CanonDecoder.h"
 #include "world/RiftTypeNumbers.h"
 #include "world/graph.h"
@@ -156,4 +156,10 @@ TerrainImage buildIslandImage(const Terr& terr)
     return b.makeImage();
 }
 
-void addRandomIsland() { noteStandInCall("addRandomIsland"); } // STAND-IN
+void addRandomIsland()
+{
+    IslandBuilder builder;
+    builder.setWholeMap(&theChunkMap);
+    builder.playerId = myPlayerId();
+    builder.addRandom();
+}

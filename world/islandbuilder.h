@@ -67,5 +67,6 @@ TerrainImage buildIslandImage(const Terr& terr);
 /// The picture of the local player's fort on a 14 x 14 chunk map whose cells carry
 /// territory indexes; the map is copied into copyMap when one is given.
 TerrainImage buildMyFortImage(ChunkMap* copyMap);
-/// A new fort's random island, added when island 0 exists.
+/// A new fort's island 0 finished by the local player's builder (addRandom): its
+/// residence and priest, and the finished mark.
 void addRandomIsland();

@@ -71,9 +71,9 @@ for s in plain carried after; do
 done
 
 fail() { echo "failed: $1"; grep -E "lay|MxLayPiece|refus" "$work/program.log" | head -20; exit 1; }
-grep -q "placePriests: .* priest [0-9]* placed at .* owner 1" "$work/program.log" || fail "the new fort has no priest"
+grep -q "placePriests: priest [0-9]* at .* is player 1's on island 0" "$work/program.log" || fail "the new fort has no priest"
 grep -q "writing type=62" "$work/program.log" || fail "the drop sent no lay request"
-grep -q "lay of mog at .* refused: no workshop" "$work/program.log" || fail "the fort's game server did not answer the lay"
+grep -q "lay of mog at .* refused" "$work/program.log" || fail "the fort's game server did not answer the lay"
 # Pixels around the drop point that differ from the board before the drop.
 for s in plain after; do convert "$work/$s.png" -crop 60x60+290+210 +repage "$work/$s-drop.png"; done
 changed=$(compare -metric AE -fuzz 2% "$work/plain-drop.png" "$work/after-drop.png" null: 2>&1 || true)

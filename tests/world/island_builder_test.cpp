@@ -1,5 +1,6 @@
 /// @file Island builder: pieces marked in chunk maps under quarter turns, the fit test,
-/// territory lists, islands registered on the board and the territory picture.
+/// territory lists, islands registered on the board and the territory picture, and a
+/// new fort's first island finished with its priest.
 #include "island_fixture.h"
 
 #include "core/options.h"
@@ -237,3 +238,35 @@ TEST_F(IslandBuilderTest, TheFortPictureMapCarriesTerritoryIndexes)
 }
 
 } // namespace
+
+TEST_F(IslandBuilderTest, ANewFortsFirstIslandIsFinishedWithItsPriest)
+{
+    // Every piece the placement needs stands on plain isles here.
+    for (int type : {int(priestType), int(rainFactoryType), int(sunArcherType), int(sunWalkerType)})
+        squidtest::defineType(type, type == priestType ? gPRIEST : gEMPLACEMENT,
+                              TYPE_FLAG_MAY_DROP_ON_ISLE | TYPE_FLAG_HAS_HIT_POINTS, 1, 1);
+    squidtest::giveAllFrames(isleType);
+    inFortMode = boss = server = 1;
+    setMyPlayerId(1, 1);
+    IslandBuilder b;
+    b.setWholeMap(&theChunkMap);
+    b.playerId = 1;
+    const int island = b.placeTerritory(territory(0, 0, 1, 1), 0, false);
+    ASSERT_EQ(island, 0);
+    b.build(island);
+
+    addRandomIsland();
+
+    EXPECT_TRUE(theChunkMap.getIslandInfo(0).flags & TERR_FINISHED);
+    std::vector<int> priests;
+    int factories = 0;
+    for (MainSquid* m : squidtest::squidsInWorld())
+    {
+        if (m->getType() == priestType)
+            priests.push_back(m->getOwner());
+        factories += m->getType() == rainFactoryType;
+    }
+    EXPECT_EQ(priests, std::vector<int>{1}) << "one priest, the fort's own";
+    EXPECT_EQ(factories, 0) << "the factory stood only for the placement";
+    inFortMode = boss = server = 0;
+}
