@@ -2,10 +2,13 @@
 # make test  -- the same set-up, then every test
 # make bench -- build and run the benchmarks, then measure the idle program
 # make fuzz  -- the fuzz targets (clang, libFuzzer), each for a bounded number of runs
+# make battle [SEED=n] [PLAYERS=n] [LIMIT=s] -- a headless battle of computer players
 BUILD ?= build/release
 JOBS  ?= $(shell nproc)
+SEED    ?= 1
+PLAYERS ?= 2
 
-.PHONY: all setup configure build run test bench sanitize fuzz clean
+.PHONY: all setup configure build run test bench sanitize fuzz battle clean
 
 all: build
 
@@ -27,6 +30,13 @@ test: build
 bench: build
 	@$(BUILD)/bench/bench_cirrovex
 	@python3 bench/idle_program.py $(BUILD)
+
+# A battle of computer players without window or sound, in build/.../battle; its last
+# line is "outcome <text> checksum <hex>". LIMIT (game seconds) replaces the data set's
+# battleSeconds.
+battle: build
+	@$(BUILD)/tools/cirrovex_battle $(BUILD) $(BUILD)/battle battleSeed=$(SEED) battlePlayers=$(PLAYERS) \
+		$(if $(LIMIT),battleSeconds=$(LIMIT))
 
 # The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: setup

@@ -6,6 +6,7 @@
 #include "core/fortBoard.h"
 #include "net/Player.h"
 #include "units/addRandom.h"
+#include "units/priest.h"
 #include "world/ChunkMap.h"
 #include "core/state.h"
 #include "world/RiftTypeNumbers.h"
@@ -97,9 +98,13 @@ int IslandBuilder::placeFort()
     int island = placeTerritory(list[home], home, true);
     if (Player* record = getPlayer(playerId))
         record->island = island;
+    // The fort's squids come to the player as a hand-over would give them: its priest
+    // takes the player as its home player, and so stays the player's in the battle.
+    ++handOverCount;
     build(island);
     if (server && fort.isOpen())
         fort.readTerritories(home, home + 1);
+    --handOverCount;
     rebuildGraphs(true);
     return island;
 }

@@ -43,6 +43,7 @@
 #include "core/clock.h"
 #include "core/fortIdentity.h"
 #include "core/options.h"
+#include "core/random.h"
 #include "core/state.h"
 #include "display/effects.h"
 #include "core/trace.h"
@@ -79,6 +80,7 @@
 #include "world/transmit.h"
 #include "world/unit.h"
 #include "battle_peer_walks.h"
+#include "tools/battle/battleRun.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -161,23 +163,7 @@ void reportingHandler(int id, MuxletStream* stream, MxPacket* packet)
 void makeFort(const char* name, int subId)
 {
     setCurFort(name);
-    Template& fort = templateSlot(1);
-    fort.close();
-    fort.create(curFortSpecName());
-    Terr list[NUM_TERRITORIES];
-    initRandomTag(list[0], 7);
-    list[0].setChunkCoords(1, 1);
-    list[0].flags |= TERR_IN_USE | TERR_HOME;
-    fort.writeSubscriber(subId, name);
-    fort.writeTerrList(list);
-    // The chunks a battle reads of the player's own fort.
-    fort.writeCoreData();
-    fort.writeBadges();
-    fort.writeMoney();
-    fort.writeTechnology();
-    fort.writeDeck();
-    fort.write();
-    fort.close();
+    battle::writeFortFile(subId, randomState);
 }
 
 /// The game's own handler of tells, which takes every tell but the marker below.
@@ -451,12 +437,7 @@ bool command(const std::string& line)
 
 void startServices(const char* dir)
 {
-    installDirectoryOverride = dir;
-    setWorkingDirectory(dir);
-    loadOptions("");
-    initFullTime();
-    initPacketTables();
-    registerPackets();
+    battle::startServices(dir, {});
     // The verification's marker comes as a tell; the game's tells go on to its handler.
     gameTellHandler = packetHandler(MxTell::TYPE);
     registerPacketHandler(MxTell::TYPE, onTell);
@@ -466,50 +447,12 @@ void startServices(const char* dir)
             realHandler[t] = packetHandler(t);
             registerPacketHandler(t, reportingHandler);
         }
-    initPlayers();
-    initKernel();
-    initTypes();
-    registerWorldSquidClasses();
-    registerMetaSquidClasses();
-    registerGunClasses();
-    registerBarrierClasses();
-    registerFenceClasses();
-    registerBombClasses();
-    registerBlockerClasses();
-    registerEffectFactories();
-    initTransceivers();
-    initSquids(NUM_SQUIDS);
-    SquidHash::reinit();
-    Spot::init();
-    initSidGrid();
-    initGumps();
-    allocGraphs();
-    clearBadgeTable();
-    lagPattern = plainLagPattern;
 }
 
 /// The host's battle: a client list of the players, taken as the lobby would send it.
 void hostBattle(int players)
 {
-    std::vector<uint8_t> buffer(MxClientList::FIXED_SIZE + players * MxClientList::clientsEntrySize);
-    MxClientList list(buffer.data(), static_cast<int>(buffer.size()));
-    Terr territory;
-    list.territory(&territory);
-    list.battleId(1);
-    list.numClients(0);
-    list.clientsResize(players);
-    for (int i = 0; i < players; ++i)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "Fort%d", 1001 + i);
-        const int at = list.clientsOffset(i);
-        list.put<uint8_t>(at + CLIENT_ENTRY_INDEX, static_cast<uint8_t>(i));
-        list.put<int32_t>(at + CLIENT_ENTRY_PLAYER_ID, i + 1);
-        list.put<int32_t>(at + CLIENT_ENTRY_SUB_ID, 1001 + i);
-        list.putText(at + CLIENT_ENTRY_NAME, CLIENT_ENTRY_NAME_SIZE, name);
-        list.putText(at + CLIENT_ENTRY_ADDRESS, CLIENT_ENTRY_ADDRESS_SIZE, "");
-    }
-    if (!requestHostedBattle(list.packet()))
+    if (!battle::hostBattle(players))
         say("HOST refused");
 }
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""The headless battle as a player runs it: one seed gives one battle, to the same last
+line on every run; another seed another battle; a player count outside 2..8 is refused.
+
+Usage: headless_battle_test.py PROGRAM BUILD_DIR WORK_DIR
+"""
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+PROGRAM, BUILD, WORK = sys.argv[1:4]
+LAST_LINE = re.compile(r"^outcome \S.* checksum [0-9a-f]{16}$")
+
+
+def battle(name, *lines):
+    """Runs a battle in its own directory; answers (exit code, lines of standard output)."""
+    done = subprocess.run([PROGRAM, BUILD, os.path.join(WORK, name), *lines], capture_output=True, text=True,
+                          errors="replace", timeout=240)
+    return done.returncode, done.stdout.splitlines()
+
+
+class HeadlessBattleTest(unittest.TestCase):
+    def test_one_seed_gives_one_battle_and_another_seed_another(self):
+        runs = {}
+        for name, seed in (("first", 5), ("again", 5), ("other", 6)):
+            code, out = battle(name, "battleSeed=%d" % seed, "battlePlayers=3", "battleSeconds=120")
+            self.assertEqual(code, 0, "\n".join(out[-20:]))
+            self.assertRegex(out[-1], LAST_LINE)
+            runs[name] = out[-1]
+            # Each fort's priest comes to its player's battle island as that player's.
+            self.assertEqual([l.split(",")[0] for l in out if l.startswith("player ")],
+                             ["player %d: priest free" % i for i in (1, 2, 3)])
+        self.assertEqual(runs["first"], runs["again"])
+        self.assertNotEqual(runs["first"], runs["other"])
+        self.assertIn("undecided at the limit of 120 game seconds", runs["first"])
+
+    def test_a_player_count_outside_two_to_eight_is_refused(self):
+        for players in ("1", "9"):
+            code, out = battle("refused", "battlePlayers=" + players)
+            self.assertEqual(code, 2)
+            self.assertFalse(any(line.startswith("outcome ") for line in out))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

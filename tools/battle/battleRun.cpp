@@ -1,0 +1,206 @@
+/// @file The headless battle's run: the game server hosts a battle of its own player and
+/// the loopback players, every player becomes a computer player once the battle runs,
+/// and frames go by on a clock of fixed steps until the battle end check decides the
+/// battle or the game-time limit passes.
+#include "tools/battle/battleRun.h"
+
+#include "ai/ai.h"
+#include "core/ConfigInterface.h"
+#include "core/InputEvent.h"
+#include "core/Kernel.h"
+#include "core/battleLogin.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/options.h"
+#include "core/random.h"
+#include "core/state.h"
+#include "core/trace.h"
+#include "net/Player.h"
+#include "net/boardChecksum.h"
+#include "net/lag.h"
+#include "net/mxtrans.h"
+#include "net/packetCatalogue.h"
+#include "pieces/battleEnd.h"
+#include "ui/fortSpec.h"
+#include "units/nugget.h"
+#include "units/priest.h"
+#include "world/bridge.h"
+#include "world/Squid.h"
+#include "world/squidTable.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace battle
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+/// The clock of the run: milliseconds that advance only by frames, from a calendar
+/// moment that the seed chooses (the game seeds some generators from the clock).
+uint64_t clockMs = 0;
+int64_t calendarMs = 0;
+uint64_t battleTicks()
+{
+    return clockMs;
+}
+int64_t battleWallMs()
+{
+    return calendarMs + static_cast<int64_t>(clockMs);
+}
+int64_t battleWallSeconds()
+{
+    return battleWallMs() / 1000;
+}
+
+/// The frames of the game's 75 a second: 13 or 14 ms each, 1000 ms every 75.
+int64_t frameNumber = 0;
+void advanceFrame()
+{
+    ++frameNumber;
+    clockMs = 1'000'000 + static_cast<uint64_t>(frameNumber * 1000 / 75);
+}
+
+/// One pass of the game's main loop without window, sound or interface: the state
+/// machine, the connections, the login wait, the computer players, the processes, the
+/// bridges and geysers, and the battle end check.
+void gamePass()
+{
+    updateFrameClock();
+    updateState();
+    pumpTransceivers();
+    flushTransceivers();
+    updateLag();
+    keepAliveTick();
+    loginWait(0);
+    Bridge::tick();
+    runComputerPlayers();
+    runProcesses();
+    updateGeysers();
+    checkBattleEnd();
+    flushTransceivers();
+    // Nobody reads the commands that the game posts for its interface.
+    clearInputEvents();
+}
+
+/// The living players' list, " 1 3 4", of the players 1..players whose priests live.
+std::string livingPlayers(int players)
+{
+    std::string out;
+    for (int id = 1; id <= players; ++id)
+        if (getPriestState(id) != PRIEST_DEAD)
+            out += " " + std::to_string(id);
+    return out;
+}
+
+/// The player's live world squids among the game server's.
+int squidsOf(int playerId)
+{
+    int n = 0;
+    for (int sid = FIRST_SERVER_SID; sid < numSquids; ++sid)
+    {
+        const Squid& s = *getSquid(sid);
+        n += !s.isFree() && !s.isForm() && !s.isDead() && s.owner == playerId;
+    }
+    return n;
+}
+
+} // namespace
+
+int run(const char* data, const char* dir, const ConfigLines& lines)
+{
+    // Every path is taken whole now: the game's start-up moves the working directory.
+    const fs::path home = fs::absolute(dir);
+    std::error_code error;
+    fs::remove_all(home, error);
+    fs::create_directories(home, error);
+    fs::copy(fs::absolute(data) / "d", home / "d", fs::copy_options::recursive, error);
+    if (error)
+    {
+        std::fprintf(stderr, "cirrovex_battle: no data set in %s/d: %s\n", data, error.message().c_str());
+        return 1;
+    }
+    int seed = 1;
+    for (const auto& [key, value] : lines)
+        if (key == "battleSeed")
+            seed = std::atoi(value.c_str());
+    calendarMs = 1'800'000'000'000ll + static_cast<int64_t>(static_cast<uint32_t>(seed) % 100'000u) * 86'400'000ll;
+    advanceFrame();
+    setClockSources(battleTicks, battleWallSeconds);
+    setWallMsSource(battleWallMs);
+
+    startServices(home.c_str(), lines);
+    openTraceFile((home / "battle-trace.txt").c_str());
+    const int players = getConfigInt("battlePlayers");
+    const int limit = getConfigInt("battleSeconds");
+    if (players < 2 || players > 8 || limit <= 0)
+    {
+        std::fprintf(stderr, "cirrovex_battle: battlePlayers must be 2..8 (is %d), battleSeconds above 0 (is %d)\n",
+                     players, limit);
+        return 2;
+    }
+    inSingle = 0;
+    mySubId = subscriberOf(1);
+    xlatSnprintf(mySubHandle, sizeof mySubHandle, "Fort%d", mySubId);
+    setMyPlayerId(1, 1);
+    for (int id = players; id >= 1; --id)
+        makeFort(subscriberOf(id), static_cast<uint32_t>(seed) * 2654435761u + static_cast<uint32_t>(id));
+    char own[32];
+    std::snprintf(own, sizeof own, "Fort%d", mySubId);
+    setCurFort(own);
+    randomState = static_cast<uint32_t>(seed) * 69069u + 1u;
+    hostBattle(players);
+
+    std::printf("battle of %d computer players, seed %d, limit %d game seconds\n", players, seed, limit);
+    std::fflush(stdout);
+    LoopbackPlayers loopback;
+    bool loggedIn = false, brains = false;
+    double start = 0.0;
+    std::string outcome;
+    // A battle that never starts ends too: the login wait's own limit and a margin.
+    const int64_t lastFrame = int64_t(limit + getConfigInt("loginTimeout") + 600) * 75;
+    while (outcome.empty())
+    {
+        advanceFrame();
+        gamePass();
+        loopback.frame();
+        if (!loggedIn && (getPlayer(1)->flags & PF_LOGGED_IN))
+        {
+            loopback.logIn(2, players, gameServerPort);
+            loggedIn = true;
+        }
+        if (!brains && curState.state == S_BATT_RUNNING)
+        {
+            for (int id = 1; id <= players; ++id)
+                makeAi(id);
+            brains = true;
+            start = frameGameTime;
+            trace(29, "The headless battle runs: %d computer players\n", players);
+        }
+        if (battleResult != 0)
+            outcome = battleResult == 5 ? "draw" : "victory of player" + livingPlayers(players);
+        else if (brains && frameGameTime - start >= limit)
+            outcome = "undecided at the limit of " + std::to_string(limit) +
+                      " game seconds, no side able to win yet, players living" + livingPlayers(players);
+        else if (frameNumber > lastFrame)
+            outcome = "not started, the battle's login did not end";
+    }
+    for (int id = 1; id <= players; ++id)
+        std::printf("player %d: priest %s, %d squids, money %d\n", id,
+                    getPriestState(id) == PRIEST_FREE       ? "free"
+                    : getPriestState(id) == PRIEST_CAPTURED ? "captured"
+                                                            : "dead",
+                    squidsOf(id), aiMoney(id));
+    const uint64_t checksum = boardChecksum();
+    flushTrace();
+    closeAllTransceivers();
+    std::printf("outcome %s checksum %016" PRIx64 "\n", outcome.c_str(), checksum);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace battle

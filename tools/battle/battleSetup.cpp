@@ -1,0 +1,171 @@
+/// @file The headless battle's start-up: the game's services without window, sound or
+/// interface, and the forts of its players.
+#include "tools/battle/battleRun.h"
+
+#include "core/ClientMain.h"
+#include "core/battleLogin.h"
+#include "core/ConfigInterface.h"
+#include "core/Kernel.h"
+#include "core/MemStream.h"
+#include "core/clock.h"
+#include "core/fortIdentity.h"
+#include "core/options.h"
+#include "core/random.h"
+#include "core/format.h"
+#include "core/state.h"
+#include "display/effects.h"
+#include "net/Player.h"
+#include "net/badges.h"
+#include "net/lag.h"
+#include "net/metaDisplay.h"
+#include "net/muxletRegistry.h"
+#include "net/mxtrans.h"
+#include "net/packets.h"
+#include "net/packetCatalogue.h"
+#include "pieces/barrier.h"
+#include "pieces/blocker.h"
+#include "pieces/bombs.h"
+#include "pieces/fence.h"
+#include "pieces/gunSquids.h"
+#include "ui/Gump.h"
+#include "ui/fortSpec.h"
+#include "world/RiftType.h"
+#include "world/SquidHash.h"
+#include "world/forms.h"
+#include "world/graph.h"
+#include "world/spot.h"
+#include "world/squidTable.h"
+#include "world/template.h"
+#include "world/transmit.h"
+
+#include <cstdio>
+
+namespace battle
+{
+
+void startServices(const char* dir, const ConfigLines& lines)
+{
+    installDirectoryOverride = dir;
+    setWorkingDirectory(dir);
+    loadOptions("");
+    // Before anything else reads the options (every change interprets them all).
+    for (const auto& [key, value] : lines)
+        setConfigString(key.c_str(), value.c_str());
+    initFullTime();
+    initPacketTables();
+    registerPackets();
+    initPlayers();
+    initKernel();
+    initTypes();
+    registerWorldSquidClasses();
+    registerMetaSquidClasses();
+    registerGunClasses();
+    registerBarrierClasses();
+    registerFenceClasses();
+    registerBombClasses();
+    registerBlockerClasses();
+    registerEffectFactories();
+    initTransceivers();
+    initSquids(NUM_SQUIDS);
+    SquidHash::reinit();
+    Spot::init();
+    initSidGrid();
+    initGumps();
+    allocGraphs();
+    clearBadgeTable();
+    lagPattern = plainLagPattern;
+}
+
+namespace
+{
+
+void fortName(char (&name)[32], int subId)
+{
+    std::snprintf(name, sizeof name, "Fort%d", subId);
+}
+
+} // namespace
+
+void writeFortFile(int subId, uint32_t seed)
+{
+    char name[32];
+    fortName(name, subId);
+    // In the local player's slot, as the game writes its own fort, with the money chunk
+    // of a battle; the tags that would come from the calendar come from the seed.
+    Template& fort = templateSlot(1);
+    fort.close();
+    const int wasInBattle = inBattleMode;
+    inBattleMode = 1;
+    fort.create(fortSpecName(name));
+    Terr list[NUM_TERRITORIES];
+    randomState = seed;
+    coreDataTag = static_cast<int>(seed % 65535) + 1;
+    initRandomTag(list[0], 7);
+    list[0].setChunkCoords(1, 1);
+    list[0].flags |= TERR_IN_USE | TERR_HOME;
+    fort.writeSubscriber(subId, name);
+    fort.writeTerrList(list);
+    // The chunks a battle reads of the player's own fort.
+    fort.writeCoreData();
+    fort.writeBadges();
+    fort.writeMoney();
+    fort.writeTechnology();
+    fort.writeDeck();
+    fort.write();
+    fort.close();
+    inBattleMode = wasInBattle;
+}
+
+void makeFort(int subId, uint32_t seed)
+{
+    writeFortFile(subId, seed);
+    // The player enters the fort once, as the game does, which builds its home island,
+    // places its priest and saves it, and descends to the battle with that territory,
+    // whose island a login's fort image then carries.
+    char name[32];
+    fortName(name, subId);
+    mySubId = subId;
+    xlatSnprintf(mySubHandle, sizeof mySubHandle, "%s", name);
+    setPendingFortName(name);
+    enterState.state = S_FORT_META_INIT;
+    runStateMachine();
+    markTerritoryDescended(0);
+    resetGame(false);
+}
+
+std::vector<uint8_t> fortImage(int subId)
+{
+    char name[32];
+    fortName(name, subId);
+    MemStream image;
+    Template fort;
+    if (fort.open(fortSpecName(name)))
+        fort.makeStrippedImage(image);
+    fort.close();
+    return std::vector<uint8_t>(image.buffer, image.buffer + image.end);
+}
+
+bool hostBattle(int players)
+{
+    std::vector<uint8_t> buffer(MxClientList::FIXED_SIZE + players * MxClientList::clientsEntrySize);
+    MxClientList list(buffer.data(), static_cast<int>(buffer.size()));
+    Terr territory;
+    list.territory(&territory);
+    list.battleId(1);
+    list.numClients(0);
+    list.clientsResize(players);
+    for (int i = 0; i < players; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "Fort%d", subscriberOf(i + 1));
+        const int at = list.clientsOffset(i);
+        list.put<uint8_t>(at + CLIENT_ENTRY_INDEX, static_cast<uint8_t>(i));
+        list.put<int32_t>(at + CLIENT_ENTRY_PLAYER_ID, i + 1);
+        list.put<int32_t>(at + CLIENT_ENTRY_SUB_ID, subscriberOf(i + 1));
+        list.putText(at + CLIENT_ENTRY_NAME, CLIENT_ENTRY_NAME_SIZE, name);
+        list.putText(at + CLIENT_ENTRY_ADDRESS, CLIENT_ENTRY_ADDRESS_SIZE, "");
+    }
+    return requestHostedBattle(list.packet()) != 0;
+}
+
+} // namespace battle
