@@ -36,7 +36,7 @@ bench: build
 # battleSeconds.
 battle: build
 	@$(BUILD)/tools/cirrovex_battle $(BUILD) $(BUILD)/battle battleSeed=$(SEED) battlePlayers=$(PLAYERS) \
-		$(if $(LIMIT),battleSeconds=$(LIMIT))
+		$(if $(LIMIT),battleSeconds=$(LIMIT)) $(ARGS)
 
 # The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: setup

@@ -4,6 +4,7 @@
 /// battle or the game-time limit passes.
 #include "tools/battle/battleRun.h"
 
+#include "ai/Ai.h"
 #include "ai/ai.h"
 #include "core/ConfigInterface.h"
 #include "core/InputEvent.h"
@@ -173,13 +174,18 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
             loopback.logIn(2, players, gameServerPort);
             loggedIn = true;
         }
-        if (!brains && curState.state == S_BATT_RUNNING)
+        // The battle begins once the login wait has taken every player.
+        if (!brains && curState.state == S_BATT_RUNNING && !awaitingBattleStart)
         {
             for (int id = 1; id <= players; ++id)
+            {
                 makeAi(id);
+                if (getAi(id))
+                    getAi(id)->reporting = getConfigInt("battleReporting");
+            }
             brains = true;
             start = frameGameTime;
-            trace(29, "The headless battle runs: %d computer players\n", players);
+            trace(29, "The headless battle runs: %d computer players from %.2f s\n", players, frameGameTime);
         }
         if (battleResult != 0)
             outcome = battleResult == 5 ? "draw" : "victory of player" + livingPlayers(players);

@@ -3,6 +3,7 @@
 #include "tools/battle/battleRun.h"
 
 #include "core/trace.h"
+#include "net/MxPacket.h"
 #include "net/SocketAddress.h"
 #include "net/packetCatalogue.h"
 #include "net/socket.h"
@@ -19,7 +20,44 @@ struct LoopbackPlayers::Link
     int playerId = 0;
     Socket socket;
     std::vector<uint8_t> unsent;
+    std::vector<uint8_t> received; ///< the start of a packet not yet whole
+    bool ready = false;
     bool gone = false;
+
+    /// A client answers the game server's first ready packet with the same packet: the
+    /// player has its board and is ready. Everything else the server sends is dropped.
+    void take(const uint8_t* packet, int length)
+    {
+        if (ready || length != MxReady::FIXED_SIZE || packet[1] != MxReady::TYPE)
+            return;
+        ready = true;
+        unsent.insert(unsent.end(), packet, packet + length);
+    }
+    /// The whole packets received, those inside containers one by one.
+    void readPackets()
+    {
+        size_t at = 0;
+        while (at + MX_HEADER_SIZE <= received.size())
+        {
+            const int length = received[at + 2] | received[at + 3] << 8;
+            if (length < MX_HEADER_SIZE || at + static_cast<size_t>(length) > received.size())
+                break;
+            const uint8_t* packet = received.data() + at;
+            if (packet[1] == MX_CONTAINER)
+                for (int in = MX_HEADER_SIZE; in + MX_HEADER_SIZE <= length;)
+                {
+                    const int n = packet[in + 2] | packet[in + 3] << 8;
+                    if (n < MX_HEADER_SIZE || in + n > length)
+                        break;
+                    take(packet + in, n);
+                    in += n;
+                }
+            else
+                take(packet, length);
+            at += static_cast<size_t>(length);
+        }
+        received.erase(received.begin(), received.begin() + static_cast<long>(at));
+    }
 };
 
 LoopbackPlayers::~LoopbackPlayers()
@@ -73,6 +111,8 @@ void LoopbackPlayers::frame()
         int n = 0;
         while ((n = link->socket.read(chunk, sizeof chunk, SOCKET_READ_POLL)) > 0)
         {
+            link->received.insert(link->received.end(), chunk, chunk + n);
+            link->readPackets();
         }
         // A client leaves a decided battle by its own check; the game server leaves last.
         if (n < 0 || decided)
