@@ -2,6 +2,8 @@
 /// between them.
 #include "platform/sdl_present.h"
 
+#include "platform/indexed_pixels.h"
+
 #include <algorithm>
 #include <cstring>
 #include <glob.h>
@@ -9,27 +11,23 @@
 namespace
 {
 
-/// One row of colour indices to 32-bit pixels through the table.
-inline void convertRow(const uint8_t* src, uint32_t* dst, int n, const uint32_t* map)
-{
-    int x = 0;
-    for (; x + 4 <= n; x += 4)
-    {
-        const uint32_t a = map[src[x]], b = map[src[x + 1]], c = map[src[x + 2]], d = map[src[x + 3]];
-        dst[x] = a;
-        dst[x + 1] = b;
-        dst[x + 2] = c;
-        dst[x + 3] = d;
-    }
-    for (; x < n; ++x)
-        dst[x] = map[src[x]];
-}
-
-/// The same, each pixel repeated scale times.
-inline void convertRowScaled(const uint8_t* src, uint32_t* dst, int n, const uint32_t* map, int scale)
+/// One row of converted pixels, each repeated scale times.
+inline void repeatPixels(const uint32_t* src, uint32_t* dst, int n, int scale)
 {
     for (int x = 0; x < n; ++x, dst += scale)
-        std::fill_n(dst, scale, map[src[x]]);
+        std::fill_n(dst, scale, src[x]);
+}
+
+/// Fills the surface outside the rectangle inside (the border around the picture).
+void fillOutside(SDL_Surface* s, const SDL_Rect& inside, Uint32 colour)
+{
+    const SDL_Rect border[] = {{0, 0, s->w, inside.y},
+                               {0, inside.y + inside.h, s->w, s->h - inside.y - inside.h},
+                               {0, inside.y, inside.x, inside.h},
+                               {inside.x + inside.w, inside.y, s->w - inside.x - inside.w, inside.h}};
+    for (const SDL_Rect& r : border)
+        if (r.w > 0 && r.h > 0)
+            SDL_FillRect(s, &r, colour);
 }
 
 /// Shows the picture in the window's framebuffer (on X11 a shared-memory image): the
@@ -63,8 +61,12 @@ public:
             whole = true;
         }
         if (whole)
+        {
+            uint32_t map[256];
             for (int i = 0; i < 256; ++i)
-                map_[i] = SDL_MapRGB(s->format, uint8_t(lut[i] >> 16), uint8_t(lut[i] >> 8), uint8_t(lut[i]));
+                map[i] = SDL_MapRGB(s->format, uint8_t(lut[i] >> 16), uint8_t(lut[i] >> 8), uint8_t(lut[i]));
+            convert_.setTable(map);
+        }
         if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
             return;
         const SDL_Rect out = centredWholeMultiple(s->w, s->h, width_, height_);
@@ -72,7 +74,7 @@ public:
         PixelRect all{0, 0, width_, height_};
         if (whole)
         {
-            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+            fillOutside(s, out, SDL_MapRGB(s->format, 0, 0, 0));
             rects = &all;
             count = 1;
         }
@@ -81,21 +83,21 @@ public:
         {
             const PixelRect& r = rects[k];
             const int n = r.right - r.left;
-            for (int y = r.top; y < r.bottom; ++y)
-            {
-                const uint8_t* src = pixels + size_t(y) * pitch + r.left;
-                uint8_t* row = static_cast<uint8_t*>(s->pixels) + size_t(out.y + y * scale) * s->pitch;
-                uint32_t* dst = reinterpret_cast<uint32_t*>(row) + out.x + r.left * scale;
-                if (scale == 1)
+            const uint8_t* from = pixels + size_t(r.top) * pitch + r.left;
+            uint8_t* to = static_cast<uint8_t*>(s->pixels) + size_t(out.y + r.top * scale) * s->pitch +
+                          size_t(out.x + r.left * scale) * 4;
+            if (scale == 1)
+                convert_.convert(from, size_t(pitch), reinterpret_cast<uint32_t*>(to), size_t(s->pitch), n,
+                                 r.bottom - r.top);
+            else
+                for (int y = r.top; y < r.bottom; ++y, from += pitch, to += size_t(scale) * s->pitch)
                 {
-                    convertRow(src, dst, n, map_);
-                    continue;
+                    row_.resize(size_t(n));
+                    convert_.convert(from, 0, row_.data(), 0, n);
+                    repeatPixels(row_.data(), reinterpret_cast<uint32_t*>(to), n, scale);
+                    for (int copy = 1; copy < scale; ++copy)
+                        std::memcpy(to + size_t(copy) * s->pitch, to, size_t(n) * scale * 4);
                 }
-                convertRowScaled(src, dst, n, map_, scale);
-                for (int copy = 1; copy < scale; ++copy)
-                    std::memcpy(row + size_t(copy) * s->pitch + (out.x + r.left * scale) * 4, dst,
-                                size_t(n) * scale * 4);
-            }
             updates_.push_back(SDL_Rect{out.x + r.left * scale, out.y + r.top * scale, n * scale,
                                         (r.bottom - r.top) * scale});
         }
@@ -141,7 +143,8 @@ private:
     SDL_Surface* surface_ = nullptr;
     int surfaceWidth_ = 0;
     int surfaceHeight_ = 0;
-    uint32_t map_[256] = {};
+    IndexedPixels convert_;       ///< through the colours in the surface's format
+    std::vector<uint32_t> row_;   ///< one converted row before it is scaled
     std::vector<SDL_Rect> updates_;
 };
 
@@ -151,7 +154,7 @@ class TexturePresenter final : public SdlPresenter
 {
 public:
     TexturePresenter(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height)
-        : renderer_(renderer), texture_(texture), width_(width), height_(height), shadow_(size_t(width) * height)
+        : renderer_(renderer), texture_(texture), width_(width), height_(height)
     {
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name)
@@ -172,14 +175,20 @@ public:
             rects = &all;
             count = 1;
         }
+        convert_.setTable(lut);
+        // Each rectangle converted straight into the texture's memory; a locked
+        // rectangle may hold anything before, so every pixel of it is written.
         for (int k = 0; k < count; ++k)
         {
             const PixelRect& r = rects[k];
-            for (int y = r.top; y < r.bottom; ++y)
-                convertRow(pixels + size_t(y) * pitch + r.left, shadow_.data() + size_t(y) * width_ + r.left,
-                           r.right - r.left, lut);
             const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
-            SDL_UpdateTexture(texture_, &area, shadow_.data() + size_t(r.top) * width_ + r.left, width_ * 4);
+            void* locked = nullptr;
+            int lockedPitch = 0;
+            if (SDL_LockTexture(texture_, &area, &locked, &lockedPitch) != 0)
+                continue;
+            convert_.convert(pixels + size_t(r.top) * pitch + r.left, size_t(pitch), static_cast<uint32_t*>(locked),
+                             size_t(lockedPitch), area.w, area.h);
+            SDL_UnlockTexture(texture_);
         }
         draw();
         SDL_RenderPresent(renderer_);
@@ -217,7 +226,7 @@ private:
     SDL_Texture* texture_;
     int width_;
     int height_;
-    std::vector<uint32_t> shadow_; ///< the converted picture: texture updates read it
+    IndexedPixels convert_;
     const char* name_ = "renderer";
 };
 

@@ -142,6 +142,8 @@ public:
         return presenter_ && presenter_->readOutput(pixels, width, height);
     }
 
+    const char* presenterName() const override { return presenter_ ? presenter_->name() : ""; }
+
     bool pollEvent(PlatformEvent& event) override
     {
         if (takeInjected(event))

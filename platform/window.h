@@ -124,6 +124,9 @@ public:
     /// What the display shows now, 0xAARRGGBB in output pixels (the whole display
     /// in full screen); false when nothing can be read.
     virtual bool readOutput(std::vector<uint32_t>& pixels, int& width, int& height) { return false; }
+    /// How the picture reaches the display: "framebuffer" or the name of the renderer
+    /// drawing it; empty where nothing shows it.
+    virtual const char* presenterName() const { return ""; }
 
     /// Sets the window's icon from width x height RGBA pixels (rows top down, 4 bytes
     /// each); the window keeps a copy. Sides outside 1..MAX_ICON_SIDE change nothing.
