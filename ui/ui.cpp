@@ -1,22 +1,38 @@
-/// @file The dialogs that are not tells: nothing is shown until
-/// they are built. The top dialog moves to the screen's edges.
+/// @file The openers of the dialogs that are not tells, and the move of the top dialog
+/// to the screen's edges.
 #include "ui/ui.h"
 
 #include "core/standInCalls.h"
 #include "display/Screen.h"
 #include "ui/Gump.h"
+#include "ui/dialogs.h"
 
 #include <cstring>
 
 int openStartMenu() { return 0; } // STAND-IN
 
-void openNameDialog(int, int, const char*) {} // STAND-IN
-void openHandleDialog(Gump*, const char*) {} // STAND-IN
-void openDescriptionDialog(const char*) {} // STAND-IN
-void openAddServerDialog() {} // STAND-IN
+void openNameDialog(int saveFort, int mayCancel, const char* initialName)
+{
+    (new NameDialog(saveFort != 0, mayCancel != 0, initialName))->open();
+}
+
+void openHandleDialog(Gump* parent, const char* text)
+{
+    (new HandleDialog(true, text))->open(parent);
+}
+
+void openDescriptionDialog(const char* text)
+{
+    (new DescriptionDialog(text))->open();
+}
+
+void openAddServerDialog()
+{
+    (new ServerAddressDialog)->open();
+}
+
 void openNetworkSettingsDialog() { noteStandInCall("openNetworkSettingsDialog"); } // STAND-IN
 int openFortChooser(int) { return 0; } // STAND-IN
-void showNetMessage(int, int, int, int) {} // STAND-IN
 
 void moveTopDialog(const char* letters)
 {

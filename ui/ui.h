@@ -66,13 +66,21 @@ void onTellPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);
 /// The start screen's row of buttons, full screen as a dialog; answers its handle.
 int openStartMenu();
 
-/// The name entry dialog: "Save Fortress As?" when saveFort, else the new game name.
+// The text-entry dialogs (ui/dialogs.h) open centred on the screen in front of every
+// other dialog. Each answer takes the field's text up to its first line break.
+
+/// The fort name: "Save Fortress As?" when saveFort (the name becomes the current
+/// fort's), else a new game's name (posted with ReadFort). A name whose fort file exists
+/// is refused with the tell "NameRequired", as is cancelling unless mayCancel.
 void openNameDialog(int saveFort, int mayCancel, const char* initialName);
-/// The name dialog for the local player's handle, prefilled with text.
+/// The local player's handle under parent (null: the root), prefilled with text (null:
+/// the current fort's name); a handle with a blank or a character of HANDLE_REFUSED is
+/// refused. Accepting posts UpdateMultiplayerOptions.
 void openHandleDialog(Gump* parent, const char* text);
-/// The battle description dialog.
+/// The description of the challenge battle the local player leads.
 void openDescriptionDialog(const char* text);
-/// The server address dialog.
+/// A root server's address, port and nickname, one after another; the entry goes into
+/// the root server list, which is saved, and becomes "curServer".
 void openAddServerDialog();
 /// The network settings dialog, modal.
 void openNetworkSettingsDialog();
