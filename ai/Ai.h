@@ -4,6 +4,7 @@
 
 #include "ai/AiSettings.h"
 #include "ai/BridgeHand.h"
+#include "ai/SiteScan.h"
 #include "core/IntList.h"
 #include "world/BoardCoord.h"
 
@@ -158,10 +159,30 @@ public:
     bool isGeyserJoined(int geyserSid) const;
     /// The own edge tile with an open side nearest to (x, y); unset when none.
     BoardCoord nearestBridgeStart(int x, int y) const;
+    /// A balloon for a priest hunt, else a carrier while collectors are short.
     void buyCarriers();
     void runFactories();
+    /// The priest's turn: the site scan, the sacrifice, a build, collecting or home.
     void runPriest();
+    /// One carrier in turn (after the priest getters): its walk checked, or an errand.
     void runCarriers();
+    /// A unit to the target: on the game server a walk (or, with flag, the priest onto
+    /// the altar), elsewhere a move order to the middle of the footprint's facing edge.
+    void moveUnitToSquid(int unit, int target, int flag);
+    /// To the home vortex, unless within 2 tiles of it.
+    void goHome(int unit);
+    void moveUnitToPoint(int unit, const BoardCoord& point);
+    /// The joined geyser on the graph nearest to the vortex (else the home point); 0.
+    int nearestJoinedGeyser(int graph) const;
+    /// Joined geysers cut off from the home graph go back to yetToConnect.
+    void returnDisconnectedGeysers();
+    /// The enemy priest may be fetched now: the ability, room among the getters, the
+    /// priest free and below half its hit points, the getter pause over.
+    bool enemyPriestHuntable() const;
+    /// The type laid on the first legal of 20 random tiles of the home rectangle.
+    bool layOnHome(int type);
+    /// The priest's build of type f: lay on the spot, or scan for one and walk there.
+    void buildWithPriest(int priest, int f);
     /// At creation: carrier types, the longest mana need, the dearest cost, and the
     /// plan of factories by theme with the sun factory's share of lone producers.
     void scanProductionPlan();
@@ -263,6 +284,7 @@ public:
 
     int perTypeCount[AI_TYPE_COUNTS] = {};
     BoardCoord priestBuildSpot = invalidCoord;
+    SiteScan siteScan;
     int longestManaNeed = 2;
     DrySpotList drySpots;
     BoardCoord sendBridgeHere = invalidCoord;

@@ -252,22 +252,7 @@ void Ai::goalGeyser()
     }
     if (!valid || joined)
     {
-        for (int i = joinedGeysers.count - 1; i >= 0; --i)
-        {
-            const int s = joinedGeysers.items[i];
-            if (!isLiveGenus(s, gGEYSER))
-            {
-                trace(29, "AI%d: joined geyser %d is gone\n", playerId, s);
-                joinedGeysers.remove(s);
-                continue;
-            }
-            if (getSidGraphNum(s) != homeGraph)
-            {
-                joinedGeysers.remove(s);
-                yetToConnect.addOnce(s);
-                log(level, "Put disconnectd geyser %d back into yetToConnect list.", s);
-            }
-        }
+        returnDisconnectedGeysers();
         const BoardCoord reference = homeVortex ? footOrigin(homeVortex) : homePoint;
         destSid = 0;
         float best = 0.0f;

@@ -2,6 +2,7 @@
 /// candidate spots (bridge ends and the brain's own ground), and the worth of a spot by
 /// what a piece there would shoot at, shield or supply.
 #include "ai/Ai.h"
+#include "ai/SiteScan.h"
 
 #include "core/random.h"
 #include "core/trace.h"
@@ -34,15 +35,6 @@ bool emptySky(int x, int y)
     return Spot::get(x, y) == 0;
 }
 
-bool footprintOnPlainGround(const RiftType& type, int x, int y)
-{
-    for (int j = y - type.footY + 1; j <= y; ++j)
-        for (int i = x - type.footX + 1; i <= x; ++i)
-            if ((Spot::get(i, j) & 0x3F) != PLAIN_GROUND)
-                return false;
-    return true;
-}
-
 /// A spot beyond the open end of a straight bridge: "J" runs north and south, "K" east
 /// and west.
 bool bridgeEndCandidate(const MainSquid& bridge, int x, int y, BoardCoord& out)
@@ -72,6 +64,15 @@ bool bridgeEndCandidate(const MainSquid& bridge, int x, int y, BoardCoord& out)
 }
 
 } // namespace
+
+bool footprintOnPlainGround(const RiftType& type, int x, int y)
+{
+    for (int j = y - type.footY + 1; j <= y; ++j)
+        for (int i = x - type.footX + 1; i <= x; ++i)
+            if ((Spot::get(i, j) & 0x3F) != PLAIN_GROUND)
+                return false;
+    return true;
+}
 
 int Ai::targetWorth(int targetSid, int pieceType) const
 {

@@ -14,6 +14,7 @@ bool isPriestSacrificing(int) { return false; } // STAND-IN
 void applySacrificeReward(int, int) {} // STAND-IN
 bool canSacrificeAt(int, int) { return false; } // STAND-IN: no sacrifice before the temple is built
 void sendPriestToNextBridge(int, int) {} // STAND-IN
+bool isAltarQOf(int, int) { return false; } // STAND-IN: no altar holds a priest before the temple is built
 
 BoardCoord getDaisApproachPoint(int daisSid)
 {

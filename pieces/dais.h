@@ -15,6 +15,9 @@ void applySacrificeReward(int playerId, int reward);
 bool canSacrificeAt(int daisSid, int priestSid);
 /// The dais sends the priest to the place of its next missing bridge.
 void sendPriestToNextBridge(int daisSid, int priestSid);
+/// Whether the q word of the altar on the squid's tile is the player's id (the altar
+/// holds that player's priest).
+bool isAltarQOf(int playerId, int sid);
 /// Frames of one ritual stage of a dais; five stages lie above each level's base frame.
 inline constexpr int DAIS_STAGE_FRAMES = 11;
 /// Orientation indices of the dais: collapsed, and burning at level 3, 2 and 1.

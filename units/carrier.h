@@ -116,6 +116,8 @@ BoardCoord priestReleaseSpot(int carrierSid, int homePlayer);
 /// priestReleaseSpot and removes the held form; answers the priest's sid, 0 for none.
 /// (A destroyed carrier drops its priest with its other contents, at the same spot.)
 int releaseHeldPriest(int carrierSid);
+/// The held priest's content form of the unit, 0 when it holds none.
+int heldPriestForm(int sid);
 
 /// What a unit may lift from a tile: the first priest (by the capture rules), nugget or
 /// buried item there, 0 when none; buried tells whether it is buried.

@@ -46,17 +46,6 @@ bool isWalkableLand(const BoardCoord& p)
     return (Spot::get(tx, ty) & spotWALKABLE) && getGridSid(tx, ty) != 0;
 }
 
-/// The held priest's content form of the unit, 0 when it holds none.
-int heldPriestForm(int sid)
-{
-    ContainedFinder c;
-    for (c.firstContent(sid); c.current; c.nextContent())
-        if (const ContentForm* f = getContentForm(c.current))
-            if ((f->contentFlags & CFF_WHOLE) && f->contentType == priestType)
-                return c.current;
-    return 0;
-}
-
 /// A walkable tile of the player's home island near its middle, else invalidCoord.
 BoardCoord homeIslandPoint(const Player& player)
 {
@@ -77,6 +66,16 @@ BoardCoord homeIslandPoint(const Player& player)
 }
 
 } // namespace
+
+int heldPriestForm(int sid)
+{
+    ContainedFinder c;
+    for (c.firstContent(sid); c.current; c.nextContent())
+        if (const ContentForm* f = getContentForm(c.current))
+            if ((f->contentFlags & CFF_WHOLE) && f->contentType == priestType)
+                return c.current;
+    return 0;
+}
 
 BoardCoord priestReleaseSpot(int carrierSid, int homePlayer)
 {

@@ -1,0 +1,138 @@
+/// @file The brain's priest, carriers and factories on the game server: the site scan
+/// and the build there, collecting when money is short, carriers bought and sent to a
+/// joined geyser and stopped when it is cut off, factories filled and upgraded.
+#include "ai_units_board.h"
+
+#include "support/trace_capture.h"
+#include "world/graph.h"
+
+namespace
+{
+
+using namespace aitest;
+
+TEST_F(AiUnitsTest, TheSiteScanFindsTheLegalPlaceFarthestFromTheEnemy)
+{
+    Ai& brain = brainKnowing({sunArcherType});
+    brain.takeTurn();
+    ASSERT_TRUE(brain.homeRect.isValid());
+    SiteScan whole, sliced;
+    whole.start(sunFactoryType, ME, brain.homeRect, brain.enemyCentre);
+    whole.step(false);
+    EXPECT_TRUE(whole.finished());
+    EXPECT_EQ(whole.best(), BoardCoord(21.0f, 29.0f)) << "the south-west corner of the island";
+    sliced.start(sunFactoryType, ME, brain.homeRect, brain.enemyCentre);
+    for (int turn = 0; turn < 100 && sliced.hasRowsLeft(); ++turn)
+        sliced.step(true);
+    EXPECT_EQ(sliced.best(), whole.best()) << "a scan in slices of time finds the same place";
+
+    // Where the footprint leaves the island, or a piece stands, is no place.
+    getType(sunFactoryType)->footX = 30;
+    whole.start(sunFactoryType, ME, brain.homeRect, brain.enemyCentre);
+    whole.step(false);
+    EXPECT_FALSE(whole.best().isValid());
+    getType(sunFactoryType)->footX = 2;
+}
+
+TEST_F(AiUnitsTest, ThePriestWalksToTheScannedPlaceAndBuildsThePlannedFactory)
+{
+    Ai& brain = brainKnowing({sunArcherType});
+    MainSquid* p = priest(30.0f, 25.0f, ME);
+    ASSERT_EQ(brain.plannedFactory, sunFactoryType);
+    std::vector<MainSquid*> built;
+    for (int i = 0; i < 30 * 60 && built.empty(); ++i)
+    {
+        play(1.0 / 30);
+        built = piecesOf(ME, sunFactoryType);
+    }
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built[0]->getPos(), BoardCoord(21.0f, 29.0f));
+    EXPECT_LT(p->getPos().distanceTo(BoardCoord(21.0f, 29.0f)), 2.0f) << "the priest went there";
+    // Its construction is not run here: its end tells the brain of the new factory.
+    brain.noteSquid(built[0]->getSid(), 1);
+    play(60.0);
+    EXPECT_EQ(piecesOf(ME, sunFactoryType).size(), 1u) << "the plan holds one";
+    EXPECT_EQ(brain.money, 6500 - 900 - 300 * int(piecesOf(ME, sunArcherType).size())) << "the factory was paid";
+    EXPECT_FALSE(brain.priestBuildSpot.isValid());
+}
+
+TEST_F(AiUnitsTest, APoorBrainsPriestCollectsAtTheJoinedGeyserInsteadOfBuilding)
+{
+    AiSettings settings;
+    settings.startMoney = 300;
+    Ai& brain = brainKnowing({sunArcherType}, settings);
+    MainSquid* g = geyser(36.0f, 28.0f, 5);
+    MainSquid* p = priest(24.0f, 22.0f, ME);
+    play(30.0);
+    EXPECT_TRUE(brain.joinedGeysers.contains(g->getSid()));
+    EXPECT_TRUE(piecesOf(ME, sunFactoryType).empty());
+    EXPECT_EQ(brain.siteScan.type, 0) << "no scan for a factory it cannot pay";
+    EXPECT_LT(distanceToFootprint(p->getPos(), g->getSid()), 1.5f) << "the priest went to the geyser";
+}
+
+TEST_F(AiUnitsTest, ABoughtCarrierCollectsAtTheJoinedGeyserAndStopsWhenItIsCutOff)
+{
+    TraceCapture trace;
+    AiSettings settings;
+    settings.collectors = 1;
+    Ai& brain = brainKnowing({sunWalkerType, sunArcherType}, settings);
+    brain.reporting = 1;
+    MainSquid* g = geyser(36.0f, 28.0f, 5);
+    ASSERT_EQ(brain.carrierTypes.count, 1);
+    int walker = 0;
+    for (int i = 0; i < 30 * 40 && !walker; ++i)
+    {
+        play(1.0 / 30);
+        if (brain.carriers.count)
+            walker = brain.carriers.items[0];
+    }
+    ASSERT_NE(walker, 0) << trace.text().substr(0, 3000);
+    EXPECT_EQ(getMainSquid(walker)->getType(), sunWalkerType);
+    for (int i = 0; i < 30 * 20 && !getPathProcess(walker); ++i)
+        play(1.0 / 30);
+    PathProcess* walk = getPathProcess(walker);
+    ASSERT_NE(walk, nullptr) << "sent to collect";
+    EXPECT_EQ(walk->geyserTarget, g->getSid());
+
+    // The geyser's ground leaves the home graph: the walk ends, the geyser waits again.
+    for (int y = 26; y <= 28; ++y)
+        for (int x = 34; x <= 36; ++x)
+            if (MainSquid* ground = getMainSquid(getGridSid(x, y)))
+                ground->graphNum = static_cast<uint8_t>(allocGraph());
+    for (int i = 0; i < 30 * 10 && getPathProcess(walker); ++i)
+        play(1.0 / 30);
+    EXPECT_EQ(getPathProcess(walker), nullptr);
+    EXPECT_TRUE(brain.yetToConnect.contains(g->getSid()));
+    EXPECT_FALSE(brain.joinedGeysers.contains(g->getSid()));
+}
+
+TEST_F(AiUnitsTest, AFactoryIsFilledUpToItsSlotsAndQueuedForOneUpgrade)
+{
+    TraceCapture trace;
+    AiSettings settings;
+    settings.collectors = 0;
+    Ai& brain = brainKnowing({sunArcherType, sunCannonType, sunBlockerType, sunBalloonType, windArcherType}, settings);
+    brain.reporting = 1;
+    aiDebugLevel[dbgFACTORY] = AI_LEVEL_SHOWN;
+    brain.takeTurn();
+    MainSquid* f = put(sunFactoryType, 28.0f, 28.0f, ME);
+    brain.noteSquid(f->getSid(), 1);
+    ASSERT_TRUE(brain.factoriesToFill.contains(f->getSid()));
+    for (int i = 0; i < 10; ++i)
+    {
+        advance(brain.settings.timeBetweenMoves + 0.1);
+        brain.runFactories();
+    }
+    aiDebugLevel[dbgFACTORY] = AI_LEVEL_HIDDEN;
+    EXPECT_EQ(f->countContainedType(CFF_PRODUCT, 0), 2) << "two slots at level 0";
+    EXPECT_NE(f->findContainedType(CFF_PRODUCT, sunCannonType, 0), 0);
+    EXPECT_NE(f->findContainedType(CFF_PRODUCT, sunBlockerType, 0), 0);
+    EXPECT_EQ(f->findContainedType(CFF_PRODUCT, windArcherType, 0), 0) << "not of its weather";
+    EXPECT_NE(brain.layableFormOf(sunCannonType, true), 0) << "the brain may lay what its factory makes";
+    EXPECT_FALSE(brain.factoriesToFill.contains(f->getSid()));
+    EXPECT_EQ(trace.linesStartingWith("AI2: Added").size(), 2u);
+    EXPECT_EQ(trace.linesStartingWith("AI2: Upgrade factory!").size(), 1u) << "the balloon is still missing";
+    EXPECT_FALSE(brain.factoriesToUpgrade.contains(f->getSid()));
+}
+
+} // namespace
