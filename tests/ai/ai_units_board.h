@@ -10,7 +10,6 @@
 #include "units/nugget.h"
 #include "units/pathprocess.h"
 #include "units/priest.h"
-#include "world/frameLookup.h"
 #include "world/islandInfo.h"
 
 namespace aitest
@@ -61,18 +60,7 @@ protected:
         registerPathProcessTypes();
         for (int id : {ME, ENEMY})
             getPlayer(id)->flags |= PF_EVER_LOGGED_IN;
-        // The bridge canons use two variants of each letter.
-        RiftType& bridge = *getType(tBridge);
-        for (int i = 0; i < 16; ++i)
-        {
-            FrameKey k;
-            k.k[0] = static_cast<uint8_t>('A' + i);
-            k.k[1] = 'P';
-            k.k[2] = 2;
-            bridge.frameKeys.push_back(k);
-        }
-        bridge.numFrames = static_cast<int>(bridge.frameKeys.size());
-        bridge.buildOrientationTables();
+        giveBridgeVariants();
         openIslandEdges();
         myVortex = vortex(MY_X0 + 2, ROW0 + 5, ME, myIsland);
         enemyVortex = vortex(ENEMY_X1 - 1, ROW0 + 5, ENEMY, enemyIsland);
@@ -90,20 +78,6 @@ protected:
         AiBoardTest::TearDown();
     }
 
-    /// Island pieces join their neighbours only: the sides toward the sky are edges.
-    void openIslandEdges()
-    {
-        for (int y = ROW0; y <= ROW1; ++y)
-            for (int x = MY_X0; x <= ENEMY_X1; ++x)
-                if (MainSquid* m = getMainSquid(getGridSid(x, y)))
-                {
-                    int sides = 0;
-                    for (int d = 0; d < 8; d += 2)
-                        if (getGridSid(x + int(DIRECTION_OFFSET_X[d]), y + int(DIRECTION_OFFSET_Y[d])))
-                            sides |= directionSide(d);
-                    m->frame = static_cast<uint8_t>(sidesLetter(sides) - 'A');
-                }
-    }
     MainSquid* put(int type, float x, float y, int owner)
     {
         MainSquid* m = make(type, allocSERVER);

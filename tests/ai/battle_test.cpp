@@ -3,6 +3,7 @@
 /// waits between moves, and is never refused; its player's client, reached over the
 /// loopback, receives every lay record.
 #include "ai_board.h"
+#include "lay_records.h"
 
 #include "net/MuxletListener.h"
 #include "net/mxtrans.h"
@@ -45,21 +46,7 @@ protected:
     int layRecordsReceived()
     {
         flushTransceivers();
-        uint8_t chunk[4096];
-        for (int n; (n = far.read(chunk, sizeof chunk, SOCKET_READ_POLL)) > 0;)
-            waiting.insert(waiting.end(), chunk, chunk + n);
-        int records = 0;
-        size_t at = 0;
-        while (at + 4 <= waiting.size())
-        {
-            const size_t n = waiting[at + 2] | waiting[at + 3] << 8;
-            if (n < 4 || at + n > waiting.size())
-                break;
-            records += waiting[at + 1] == MxLayPiece::TYPE;
-            at += n;
-        }
-        waiting.erase(waiting.begin(), waiting.begin() + long(at));
-        return records;
+        return readLayRecords(far, waiting);
     }
     static std::vector<MainSquid*> archersOf(int owner)
     {

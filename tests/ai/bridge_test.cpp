@@ -24,29 +24,8 @@ protected:
     void SetUp() override
     {
         AiBoardTest::SetUp();
-        // The bridge canons use two variants of each letter.
-        RiftType& bridge = *getType(tBridge);
-        for (int i = 0; i < 16; ++i)
-        {
-            FrameKey k;
-            k.k[0] = static_cast<uint8_t>('A' + i);
-            k.k[1] = 'P';
-            k.k[2] = 2;
-            bridge.frameKeys.push_back(k);
-        }
-        bridge.numFrames = static_cast<int>(bridge.frameKeys.size());
-        bridge.buildOrientationTables();
-        // Island pieces join their neighbours only: the sides toward the sky are edges.
-        for (int y = ROW0; y <= ROW1; ++y)
-            for (int x = MY_X0; x <= ENEMY_X1; ++x)
-                if (MainSquid* m = getMainSquid(getGridSid(x, y)))
-                {
-                    int sides = 0;
-                    for (int d = 0; d < 8; d += 2)
-                        if (getGridSid(x + int(DIRECTION_OFFSET_X[d]), y + int(DIRECTION_OFFSET_Y[d])))
-                            sides |= directionSide(d);
-                    m->frame = static_cast<uint8_t>(sidesLetter(sides) - 'A');
-                }
+        giveBridgeVariants();
+        openIslandEdges();
     }
 
     /// A brain whose hand is on its island's graph and holds the given shapes.

@@ -2,6 +2,7 @@
 /// reached over the loopback: from a fixed seed the battle runs until a priest falls or
 /// the game-time limit, and a second run from the same seed ends the same way.
 #include "ai_units_board.h"
+#include "lay_records.h"
 
 #include "core/random.h"
 #include "net/MuxletListener.h"
@@ -64,27 +65,6 @@ protected:
         AiUnitsTest::TearDown();
     }
 
-    /// The lay records a player's client received since the last call.
-    int layRecordsReceived(int id)
-    {
-        std::vector<uint8_t>& waiting = received[id];
-        uint8_t chunk[4096];
-        for (int n; (n = clients[id].read(chunk, sizeof chunk, SOCKET_READ_POLL)) > 0;)
-            waiting.insert(waiting.end(), chunk, chunk + n);
-        int records = 0;
-        size_t at = 0;
-        while (at + 4 <= waiting.size())
-        {
-            const size_t n = waiting[at + 2] | waiting[at + 3] << 8;
-            if (n < 4 || at + n > waiting.size())
-                break;
-            records += waiting[at + 1] == MxLayPiece::TYPE;
-            at += n;
-        }
-        waiting.erase(waiting.begin(), waiting.begin() + long(at));
-        return records;
-    }
-
     /// Both sides set up alike, mirrored: island, vortex, priest, a geyser, the same
     /// technologies; then the battle from the seed.
     Outcome battle(uint32_t seed)
@@ -123,7 +103,7 @@ protected:
             flushTransceivers();
             for (int id : {ENEMY, ME})
             {
-                out.lays[id] += layRecordsReceived(id);
+                out.lays[id] += readLayRecords(clients[id], received[id]);
                 if (!findPriest(id))
                     out.loser = id;
             }
