@@ -366,7 +366,9 @@ void handleLoginRequest(int transceiverId, MuxletStream* stream, MxPacket* packe
     serverPrintf("Login requested by %d\n", transceiverId);
     const int subId = login.subscriberId();
     const int slot = slotOfSubId(subId);
-    if (myPlayerId() == INVALID_PLAYER_ID && mySubId > 0)
+    // The battle's start forgets whether the id is known; the id itself may be left
+    // over from fort mode.
+    if ((!playerIdKnown || myPlayerId() == INVALID_PLAYER_ID) && mySubId > 0)
         if (int me = slotOfSubId(mySubId))
             setMyPlayerId(me, me);
     if (slot == 0)

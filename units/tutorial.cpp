@@ -337,8 +337,16 @@ void TutorialMission::eventTells()
     {
         if (!takesPart(id))
             continue;
+        // What never stood cannot fall: a fort without a temple or a priest reports no
+        // loss of either.
+        const int priest = findPriest(id);
+        priestSeen[id] = priestSeen[id] || priest;
+        templeSeen[id] = templeSeen[id] || getPlayer(id)->firstTempleSid;
         bool holds[TUTORIAL_EVENTS];
         playerEvents(id, holds);
+        holds[EVENT_TEMPLE_DEAD] = holds[EVENT_TEMPLE_DEAD] && templeSeen[id];
+        holds[EVENT_TEMPLE_HALF_DEAD] = holds[EVENT_TEMPLE_HALF_DEAD] && templeSeen[id];
+        holds[EVENT_PRIEST_DEAD] = holds[EVENT_PRIEST_DEAD] && priestSeen[id];
         for (int e = 0; e < TUTORIAL_EVENTS; ++e)
             if (holds[e] && !eventDone[id][e] && noDialogOpen())
             {
@@ -347,8 +355,12 @@ void TutorialMission::eventTells()
                                               : formatString("ai%d%s", id, EVENT_NAMES[e]);
                 showOwnTell(tell.c_str());
             }
-        if (findPriest(id))
-            ++(alliedInTable(me, id) && alliedInTable(id, me) ? good : bad);
+        if (!priestSeen[id])
+            continue;
+        const bool ally = alliedInTable(me, id) && alliedInTable(id, me);
+        (ally ? goodSeen : badSeen) = true;
+        if (priest)
+            ++(ally ? good : bad);
     }
     const auto once = [this](bool& done, bool holds, const char* event) {
         if (!holds || done || !noDialogOpen())
@@ -357,9 +369,10 @@ void TutorialMission::eventTells()
         const std::string tell = demo ? formatString("Demo%s", event) : std::string(event);
         showOwnTell(tell.c_str());
     };
-    once(goodTeamDeadDone, good == 0, "GoodTeamDead");
-    once(badTeamDeadDone, bad == 0, "BadTeamDead");
-    once(failedDone, isPriestDead(me), "Failed");
+    once(goodTeamDeadDone, goodSeen && good == 0, "GoodTeamDead");
+    once(badTeamDeadDone, badSeen && bad == 0, "BadTeamDead");
+    once(failedDone, me >= FIRST_REAL_PLAYER && me <= LAST_REAL_PLAYER && priestSeen[me] && isPriestDead(me),
+         "Failed");
 }
 
 void TutorialMission::resumeWhenRead()

@@ -90,6 +90,9 @@ public:
     int resumeFrames = 0;
     bool eventDone[9][TUTORIAL_EVENTS] = {};
     bool goodTeamDeadDone = false, badTeamDeadDone = false, failedDone = false;
+    /// A player's priest or temple stood at some time; a team had a living priest.
+    bool priestSeen[9] = {}, templeSeen[9] = {};
+    bool goodSeen = false, badSeen = false;
     LessonState lesson;
     LessonTypes types;
 
