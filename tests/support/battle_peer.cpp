@@ -6,6 +6,8 @@
 ///   battle_peer host DIR PORT PLAYERS CS     a game server whose own player is 1
 ///   battle_peer client DIR PORT SUBID CS     a player who joins over TCP
 ///   battle_peer image DIR PORT SUBID CS FILE  writes the stripped image of a new fort
+///   battle_peer battler DIR PORT SUBID CS SEED  a client whose fort is its player's
+///                      in the headless battle of SEED (tools/battle)
 ///   battle_peer lobby DIR PORT SUBID CS BPORT [KEY=VALUE...]  searches the LAN for a
 ///                      root server (broadcasts on BPORT of the loopback), with settings
 ///
@@ -13,7 +15,7 @@
 /// subscribers 1001..1000+PLAYERS and hosts the battle; a client is sent to the game
 /// server on 127.0.0.1 as a lobby's battle server packet sends it.
 /// Commands: populate, destroy N, verify (on whichever peer is the game server now),
-/// status, zones, battery, shatter SID, effects, setmoney N, money, bucks PLAYER (the
+/// checksum (the board checksum, "CHECKSUM hex"), status, zones, battery, shatter SID, effects, setmoney N, money, bucks PLAYER (the
 /// SendBucks command), send108 TO FROM KIND AMOUNT (a money packet as written, to the
 /// game server), the lobby's chal (its mirror), join BATTLE SLOT, ready and start (the
 /// side panel's buttons), describe TEXT, the walk commands of battle_peer_walks.h, quit.
@@ -53,6 +55,7 @@
 #include "net/MuxletStream.h"
 #include "net/Player.h"
 #include "net/badges.h"
+#include "net/boardChecksum.h"
 #include "net/battleStatus.h"
 #include "net/ch.h"
 #include "net/muxletRegistry.h"
@@ -257,17 +260,7 @@ void destroySome(int n)
 
 void verifyAll()
 {
-    for (int sid = FIRST_SERVER_SID; sid < numSquids; ++sid)
-    {
-        sendVerify(sid);
-        if (sid % 500 == 0)
-            flushTransceivers();
-    }
-    uint8_t buffer[64];
-    MxTell t(buffer, sizeof buffer);
-    t.tellText("VerifyDone");
-    broadcastToPlayers(t.packet());
-    flushTransceivers();
+    battle::sendVerificationWalk();
     say("VERIFY-SENT");
 }
 
@@ -425,6 +418,8 @@ bool command(const std::string& line)
     }
     else if (server && line.rfind("shatter ", 0) == 0)
         shatter(std::atoi(line.c_str() + 8));
+    else if (line == "checksum")
+        say("CHECKSUM %016llx", static_cast<unsigned long long>(boardChecksum()));
     else if (line == "waiting")
         say("WAITING %d", isLoginWaitRunning() ? 1 : 0);
     else if (line == "effects")
@@ -522,6 +517,13 @@ int main(int argc, char** argv)
     }
 
     inBattleMode = 0;
+    if (std::strcmp(argv[1], "battler") == 0)
+    {
+        // The fort this player has in the headless battle of that seed, made as a new
+        // player's fort is made, descended with its home territory.
+        battle::makeFort(subId, battle::fortSeed(argc > 6 ? std::atoi(argv[6]) : 1, subId - battle::subscriberOf(0)));
+        setMyPlayerId(1, 1);
+    }
     if (isHost)
     {
         expectedPlayers = fourth;

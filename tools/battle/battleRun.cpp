@@ -29,10 +29,15 @@
 #include "world/Squid.h"
 #include "world/squidTable.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace battle
 {
@@ -58,12 +63,27 @@ int64_t battleWallSeconds()
     return battleWallMs() / 1000;
 }
 
-/// The frames of the game's 75 a second: 13 or 14 ms each, 1000 ms every 75.
+/// The frames of the game's 75 a second: 13 or 14 ms each, 1000 ms every 75. With a
+/// pace, each frame waits until pace times the wall-clock time since the first has
+/// gone by, so that a peer in another process, whose clock runs pace times as fast,
+/// keeps step; without one the frames follow each other at once.
 int64_t frameNumber = 0;
+int framePace = 0;
+int64_t firstPacedFrame = 0;
+std::chrono::steady_clock::time_point firstPacedTime;
 void advanceFrame()
 {
     ++frameNumber;
     clockMs = 1'000'000 + static_cast<uint64_t>(frameNumber * 1000 / 75);
+    if (framePace <= 0)
+        return;
+    if (firstPacedFrame == 0)
+    {
+        firstPacedFrame = frameNumber;
+        firstPacedTime = std::chrono::steady_clock::now();
+    }
+    const int64_t frames = frameNumber - firstPacedFrame;
+    std::this_thread::sleep_until(firstPacedTime + std::chrono::microseconds(frames * 1'000'000 / 75 / framePace));
 }
 
 /// One pass of the game's main loop without window, sound or interface: the state
@@ -110,6 +130,25 @@ int squidsOf(int playerId)
     return n;
 }
 
+/// After the end of a battle with a player in another process: the game server keeps
+/// its connections served, without frames, until its standard input closes, so that
+/// the player reads everything it was sent.
+void serveUntilInputCloses()
+{
+    for (;;)
+    {
+        pumpTransceivers();
+        flushTransceivers();
+        pollfd in{0, POLLIN, 0};
+        if (poll(&in, 1, 10) > 0)
+        {
+            char chunk[256];
+            if (read(0, chunk, sizeof chunk) <= 0)
+                return;
+        }
+    }
+}
+
 } // namespace
 
 int run(const char* data, const char* dir, const ConfigLines& lines)
@@ -138,10 +177,16 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
     openTraceFile((home / "battle-trace.txt").c_str());
     const int players = getConfigInt("battlePlayers");
     const int limit = getConfigInt("battleSeconds");
-    if (players < 2 || players > 8 || limit <= 0)
+    const int tcpPlayer = getConfigInt("battleTcpPlayer");
+    const int checks = getConfigInt("battleChecks");
+    framePace = getConfigInt("battlePace");
+    if (players < 2 || players > 8 || limit <= 0 || (tcpPlayer != 0 && (tcpPlayer < 2 || tcpPlayer > players)) ||
+        checks < 0 || framePace < 0)
     {
-        std::fprintf(stderr, "cirrovex_battle: battlePlayers must be 2..8 (is %d), battleSeconds above 0 (is %d)\n",
-                     players, limit);
+        std::fprintf(stderr,
+                     "cirrovex_battle: battlePlayers must be 2..8 (is %d), battleSeconds above 0 (is %d), "
+                     "battleTcpPlayer 0 or 2..battlePlayers (is %d), battleChecks and battlePace 0 or more\n",
+                     players, limit, tcpPlayer);
         return 2;
     }
     inSingle = 0;
@@ -149,7 +194,7 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
     xlatSnprintf(mySubHandle, sizeof mySubHandle, "Fort%d", mySubId);
     setMyPlayerId(1, 1);
     for (int id = players; id >= 1; --id)
-        makeFort(subscriberOf(id), static_cast<uint32_t>(seed) * 2654435761u + static_cast<uint32_t>(id));
+        makeFort(subscriberOf(id), fortSeed(seed, id));
     char own[32];
     std::snprintf(own, sizeof own, "Fort%d", mySubId);
     setCurFort(own);
@@ -160,7 +205,13 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
     std::fflush(stdout);
     LoopbackPlayers loopback;
     bool loggedIn = false, brains = false;
-    double start = 0.0;
+    double start = 0.0, lastCheck = 0.0;
+    int checksSent = 0;
+    const auto check = [&checksSent] {
+        sendVerificationWalk();
+        std::printf("check %d: the verification walk went to every player\n", ++checksSent);
+        std::fflush(stdout);
+    };
     std::string outcome;
     // A battle that never starts ends too: the login wait's own limit and a margin.
     const int64_t lastFrame = int64_t(limit + getConfigInt("loginTimeout") + 600) * 75;
@@ -171,8 +222,13 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
         loopback.frame();
         if (!loggedIn && (getPlayer(1)->flags & PF_LOGGED_IN))
         {
-            loopback.logIn(2, players, gameServerPort);
+            loopback.logIn(2, players, gameServerPort, tcpPlayer);
             loggedIn = true;
+            if (tcpPlayer)
+            {
+                std::printf("serving player %d on TCP port %d\n", tcpPlayer, gameServerPort);
+                std::fflush(stdout);
+            }
         }
         // The battle begins once the login wait has taken every player.
         if (!brains && curState.state == S_BATT_RUNNING && !awaitingBattleStart)
@@ -184,11 +240,19 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
                     getAi(id)->reporting = getConfigInt("battleReporting");
             }
             brains = true;
-            start = frameGameTime;
+            start = lastCheck = frameGameTime;
             trace(29, "The headless battle runs: %d computer players from %.2f s\n", players, frameGameTime);
         }
+        if (brains && checks > 0 && frameGameTime - lastCheck >= checks)
+        {
+            lastCheck = frameGameTime;
+            check();
+        }
         if (battleResult != 0)
-            outcome = battleResult == 5 ? "draw" : "victory of player" + livingPlayers(players);
+            outcome = battleResult == 5   ? "draw"
+                      : battleResult == 3 ? "left before its end"
+                      : battleResult == 4 ? "not started, the login failed"
+                                          : "victory of player" + livingPlayers(players);
         else if (brains && frameGameTime - start >= limit)
             outcome = "undecided at the limit of " + std::to_string(limit) +
                       " game seconds, no side able to win yet, players living" + livingPlayers(players);
@@ -201,11 +265,15 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
                     : getPriestState(id) == PRIEST_CAPTURED ? "captured"
                                                             : "dead",
                     squidsOf(id), aiMoney(id));
+    if (checks > 0)
+        check();
     const uint64_t checksum = boardChecksum();
     flushTrace();
-    closeAllTransceivers();
     std::printf("outcome %s checksum %016" PRIx64 "\n", outcome.c_str(), checksum);
     std::fflush(stdout);
+    if (tcpPlayer)
+        serveUntilInputCloses();
+    closeAllTransceivers();
     return 0;
 }
 

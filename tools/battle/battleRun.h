@@ -39,6 +39,17 @@ void makeFort(int subId, uint32_t seed);
 /// cannot be read).
 std::vector<uint8_t> fortImage(int subId);
 
+/// The game server's verification walk: every sid of its part of the board to every
+/// player (Squid::sendVerify), then the tell "VerifyDone" that the test peers take for
+/// the walk's end.
+void sendVerificationWalk();
+
+/// The seed of player id's fort in the battle of that seed (its home island's draw).
+constexpr uint32_t fortSeed(int battleSeed, int playerId)
+{
+    return static_cast<uint32_t>(battleSeed) * 2654435761u + static_cast<uint32_t>(playerId);
+}
+
 /// The subscriber id of player id in these battles.
 constexpr int subscriberOf(int playerId)
 {
@@ -57,8 +68,8 @@ public:
     LoopbackPlayers& operator=(const LoopbackPlayers&) = delete;
     ~LoopbackPlayers();
 
-    /// Players first..last log in to the loopback listener on port.
-    void logIn(int first, int last, int port);
+    /// Players first..last but skip log in to the loopback listener on port.
+    void logIn(int first, int last, int port, int skip = 0);
     /// Once a frame: reads what came and lets the players who are done leave.
     void frame();
     /// Whether every player has left.

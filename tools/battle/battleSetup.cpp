@@ -131,6 +131,9 @@ void makeFort(int subId, uint32_t seed)
     runStateMachine();
     markTerritoryDescended(0);
     resetGame(false);
+    // The fort's own loopback pair ends with the fort: the battle connects anew.
+    closeAllTransceivers();
+    closeAllPendingTransceivers();
 }
 
 std::vector<uint8_t> fortImage(int subId)
@@ -166,6 +169,21 @@ bool hostBattle(int players)
         list.putText(at + CLIENT_ENTRY_ADDRESS, CLIENT_ENTRY_ADDRESS_SIZE, "");
     }
     return requestHostedBattle(list.packet()) != 0;
+}
+
+void sendVerificationWalk()
+{
+    for (int sid = FIRST_SERVER_SID; sid < numSquids; ++sid)
+    {
+        sendVerify(sid);
+        if (sid % 500 == 0)
+            flushTransceivers();
+    }
+    uint8_t buffer[64];
+    MxTell t(buffer, sizeof buffer);
+    t.tellText("VerifyDone");
+    broadcastToPlayers(t.packet());
+    flushTransceivers();
 }
 
 } // namespace battle

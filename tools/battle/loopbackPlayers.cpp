@@ -66,10 +66,12 @@ LoopbackPlayers::~LoopbackPlayers()
         delete link;
 }
 
-void LoopbackPlayers::logIn(int first, int last, int port)
+void LoopbackPlayers::logIn(int first, int last, int port, int skip)
 {
     for (int id = first; id <= last; ++id)
     {
+        if (id == skip)
+            continue;
         Link* link = new Link;
         link->playerId = id;
         links_.push_back(link);
