@@ -25,9 +25,6 @@
 #include "units/priest.h"
 #include "units/tutorialWorld.h"
 #include "world/DamageableMoney.h"
-#include "world/MainSquid.h"
-#include "world/islandList.h"
-#include "world/squidTable.h"
 #include "world/template.h"
 #include "world/typeCounts.h"
 
@@ -59,27 +56,6 @@ const char* const TIMED_TELL_LIST = "tellAtList";
 
 const char* const EVENT_NAMES[TUTORIAL_EVENTS] = {"TempleDead", "TempleHalfDead", "PriestDead", "PriestCaptured",
                                                   "PriestSaved"};
-
-bool takesPart(int playerId)
-{
-    const Player* p = getPlayer(playerId);
-    return p && (p->flags & (PF_EVER_LOGGED_IN | PF_IS_AI));
-}
-
-/// Which of the player's events hold now.
-void playerEvents(int playerId, bool holds[TUTORIAL_EVENTS])
-{
-    const MainSquid* temple = getPlayer(playerId)->firstTempleSid ? getMainSquid(getPlayer(playerId)->firstTempleSid)
-                                                                   : nullptr;
-    holds[EVENT_TEMPLE_DEAD] = !temple || temple->isDead();
-    holds[EVENT_TEMPLE_HALF_DEAD] = holds[EVENT_TEMPLE_DEAD] || temple->getHitPoints() < temple->getMaxHitPoints() / 2;
-    holds[EVENT_PRIEST_DEAD] = isPriestDead(playerId);
-    holds[EVENT_PRIEST_CAPTURED] = isPriestCaptured(playerId);
-    const int priest = findPriest(playerId);
-    const MainSquid* m = priest ? getMainSquid(priest) : nullptr;
-    holds[EVENT_PRIEST_SAVED] = m && islandList.getOwner(islandList.getIslandIdAt(m->getPos())) == myPlayerId() &&
-                                islandList.exists(islandList.getIslandIdAt(m->getPos()));
-}
 
 /// "Name" as the mission value "fileName" keeps it: lower case, the first letter capital.
 std::string capitalised(const char* name)
@@ -331,22 +307,22 @@ void TutorialMission::timedTells()
 
 void TutorialMission::eventTells()
 {
+    if (!world)
+        return;
     const int me = myPlayerId();
     int good = 0, bad = 0;
     for (int id = FIRST_REAL_PLAYER; id <= LAST_REAL_PLAYER; ++id)
     {
-        if (!takesPart(id))
+        const PlayerFacts f = world->playerFacts(id);
+        if (!f.takesPart)
             continue;
         // What never stood cannot fall: a fort without a temple or a priest reports no
         // loss of either.
-        const int priest = findPriest(id);
-        priestSeen[id] = priestSeen[id] || priest;
-        templeSeen[id] = templeSeen[id] || getPlayer(id)->firstTempleSid;
-        bool holds[TUTORIAL_EVENTS];
-        playerEvents(id, holds);
-        holds[EVENT_TEMPLE_DEAD] = holds[EVENT_TEMPLE_DEAD] && templeSeen[id];
-        holds[EVENT_TEMPLE_HALF_DEAD] = holds[EVENT_TEMPLE_HALF_DEAD] && templeSeen[id];
-        holds[EVENT_PRIEST_DEAD] = holds[EVENT_PRIEST_DEAD] && priestSeen[id];
+        priestSeen[id] = priestSeen[id] || f.priestStands;
+        templeSeen[id] = templeSeen[id] || f.templeStands;
+        const bool holds[TUTORIAL_EVENTS] = {templeSeen[id] && !f.templeStands, templeSeen[id] && f.templeHalfDead,
+                                             priestSeen[id] && f.priestDead, f.priestCaptured,
+                                             f.priestOnLocalIsland};
         for (int e = 0; e < TUTORIAL_EVENTS; ++e)
             if (holds[e] && !eventDone[id][e] && noDialogOpen())
             {
@@ -357,10 +333,9 @@ void TutorialMission::eventTells()
             }
         if (!priestSeen[id])
             continue;
-        const bool ally = alliedInTable(me, id) && alliedInTable(id, me);
-        (ally ? goodSeen : badSeen) = true;
-        if (priest)
-            ++(ally ? good : bad);
+        (f.alliedWithLocal ? goodSeen : badSeen) = true;
+        if (f.priestStands)
+            ++(f.alliedWithLocal ? good : bad);
     }
     const auto once = [this](bool& done, bool holds, const char* event) {
         if (!holds || done || !noDialogOpen())
@@ -371,8 +346,8 @@ void TutorialMission::eventTells()
     };
     once(goodTeamDeadDone, goodSeen && good == 0, "GoodTeamDead");
     once(badTeamDeadDone, badSeen && bad == 0, "BadTeamDead");
-    once(failedDone, me >= FIRST_REAL_PLAYER && me <= LAST_REAL_PLAYER && priestSeen[me] && isPriestDead(me),
-         "Failed");
+    const bool meListed = me >= FIRST_REAL_PLAYER && me <= LAST_REAL_PLAYER;
+    once(failedDone, meListed && priestSeen[me] && world->playerFacts(me).priestDead, "Failed");
 }
 
 void TutorialMission::resumeWhenRead()

@@ -18,11 +18,28 @@ struct LessonTypes
     void resolve();
 };
 
-/// What the lessons read of the game and what they do to it.
+/// What the event tells read of one player.
+struct PlayerFacts
+{
+    bool takesPart = false;
+    bool priestStands = false;   ///< its priest is in the world, alive
+    bool priestDead = false;
+    bool priestCaptured = false;
+    bool priestOnLocalIsland = false;
+    bool templeStands = false;   ///< it has a temple that is not dead
+    bool templeHalfDead = false; ///< no temple, or below half of its hit points
+    bool alliedWithLocal = false; ///< allied both ways with the local player
+};
+
+/// What the lessons and the mission's event tells read of the game and what they do
+/// to it.
 class LessonWorld
 {
 public:
     virtual ~LessonWorld() = default;
+
+    /// Player 1..8.
+    virtual PlayerFacts playerFacts(int player) = 0;
 
     /// The game clock in seconds.
     virtual double clock() = 0;

@@ -48,6 +48,28 @@ class GameLessonWorld : public LessonWorld
 public:
     explicit GameLessonWorld(std::function<bool(const char*)> warning) : warnWith(std::move(warning)) {}
 
+    PlayerFacts playerFacts(int id) override
+    {
+        PlayerFacts f;
+        const Player* p = getPlayer(id);
+        if (!p || id == INVALID_PLAYER_ID)
+            return f;
+        f.takesPart = (p->flags & (PF_EVER_LOGGED_IN | PF_IS_AI)) != 0;
+        const MainSquid* temple = liveSquid(p->firstTempleSid);
+        f.templeStands = temple != nullptr;
+        f.templeHalfDead = !temple || temple->getHitPoints() < temple->getMaxHitPoints() / 2;
+        const MainSquid* priest = liveSquid(findPriest(id));
+        f.priestStands = priest != nullptr;
+        f.priestDead = isPriestDead(id);
+        f.priestCaptured = isPriestCaptured(id);
+        if (priest)
+        {
+            const int island = islandList.getIslandIdAt(priest->getPos());
+            f.priestOnLocalIsland = islandList.exists(island) && islandList.getOwner(island) == myPlayerId();
+        }
+        f.alliedWithLocal = alliedInTable(myPlayerId(), id) && alliedInTable(id, myPlayerId());
+        return f;
+    }
     double clock() override { return gameTime(); }
     int localPlayer() override { return myPlayerId(); }
     int builtCount(int type) override { return getCreatedTypeCount(type); }

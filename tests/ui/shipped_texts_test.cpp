@@ -6,8 +6,11 @@
 
 #include "core/commands.h"
 #include "ui/HtmlConverter.h"
+#include "units/tutorialLessons.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -170,8 +173,6 @@ TEST(ShippedTells, EveryTellConvertsWholeAndItsDirectivesNameCommands)
 
 TEST(ShippedMissions, EveryMissionNamesItsKindTypesAndTellsAndEveryLessonHasItsSteps)
 {
-    // Steps of each lesson's script; its tells run one letter further, to the closing one.
-    const std::map<std::string, int> lessonSteps = {{"1", 6}, {"2", 8}, {"3", 7}, {"4", 8}, {"5", 6}, {"6", 5}};
     std::set<std::string> missions, named;
     for (const auto& entry : std::filesystem::directory_iterator(dataDir / "missions"))
         if (entry.path().filename() != "tell.cfg")
@@ -204,9 +205,20 @@ TEST(ShippedMissions, EveryMissionNamesItsKindTypesAndTellsAndEveryLessonHasItsS
         EXPECT_FALSE(values.count("demo") && values.count("Demo")) << "the value demo hides the tell Demo";
         if (kind == "Tutorial" && values.count("demoRestartTimer"))
             EXPECT_TRUE(values.count("Demo"));
-        if (kind == "Tutorial" && lessonSteps.count(lesson))
-            for (int step = 0; step <= lessonSteps.at(lesson); ++step)
+        // The steps of the lesson's script; its tells run one letter further, to the
+        // closing one.
+        if (kind == "Tutorial" && lessonStepCount(std::atoi(lesson.c_str())) > 0)
+            for (int step = 0; step <= lessonStepCount(std::atoi(lesson.c_str())); ++step)
                 EXPECT_TRUE(values.count(std::string(1, char('A' + step)) + ".")) << "step " << char('A' + step);
+        // A timed tell is the section "[@<seconds>]" and the tell of that name.
+        std::ifstream file(dataDir / "missions" / (mission + ".cfg"), std::ios::binary);
+        const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (const auto& [key, text] : values)
+            if (key[0] == '@')
+            {
+                EXPECT_TRUE(key.size() > 1 && std::all_of(key.begin() + 1, key.end(), ::isdigit)) << key;
+                EXPECT_NE(raw.find("[" + key + "]"), std::string::npos) << "the section of " << key;
+            }
         static const std::regex begin(R"(MissionBegin,([^ $]+))");
         for (const auto& [key, text] : values)
             for (std::sregex_iterator it(text.begin(), text.end(), begin), end; it != end; ++it)

@@ -26,6 +26,7 @@ namespace
 class FakeWorld : public LessonWorld
 {
 public:
+    PlayerFacts playerFacts(int id) override { return players[id]; }
     double clock() override { return time; }
     int localPlayer() override { return me; }
     int builtCount(int type) override { return built[type]; }
@@ -68,6 +69,7 @@ public:
         squidOwner[sid] = owner;
     }
 
+    std::map<int, PlayerFacts> players;
     double time = 100;
     int me = 1;
     std::map<int, int> built, own, existing;
@@ -463,6 +465,12 @@ TEST_F(TutorialMissionTest, AStepTellWaitsForQuietFramesPausesAndTheStepMovesOnO
     EXPECT_LE(frames, TUTORIAL_COUNTDOWN + 5);
     EXPECT_GE(gameTime() - moved, TUTORIAL_STEP_DELAY + 0.9);
     EXPECT_EQ(shownTell(), "Второй шаг");
+
+    // A review shows the step's tell again.
+    closeTells();
+    Guide::handleCommand(command(cmdMissionReview));
+    EXPECT_EQ(shownTell(), "Второй шаг");
+    closeTells();
 }
 
 TEST_F(TutorialMissionTest, TheFirstStepTakesPiecePicksAndCommandsMoveTheStep)
@@ -533,6 +541,54 @@ TEST_F(TutorialMissionTest, ADemoShowsItsTellMovesNoStepAndRestartsItself)
     EXPECT_TRUE(again->demo);
     EXPECT_LT(again->startTime, gameTime());
     EXPECT_GT(again->startTime, gameTime() - 3.5);
+}
+
+TEST_F(TutorialMissionTest, EventTellsComeOnceEachWhenNoDialogIsOpenAndOnlyForWhatStood)
+{
+    TutorialMission* m = begin("tutorialNumber = 0\nai2PriestCaptured = \"Жрец схвачен\"\n"
+                               "ai2TempleDead = \"Храм пал\"\nai3PriestDead = \"Жрец погиб\"\n"
+                               "BadTeamDead = \"Враги повержены\"\nFailed = \"Провал\"\nUnrelated = \"Окно\"\n");
+    ASSERT_NE(m, nullptr);
+    PlayerFacts me, rival, bystander;
+    me.takesPart = me.priestStands = me.alliedWithLocal = me.priestOnLocalIsland = true;
+    rival.takesPart = rival.priestStands = rival.templeStands = true;
+    // Player 3 has neither a priest nor a temple from the start.
+    bystander.takesPart = bystander.priestDead = bystander.templeHalfDead = true;
+    world->players = {{1, me}, {2, rival}, {3, bystander}};
+    for (int i = 0; i < 20; ++i)
+        guideFrame(0.1);
+    EXPECT_EQ(shownTell(), "") << "nothing happened yet; what never stood did not fall";
+
+    world->players[2].priestCaptured = true;
+    guideFrame(0.1);
+    EXPECT_EQ(shownTell(), "Жрец схвачен");
+    EXPECT_TRUE(isPaused());
+    closeTells();
+    for (int i = 0; i < 10; ++i)
+        guideFrame(0.1);
+    EXPECT_EQ(shownTell(), "") << "each event once";
+
+    // While a dialog is open the events wait, also on the runs of command events.
+    m->showTell("Unrelated");
+    world->players[2].templeStands = false;
+    world->players[2].templeHalfDead = true;
+    Guide::handleCommand(command(cmdViewFort));
+    EXPECT_EQ(shownTell(), "Окно");
+    closeTells();
+    guideFrame(0.1);
+    EXPECT_EQ(shownTell(), "Храм пал");
+    closeTells();
+
+    world->players[2].priestStands = false;
+    world->players[2].priestDead = true;
+    guideFrame(0.1);
+    EXPECT_EQ(shownTell(), "Враги повержены");
+    closeTells();
+    world->players[1].priestStands = false;
+    world->players[1].priestDead = true;
+    guideFrame(0.1);
+    EXPECT_EQ(shownTell(), "Провал");
+    closeTells();
 }
 
 TEST_F(TutorialMissionTest, EndingTheMissionUnderItsTellLetsTheGameAndGunsGo)
