@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai.h"
 #include "core/ConfigInterface.h"
 #include "core/InputEvent.h"
 #include "core/RegularProcess.h"
@@ -226,6 +227,8 @@ int Vortex::suppliesMana(float, float, float, float, float cx, float cy, float h
 
 void Vortex::buildMenu()
 {
+    // A computer player's debug entries come first (only under the soft-assert switch).
+    addAiDebugMenu(owner);
     if (owner == myPlayerId() && owner != INVALID_PLAYER_ID)
     {
         addMenuItem(translateText("Доступные Знания"), cmdShowTechnology, 0, 1, 1);

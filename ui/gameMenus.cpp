@@ -205,8 +205,6 @@ void openMainMenu()
     mainMenuHandle = buildMenuBar();
 }
 
-MenuGump* buildPlayerMenu(int) { return nullptr; } // STAND-IN
-MenuGump* buildPlayerListMenu(int) { return nullptr; } // STAND-IN
 int buildFortList(int) { return 0; } // STAND-IN
 void addFortListItem(int& index) { ++index; } // STAND-IN
 void addTechnologyMenu(int) {} // STAND-IN

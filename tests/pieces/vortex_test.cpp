@@ -4,6 +4,10 @@
 /// removes its island's bridges, pieces and isles on every peer while the other island
 /// stays, its territory written into the owner's fort.
 #include "pieces/piece_board.h"
+#include "ai/ai.h"
+#include "core/options.h"
+#include "ui/MenuGump.h"
+#include "ui/menu.h"
 
 #include "core/ConfigInterface.h"
 #include "core/InputEvent.h"
@@ -434,3 +438,25 @@ TEST_F(VortexTest, AscendAsksForConfirmationWhileThePriestIsOffTheIsland)
 }
 
 } // namespace
+
+TEST_F(VortexTest, AComputerPlayersTempleMenuBeginsWithItsDebugEntriesUnderTheSoftAssertSwitch)
+{
+    const BoardCoord a = spotOn(home);
+    MainSquid* temple = place(windVortexType, a.x, a.y, 2);
+    makeAi(2);
+    for (int shown : {0, 1})
+    {
+        SCOPED_TRACE(shown);
+        showSoftAsserts = shown;
+        MenuGump* m = pushMenu(0);
+        ASSERT_NE(m, nullptr);
+        temple->buildMenu();
+        bool reporting = false;
+        for (int i = 0; i < m->numItems; ++i)
+            reporting = reporting || m->items[i].command == cmdToggleReporting;
+        EXPECT_EQ(reporting, shown == 1);
+        popMenu()->kill();
+    }
+    showSoftAsserts = 0;
+    deleteAllAis();
+}

@@ -5,7 +5,9 @@
 
 #include "core/options.h"
 #include "net/Player.h"
+#include "net/lobbyLists.h"
 #include "ui/MenuGump.h"
+#include "ui/StyleText.h"
 #include "ui/gameMenus.h"
 #include "ui/menu.h"
 
@@ -44,6 +46,24 @@ std::vector<std::string> labels(const MenuGump* m)
     for (int i = 0; m && i < m->numItems; ++i)
         out.push_back(shownText(m->items[i]));
     return out;
+}
+
+/// The text of a fancy menu's title, its lines joined by line breaks; picture elements
+/// show as "<pic>".
+std::string titleText(const MenuGump* m)
+{
+    std::string text;
+    if (!m || !m->titleGump || !m->titleGump->buffer)
+        return text;
+    const StyleText& title = *m->titleGump->buffer;
+    for (int i = 0; i <= title.lineCount(); ++i)
+    {
+        for (const auto& e : title.line(i))
+            text += e->isText() ? static_cast<const TextRun&>(*e).text : std::string("<pic>");
+        if (i < title.lineCount())
+            text += "\n";
+    }
+    return text;
 }
 
 /// The item of a menu whose text is label, or null.
@@ -122,19 +142,19 @@ TEST_F(GameMenus, TheGameMenuOffersWhatTheModeAllows)
         {"test battle", [] { runMission(false, true); },
          {"Return to Editing", "-", "Просмотр целей Миссии  - F8", "-", "Миссию с начала", "Покинуть Миссию", "-",
           "Выход"},
-         {"Игра", "Разное", "Опции  ", "Помощь"}},
+         {"Игра", "Разное", "Опции  ", "Игроки", "Помощь"}},
         {"mission", [] { runMission(false, false); },
          {"Просмотр целей Миссии  - F8", "-", "Миссию с начала", "Покинуть Миссию", "-", "Выход"},
-         {"Игра", "Разное", "Опции  ", "Помощь"}},
+         {"Игра", "Разное", "Опции  ", "Игроки", "Помощь"}},
         {"demo", [] { runMission(true, false); }, {"Демо с начала", "Закончить", "-", "Выход"},
-         {"Игра", "Разное", "Опции  ", "Помощь"}},
+         {"Игра", "Разное", "Опции  ", "Игроки", "Помощь"}},
         {"mission with the user cheat", [] { runMission(false, false), userCheat = USER_CHEAT_CODE; },
          {"Просмотр целей Миссии  - F8", "-", "Миссию с начала", "Покинуть Миссию", "-", "Выход"},
-         {"Игра", "Разное", "Опции  ", "Debug", "Font", "Помощь", "Cheat"}},
+         {"Игра", "Разное", "Опции  ", "Игроки", "Debug", "Font", "Помощь", "Cheat"}},
         {"battle", [] { inBattleMode = 1; }, {"Гордо Уйти", "Объявить Ничью", "-", "Выход"},
-         {"Игра", "Разное", "Опции  ", "Помощь"}},
+         {"Игра", "Разное", "Опции  ", "Игроки", "Помощь"}},
         {"battle that denies ascension", [] { inBattleMode = 1, denyAscend = 1; }, {"Выход"},
-         {"Игра", "Разное", "Опции  ", "Помощь"}},
+         {"Игра", "Разное", "Опции  ", "Игроки", "Помощь"}},
         {"meta", [] { inMetamapMode = 1; }, {"Main Menu", "-", "Выход"}, {"Игра", "Разное", "Опции  ", "Помощь"}},
         {"fort", [] { inFortMode = 1; }, {"Выход"}, {"Игра", "Разное", "Опции  ", "Помощь"}},
     };
@@ -257,6 +277,134 @@ TEST_F(GameMenus, EscapeOpensTheMenuBarAndClosesIt)
     frame(0);
     EXPECT_EQ(mainMenuHandle, 0);
     EXPECT_EQ(findGump(bar->uniqueHandle), nullptr);
+}
+
+/// Two players of a network battle: the local player 1 and player 2 of that name and
+/// address, allied both ways.
+class PlayerMenus : public GameMenus
+{
+protected:
+    void SetUp() override
+    {
+        GameMenus::SetUp();
+        setMyPlayerId(1, 1);
+        for (int id = 1; id < MAX_PLAYERS; ++id)
+            *getPlayer(id) = Player{};
+        join(1, "Me", "127.0.0.1:6800");
+        join(2, "Vera", "10.0.0.2");
+        getPlayer(1)->setAlly(2);
+        getPlayer(2)->setAlly(1);
+        inBattleMode = 1;
+    }
+    void TearDown() override
+    {
+        for (int id = 1; id < MAX_PLAYERS; ++id)
+            *getPlayer(id) = Player{};
+        setMyPlayerId(INVALID_PLAYER_ID, 0);
+        GameMenus::TearDown();
+    }
+    static void join(int id, const char* name, const char* address)
+    {
+        Player* p = getPlayer(id);
+        std::snprintf(p->name, sizeof p->name, "%s", name);
+        std::snprintf(p->address, sizeof p->address, "%s", address);
+        p->subId = 100 + id;
+        p->flags |= PF_LOGGED_IN;
+    }
+};
+
+TEST_F(PlayerMenus, APlayersMenuShowsStatusPriestAlliesAndActions)
+{
+    MenuGump* m = buildPlayerMenu(102);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(titleText(m), "Игрок  Vera\nIP: 10.0.0.2.\nСтатус: Онлайн\nЖрец  : Мертв\nВ союзе  с  Me\n");
+    EXPECT_EQ(labels(m), (Labels{"Информ. об Игроке", "Не отвечать", "-", "Где НАШ Жрец ?!", "Посл.1000",
+                                 "Нарушить Союз"}));
+    EXPECT_EQ(findItem(m, "Посл.1000")->command, cmdSendBucks);
+    EXPECT_EQ(findItem(m, "Посл.1000")->value, 2);
+    EXPECT_EQ(findItem(m, "Не отвечать")->command, cmdBlockChatFrom);
+    m->kill();
+
+    getPlayer(1)->clearAlly(2);
+    getPlayer(2)->flags &= ~PF_LOGGED_IN;
+    m = buildPlayerMenu(102);
+    EXPECT_EQ(titleText(m), "Игрок  Vera\nIP: 10.0.0.2.\nСтатус: DISCONNECTED\nЖрец  : Мертв\nВ союзе  с  Me(One-Way)\n");
+    EXPECT_TRUE(findItem(m, "Посл.1000")->flags & MF_DISABLED) << "no gift to a player who left";
+    EXPECT_NE(findItem(m, "Искать Союзников"), nullptr);
+    m->kill();
+
+    m = buildPlayerMenu(101);
+    EXPECT_EQ(titleText(m), "Игрок  Me\nIP: 127.0.0.1.\nСтатус: Онлайн\nЖрец  : Мертв\nБез Союзников.\n");
+    EXPECT_EQ(labels(m), (Labels{"Информ. об Игроке", "-", "Где НАШ Жрец ?!"})) << "nothing to give oneself";
+    m->kill();
+
+    EXPECT_EQ(buildPlayerMenu(555), nullptr) << "an unknown subscriber";
+    EXPECT_EQ(buildPlayerMenu(INVALID_SUBSCRIBER_ID), nullptr);
+}
+
+TEST_F(PlayerMenus, RemoteNamesShowAsTheyStand)
+{
+    const char* names[] = {
+        "Eve~[Wboom.wav]", "~r~EBig", "Bob~[Iicon.C1]", "~3~", "~", "x~[T1]link~.",
+    };
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        std::snprintf(getPlayer(2)->name, sizeof getPlayer(2)->name, "%s", name);
+        std::snprintf(getPlayer(2)->address, sizeof getPlayer(2)->address, "%s", name);
+        MenuGump* m = buildPlayerMenu(102);
+        ASSERT_NE(m, nullptr);
+        const std::string title = titleText(m);
+        EXPECT_EQ(title.rfind("Игрок  " + std::string(name) + "\n", 0), 0u) << title;
+        EXPECT_EQ(title.find("<pic>"), std::string::npos);
+        EXPECT_EQ(title.find("IP:"), std::string::npos) << "an address that is no IP address is not shown";
+        m->kill();
+
+        // The local player's menu names the hostile ally.
+        m = buildPlayerMenu(101);
+        EXPECT_NE(titleText(m).find("В союзе  с  " + std::string(name) + "\n"), std::string::npos) << titleText(m);
+        m->kill();
+
+        m = buildPlayerListMenu(0);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->numItems, 2);
+        const std::string label = shownText(m->items[1]);
+        EXPECT_NE(label.find(std::string(name) + ", Уров. "), std::string::npos) << label;
+        for (const auto& e : m->items[1].styled)
+            EXPECT_TRUE(e->isText() || e->link == 0) << "no link from a name";
+        m->kill();
+        flushGumpKillList();
+    }
+}
+
+TEST_F(PlayerMenus, TheFancyPlayerListIsCentredAndMarksTheServer)
+{
+    getPlayer(2)->flags |= PF_HOST;
+    EXPECT_EQ(buildPlayerListMenu(1), nullptr) << "placed at once";
+    MenuGump* list = nullptr;
+    for (Gump* c = rootGump->child; c; c = c->next)
+        if (auto* m = dynamic_cast<MenuGump*>(c); m && !m->isDead())
+            list = m;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(titleText(list).rfind("Список Игроков", 0), 0u);
+    ASSERT_EQ(list->numItems, 2);
+    EXPECT_NE(shownText(list->items[1]).find("Vera, Уров. 0 - СЕРВЕР"), std::string::npos) << shownText(list->items[1]);
+    EXPECT_EQ(shownText(list->items[0]).find("СЕРВЕР"), std::string::npos);
+    const GumpRect r = list->screenRect();
+    EXPECT_LE(std::abs((r.left + r.right) / 2 - SCREEN_WIDTH / 2), 1);
+    list->kill();
+}
+
+TEST_F(PlayerMenus, ServerNamesShowAsTheyStand)
+{
+    ASSERT_GE(addRootServer("evil.example;~[Wboom.wav]Evil;1", 0), 0);
+    MenuGump* m = buildServerMenu();
+    ASSERT_NE(m, nullptr);
+    bool found = false;
+    for (int i = 0; i < m->numItems; ++i)
+        found = found || shownText(m->items[i]) == "~[Wboom.wav]Evil";
+    EXPECT_TRUE(found) << ::testing::PrintToString(labels(m));
+    m->kill();
 }
 
 } // namespace
