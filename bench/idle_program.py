@@ -77,7 +77,7 @@ def one_run(program, build, display, settle, seconds):
     try:
         shutil.copytree(os.path.join(build, "d"), os.path.join(work, "install", "d"))
         with open(os.path.join(work, "install", "d", "user.cfg"), "a") as cfg:
-            cfg.write("tracelevel=30;\nflushAfterTrace=1;\n")
+            cfg.write("tracelevel=30;\nflushAfterTrace=1;\nopenFortWithoutTell = 1\n")
         env = dict(os.environ, XDG_RUNTIME_DIR=work, CI="1", SDL_AUDIODRIVER="dummy")
         if display:
             server, name = start_x_server(work)

@@ -389,6 +389,9 @@ def check(root, data_dir):
     for file_name, texts, known in sources:
         for tell, kind, name in sorted(set(names_in_tells(texts))):
             bare = bare_tell_name(name)
+            # "BLANK" is no text: it opens the start screen or blanks the fort.
+            if kind == "tell" and bare.upper() == "BLANK":
+                continue
             found = bare.lower() in known if kind == "tell" else name.lower() in mission_names
             if not found:
                 missing.append(f"{kind} {name} (tell {tell} in {file_name})")

@@ -135,6 +135,9 @@ void startLocalList(const Terr& territory, const char* const* names, int count)
 /// subscriber id, which the game server matches the login against.
 void startSoloBattle(const Terr& territory)
 {
+    // A new player who begins a lesson from the start screen has opened no fort yet,
+    // which is where the subscriber id is drawn otherwise.
+    ensureRegisteredSubId();
     const char* names[] = {mySubHandle};
     std::vector<uint8_t> list = buildClientList(territory, 0, names, 1);
     MxClientList entries(MxPacket::at(list.data()));

@@ -139,9 +139,10 @@ void enterFortState(int state)
     }
     int result = 0;
     int keptTechnology = showBattleOutcome(state, result);
-    // The title and outcome pictures lie under the start screen; a fort opened in its
-    // place would be hidden behind them.
-    if (state == S_FORT_META_INIT && !keptTechnology && getConfigInt("openFortWithoutTell"))
+    // The title and outcome pictures lie under the start screen; the fort that the
+    // network settings open over, or that opens in the start screen's place, would be
+    // hidden behind them. A battle's outcome stays over the fort with its tell.
+    if (state == S_FORT_META_INIT && !keptTechnology && (result == 0 || getConfigInt("openFortWithoutTell")))
         setBackdrop("");
     bool editor = state == S_FORT_INIT || state == S_FORT_CREATE;
 
@@ -179,8 +180,8 @@ void enterFortState(int state)
         setCurFort("");
         updateWindowTitle();
         Guide::stopMission();
-        // Until the start screen can offer a fort, this setting opens the player's own
-        // fort on the next frame in place of the greeting and the start screen.
+        // The developer setting opens the player's own fort on the next frame in place of
+        // the greeting, the start screen and the network settings.
         if (getConfigInt("openFortWithoutTell"))
             openOwnFortNextFrame = true;
         else if (getConfigInt("WelcomeGiven") == 0)
@@ -226,6 +227,6 @@ void enterFortState(int state)
             showTell(tell);
         }
     }
-    else
+    else if (!getConfigInt("openFortWithoutTell"))
         openNetworkSettingsDialog();
 }

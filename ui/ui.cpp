@@ -2,14 +2,24 @@
 /// to the screen's edges.
 #include "ui/ui.h"
 
-#include "core/standInCalls.h"
 #include "display/Screen.h"
 #include "ui/Gump.h"
 #include "ui/dialogs.h"
+#include "ui/fortSpec.h"
+#include "ui/gameMenus.h"
+#include "ui/netSettings.h"
+#include "ui/startMenu.h"
 
 #include <cstring>
 
-int openStartMenu() { return 0; } // STAND-IN
+int openStartMenu()
+{
+    auto* menu = new StartMenuGump;
+    menu->place(0, 0, rootGump, 0);
+    menu->setDepth(START_MENU_DEPTH);
+    menu->setDialog(true);
+    return menu->uniqueHandle;
+}
 
 void openNameDialog(int saveFort, int mayCancel, const char* initialName)
 {
@@ -31,8 +41,22 @@ void openAddServerDialog()
     (new ServerAddressDialog)->open();
 }
 
-void openNetworkSettingsDialog() { noteStandInCall("openNetworkSettingsDialog"); } // STAND-IN
-int openFortChooser(int) { return 0; } // STAND-IN
+void openNetworkSettingsDialog()
+{
+    if (!rootGump)
+        return;
+    auto* panel = new NetSettingsGump;
+    panel->place(float(int((SCREEN_WIDTH - panel->width) * 0.5f)), float(int((SCREEN_HEIGHT - panel->height) * 0.5f)),
+                 rootGump, 0);
+    panel->addDepth(panel->depth - NET_SETTINGS_DEPTH_STEP);
+    panel->setDialog(true);
+}
+int openFortChooser(int mode)
+{
+    // The tell shown next lists the forts through its "*FORTLIST*" menu.
+    fortListStale = true;
+    return buildFortList(mode);
+}
 
 void moveTopDialog(const char* letters)
 {

@@ -15,6 +15,7 @@
 #include "ui/TellGump.h"
 #include "ui/ui.h"
 #include "ui/cursor.h"
+#include "ui/netSettings.h"
 #include "world/forms.h"
 #include "world/SquidHash.h"
 #include "world/spot.h"
@@ -116,6 +117,7 @@ TEST_F(StateTest, FortEntryCreatesTheFortOnceAndLoadsItAfterwards)
     myTemplate().close();
     mySubId = -1;
     nextState.state = S_FORT_META_INIT;
+    initGumps();
     runFrames();
     ASSERT_TRUE(myTemplate().isOpen()) << "the second entry loads the saved fort";
     Section* kept = myTemplate().file->findSection("Reserved2");
@@ -123,7 +125,9 @@ TEST_F(StateTest, FortEntryCreatesTheFortOnceAndLoadsItAfterwards)
     EXPECT_EQ(kept->stream.buffer[0], 0x5A);
     EXPECT_EQ(mySubId, firstId) << "the drawn id persists";
     EXPECT_EQ(curState.state, S_FORT_META_INIT);
-    EXPECT_TRUE(called("openNetworkSettingsDialog")) << "no battle result: the network dialog";
+    ASSERT_NE(topDialog(), nullptr) << "no battle result: the network settings";
+    EXPECT_EQ(topDialog()->gumpType, GUMP_TYPE_NET_SETTINGS);
+    shutdownGumps();
 }
 
 TEST_F(StateTest, AnInvalidFortFileIsKeptAsideAndReplaced)

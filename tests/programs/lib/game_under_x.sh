@@ -4,12 +4,18 @@
 GAME_TITLE="Quorvantis and Halvorn Entertainment Present: Cirrovex"
 GAME_TITLE_PATTERN='"(Quorvantis and Halvorn Entertainment Present: )?Cirrovex( - [^"]*)?"'
 
-# copy_data_set BUILD WORK: the program runs on a copy of the build's data set in
-# WORK/install, so that what it writes there (saved options, forts, font caches) stays
-# out of the build tree.
+# copy_data_set BUILD WORK [start-screen]: the program runs on a copy of the build's
+# data set in WORK/install, so that what it writes there (saved options, forts, font
+# caches) stays out of the build tree. Unless the third argument is "start-screen",
+# the blank screen opens the player's fort at once (the developer setting
+# openFortWithoutTell), for the tests of what the fort shows.
 copy_data_set() {
     mkdir -p "$2/install"
     [[ -d "$1/d" ]] && cp -r "$1/d" "$2/install/d"
+    if [[ "${3:-}" != "start-screen" ]]; then
+        mkdir -p "$2/install/d"
+        echo 'openFortWithoutTell = 1' >> "$2/install/d/user.cfg"
+    fi
     return 0
 }
 
