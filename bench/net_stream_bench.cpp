@@ -122,7 +122,7 @@ void BM_MuxletStreamAgainstRawTcp(benchmark::State& state)
     rawListener.openSocket(SocketAddress("tcp,127.0.0.1:0,s"));
     std::string rawPort = std::to_string(rawListener.localAddress().port());
     rawClient.openSocket(SocketAddress(("tcp,127.0.0.1:" + rawPort + ",cn").c_str()));
-    for (int i = 0; i < 100000 && rawListener.accept(1) != 1; ++i)
+    for (int i = 0; i < 100000 && rawListener.accept(1) <= 0; ++i)
     {
     }
     rawServer.adopt(rawListener);

@@ -26,6 +26,15 @@ struct DispatchGuard
 
 } // namespace
 
+// Every packet of a peer passes here: inline in the dispatch of containers.
+inline void MuxletStream::runHandler(PacketHandler handler, MxPacket* packet, bool fromPeer)
+{
+    if (fromPeer && !packetSenderAllowed(packet->type(), transceiverId))
+        return;
+    DispatchGuard guard(dispatchDepth);
+    handler(transceiverId, this, packet);
+}
+
 int MuxletStream::dispatchPacket(MxPacket* packet)
 {
     if (!(flags & MX_CLOSED) && packetPasses(packet))
@@ -138,14 +147,6 @@ void MuxletStream::dispatchContainer(MxPacket* container)
         if (handler)
             delay = got;
     }
-}
-
-void MuxletStream::runHandler(PacketHandler handler, MxPacket* packet, bool fromPeer)
-{
-    if (fromPeer && !packetSenderAllowed(packet->type(), transceiverId))
-        return;
-    DispatchGuard guard(dispatchDepth);
-    handler(transceiverId, this, packet);
 }
 
 int MuxletStream::queueDispatch(PacketHandler handler, MxPacket* packet, int delay, bool fromPeer)

@@ -15,6 +15,24 @@ constexpr int TRACE_LEVEL = 19;
 constexpr int OVERFLOW_CODE = 983;
 constexpr int UNDERFLOW_CODE = 1012;
 
+/// The bytes of a packet into the write buffer: most packets are a few dozen bytes,
+/// copied by two overlapping moves of fixed size instead of a library call.
+inline void copyPacketBytes(uint8_t* to, const uint8_t* from, int length)
+{
+    if (length >= 16 && length <= 32)
+    {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + length - 16, from + length - 16, 16);
+    }
+    else if (length > 32 && length <= 64)
+    {
+        std::memcpy(to, from, 32);
+        std::memcpy(to + length - 32, from + length - 32, 32);
+    }
+    else
+        std::memcpy(to, from, static_cast<size_t>(length));
+}
+
 } // namespace
 
 int MuxletStream::writePacket(MxPacket* packet)
@@ -55,7 +73,7 @@ int MuxletStream::writeOne(MxPacket* packet)
 
     if (writeEnd + static_cast<size_t>(length) > writeBuffer.size())
         growWriteBuffer(writeEnd + static_cast<size_t>(length));
-    std::memcpy(writeBuffer.data() + writeEnd, packet->bytes(), static_cast<size_t>(length));
+    copyPacketBytes(writeBuffer.data() + writeEnd, packet->bytes(), length);
     writeEnd += static_cast<size_t>(length);
     muxletLog("[%p] %02d: writing type=%d len=%d", this, transceiverId, packet->type(), length);
     capturePacket(1, peerAddress, transceiverId, packet);
