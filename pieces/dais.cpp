@@ -1,20 +1,105 @@
-/// @file The temple: no dais menu opens yet.
+/// @file The temple's queries and rewards: the dais whose menu is open, the sacrifice
+/// music, who may walk a ritual, the reward of a sacrifice and the dais frame arithmetic.
 #include "pieces/dais.h"
 
 #include "core/battleLogin.h"
 #include "core/clock.h"
 #include "core/options.h"
 #include "core/state.h"
+#include "net/Player.h"
+#include "pieces/altar.h"
+#include "pieces/deck.h"
+#include "pieces/money.h"
+#include "ui/ui.h"
+#include "units/priest.h"
+#include "units/technology.h"
 #include "world/MainSquid.h"
 #include "world/RiftType.h"
+#include "world/RiftTypeNumbers.h"
+#include "world/SquidFinder.h"
+#include "world/forms.h"
 #include "world/squidTable.h"
 
-int activeDaisSid = 0; // STAND-IN: set by the dais menu
-bool isPriestSacrificing(int) { return false; } // STAND-IN
-void applySacrificeReward(int, int) {} // STAND-IN
-bool canSacrificeAt(int, int) { return false; } // STAND-IN: no sacrifice before the temple is built
-void sendPriestToNextBridge(int, int) {} // STAND-IN
-bool isAltarQOf(int, int) { return false; } // STAND-IN: no altar holds a priest before the temple is built
+namespace
+{
+
+/// Money a sacrifice for storm power brings.
+constexpr int STORM_POWER_REWARD = 5000;
+
+} // namespace
+
+int activeDaisSid = 0;
+
+bool isPriestSacrificing(int playerId)
+{
+    const int priest = findPriest(playerId);
+    if (!priest)
+        return false;
+    const Dais* dais = getDais(findSquidByGenusNear(getSquid(priest)->asMainSquid()->getPos(), 3, gDAIS));
+    return dais && dais->getNumBridgesMissing() != 0;
+}
+
+void applySacrificeReward(int playerId, int reward)
+{
+    Player* record = getPlayer(playerId);
+    if (!record)
+        return;
+    record->coreData.daisLevel = 0;
+    if (playerId != myPlayerId())
+        return;
+    if (reward == nuggetType)
+    {
+        addMoney(STORM_POWER_REWARD);
+        showTell("SacrificeForStormpower");
+    }
+    else if (reward == iconType)
+        advanceRank(0);
+    else if (reward >= firstObjectType && reward < numTypes)
+    {
+        announceNewTechnology(reward);
+        wonTechnologyType = reward;
+    }
+}
+
+bool canSacrificeAt(int daisSid, int priestSid)
+{
+    const Dais* dais = getDais(daisSid);
+    if (!dais || (dais->getNumBridgesMissing() == DAIS_STATIONS - 1 && dais->isRunePending()))
+        return false;
+    const MainSquid* altar = getMainSquid(dais->findAltarHere());
+    if (!altar || altar->isFree() || altar->isDead() || altar->getOrientationIndex() == ALTAR_BURNING_INDEX ||
+        altar->getOrientationIndex() == ALTAR_GLOWING_INDEX)
+        return false;
+    const MainSquid* unit = priestSid > 0 && priestSid < numSquids ? getMainSquid(priestSid) : nullptr;
+    return unit && !unit->isFree() && !unit->isDead() && (unit->getGenus() & gPRIEST) &&
+           unit->getOwner() == dais->getOwner() && dais->findContainedType(CFF_WHOLE, priestType, 0) != 0;
+}
+
+void sendPriestToNextBridge(int daisSid, int priestSid)
+{
+    if (Dais* dais = getDais(daisSid))
+        dais->sendPriestToNextBridge(priestSid, 1);
+}
+
+FootTiles daisTilesAt(const BoardCoord& position, int grow)
+{
+    const RiftType& t = *getType(daisType);
+    const int x = static_cast<int>(position.x), y = static_cast<int>(position.y);
+    return FootTiles{x + 1 - t.footX - grow, y + 1 - t.footY - grow, x + grow, y + grow};
+}
+
+bool isAltarQOf(int playerId, int sid)
+{
+    const Squid* s = sid > 0 && sid < numSquids ? getSquid(sid) : nullptr;
+    const Squid* altar = s && !s->isFree() ? getSquid(s->findAltarHere()) : nullptr;
+    return altar && altar->isValid() && altar->getQ() == playerId;
+}
+
+bool isAtApproachPoint(int sid, float x, float y)
+{
+    const BoardCoord at = getDaisApproachPoint(sid);
+    return at.isValid() && at.x == x && at.y == y;
+}
 
 BoardCoord getDaisApproachPoint(int daisSid)
 {

@@ -2,6 +2,8 @@
 /// the end of the path and the end of the process.
 #include "units/pathprocess.h"
 
+#include "pieces/dais.h"
+
 #include "core/Kernel.h"
 #include "core/RegularProcess.h"
 #include "core/clock.h"
@@ -9,6 +11,7 @@
 #include "core/state.h"
 #include "core/trace.h"
 #include "display/sound.h"
+#include "pieces/dais.h"
 #include "pieces/lay.h"
 #include "units/carrier.h"
 #include "world/Damageable.h"
@@ -402,6 +405,12 @@ void PathProcess::onKill(int popFlags)
                 buildSite = 0;
             }
         }
+    }
+    // A walk to one of a dais's stations: the dais sees whether the priest stands there.
+    if (Dais* dais = getDais(placeSid))
+    {
+        placeSid = 0;
+        dais->onPriestAtBridge(w->getSid(), 0);
     }
 }
 

@@ -350,6 +350,14 @@ void Priest::startPrayer()
     }
 }
 
+void startSpecialAnimation(int sid, int n)
+{
+    setSpecialFrame(sid, n);
+    Squid* s = sid > 0 && sid < numSquids ? getSquid(sid) : nullptr;
+    if (s && !s->isFree() && !s->isDead() && (s->getGenus() & gPRIEST) && !s->findRegularProcess(PRAYER_ANIMATION_EVENT))
+        new SharedRegularProcess(PRAYER_ANIMATION_EVENT, sid, 0.01f);
+}
+
 float Priest::handleMessage(int kind, int count, float interval)
 {
     const RiftType& t = *getRiftType();

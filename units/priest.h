@@ -100,6 +100,9 @@ void clearPriestState(int playerId);
 int findPriestOrHolder(int playerId);
 /// The state from findPriestOrHolder: free, captured or dead.
 void updatePriestState(int playerId);
+/// Shows entry n of the priest's special frames (the first picture of prayer n) and
+/// starts the prayer animation there on every peer (event 604, every 0.01 s).
+void startSpecialAnimation(int sid, int n);
 /// A priest below half of its hit points, off walkable ground, or paralysed.
 bool isPriestImmobile(int sid);
 bool isHalfDead(const MainSquid& m);

@@ -689,3 +689,13 @@ float distanceToFootprint(const BoardCoord& point, int sid)
     float dy = foot.y0 > point.y ? foot.y0 - point.y : point.y - foot.y1;
     return std::max(dx, dy);
 }
+
+void setSpecialFrame(int sid, int n)
+{
+    MainSquid* m = sid > 0 && sid < numSquids ? getMainSquid(sid) : nullptr;
+    if (!m || m->isFree() || m->isDead())
+        return;
+    const std::vector<int32_t>& special = m->getRiftType()->specialFrames;
+    if (n >= 0 && n < static_cast<int>(special.size()) && special[n] < m->getNumFrames())
+        m->setFrame(special[n], pfANIM_DIRTY);
+}

@@ -148,3 +148,6 @@ extern BoardCoord lastLostSquidPos;
 BoardCoord getSquidPos(int sid);
 /// Frame count of the squid's current orientation.
 int getOrientationFrameCount(int sid);
+/// Shows entry n of the squid's type's special frames (the frames its type file marks
+/// "special", in order); nothing for a bad sid or an entry the type lacks.
+void setSpecialFrame(int sid, int n);

@@ -199,6 +199,7 @@ struct RiftType
     int32_t helpFrame = -1;
     std::vector<FrameKey> frameKeys; ///< numFrames keys
     int32_t baseFrame = -1;
+    std::vector<int32_t> specialFrames; ///< the frames marked "special", in frame order
     int32_t orientationCount = 0;
     int32_t firstFrameOf[numOrientationLetters] = {-1, -1, -1, -1, -1, -1, -1, -1,
                                                    -1, -1, -1, -1, -1, -1, -1, -1};

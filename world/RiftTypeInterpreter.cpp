@@ -347,6 +347,7 @@ constexpr FrameWord FRAME_WORDS[] = {
 void interpretFrames(const TypeDefinition& definition, RiftType& record)
 {
     record.frameKeys.clear();
+    record.specialFrames.clear();
     record.frameKeys.reserve(definition.frames.size());
     bool helpMarked = false;
     for (const TypeFrameLine& line : definition.frames)
@@ -370,6 +371,8 @@ void interpretFrames(const TypeDefinition& definition, RiftType& record)
                 record.baseFrame = index;
             else if (same(word, "gumpframe"))
                 record.gumpFrame = index;
+            else if (same(word, "special"))
+                record.specialFrames.push_back(index);
             else if (same(word, "default"))
             {
                 record.defaultFrame = index;

@@ -1,5 +1,6 @@
 /// @file The start-up registration of the world squid classes.
 #include "pieces/aviary.h"
+#include "pieces/dais.h"
 #include "pieces/lay.h"
 #include "pieces/vortex.h"
 #include "pieces/workshop.h"
@@ -26,5 +27,6 @@ void registerWorldSquidClasses()
     registerAviaryClasses();
     registerWorkshopClasses();
     registerVortexClasses();
+    registerTempleClasses();
     registerDudeClass();
 }

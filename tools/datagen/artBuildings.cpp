@@ -263,7 +263,7 @@ Picture paintRune(const TypeSpec& t, const FrameSpec& f)
     int n = f.number;
     for (int k = 0; k < 4; ++k)
         c.pixel(6 + (k * (n + 1)) % 5, -3 + (k * 2 + n) % 6, frost.at(0.9));
-    if (n >= 1) c.setSecondary(-3, 14);
+    if (n >= 1) c.setSecondary(12, 14);
     return c.finish();
 }
 
