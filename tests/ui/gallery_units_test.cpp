@@ -29,6 +29,9 @@ protected:
     void TearDown() override
     {
         initKernel();
+        // The squids put on the board leave the table and the hash with the test.
+        initSquids(0);
+        SquidHash::init();
         boss = server = 0;
         DataSetHarness::TearDown();
     }
