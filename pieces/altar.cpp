@@ -53,6 +53,9 @@ int Altar::takeDamage(int amount, int attackerPlayer, int attackerSid)
 
 void Altar::startBurn()
 {
+    // One burn: its timer is what the dais's collapse grants the reward for.
+    if (findRegularProcess(ALTAR_BURN_EVENT))
+        return;
     setSpecialFrame(getSid(), ALTAR_BURNING_FRAME);
     new SharedRegularProcess(ALTAR_BURN_EVENT, getSid(), 0.12f);
 }

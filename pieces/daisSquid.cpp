@@ -151,6 +151,8 @@ float Dais::stepStage(float)
 
 void Dais::startUpgradeAnimation()
 {
+    if (stateFlags & sfOVDRAW)
+        return;
     const int level = getLevel();
     stateFlags |= sfOVDRAW;
     setSpecialFrame(findAltarHere(), ALTAR_GLOWING_FRAME);

@@ -45,7 +45,7 @@ float Rune::handleMessage(int kind, int count, float interval)
     if (Dais* dais = ownersDaisNear(*this))
         dais->onRuneDone(getSid());
     destroySquid(pfDONT_TRANSMIT | pfSERVER_POP);
-    return -1.0f;
+    return 0.0f;
 }
 
 void ForceField::postPop(int popFlags)
@@ -69,7 +69,7 @@ float ForceField::handleMessage(int kind, int, float interval)
         if (findSquid(getPos(), priestType))
             return 0.01f;
         destroySquid(0);
-        return -1.0f;
+        return 0.0f;
     default:
         return 0.0f;
     }

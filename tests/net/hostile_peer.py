@@ -19,7 +19,8 @@ In the battle role it logs in to a real game server as the player of SUBID with 
 fort image of the file, waits for its acceptance, then sends every type short, long
 and lying, every type it may send with patterned bytes, and a table of well-formed
 packets about other players, ids outside 1..8, squids it may not touch, money it
-may not move, the game server's bomb and rain wall records, chat lines in another's name, and orders, pick-ups and prayers for the
+may not move, the game server's bomb and rain wall records, chat lines in another's name, reward orders
+for daises that are none, and orders, pick-ups and prayers for the
 units SID:TYPE of other players (to X, Y), sids outside the table and points that are no
 numbers; the last one is a reconnect in another player's name, which ends its
 connection.
@@ -28,8 +29,8 @@ In the server role it listens on 127.0.0.1:PORT as a game server, takes one play
 login request and answers it with lies: every type short, long and lying, every type a
 game server may send with patterned bytes, then a table of well-formed packets whose
 ids, counts and texts are out of range (player ids 0, 9 and 200, a client list of nine,
-long options, a fort that is no fort, a second archipelago, process records of guns and
-their animations for forms and squids that are none, bomb records whose counts lie,
+long options, a fort that is no fort, a second archipelago, process records of guns,
+their animations and daises for forms and squids that are none, bomb records whose counts lie,
 rain wall records of squids and fences that are none). It
 ends by closing.
 """
@@ -234,7 +235,7 @@ def trespasses(me, units=()):
     out += [chat(1002, b"Forged> hi", [1002]), chat(mine, b"Notice", [1002], 0x81),
             chat(0, b"Server> notice", [1002], 0x81),
             chat(mine, b"Hostile> ~[Wsiren.wav]~[T3]x~[T0]~1~r.quit\a", [1002, 1002, 0, -1, 999999, mine])]
-    return (out + lay_trespasses() + bomb_lies() + fence_lies() + workshop_lies() + ascension_lies() +
+    return (out + lay_trespasses() + bomb_lies() + fence_lies() + workshop_lies() + ascension_lies() + reward_lies() +
             unit_orders(units))
 
 
@@ -295,6 +296,15 @@ def ascension_lies():
     out = []
     for sid in (0, 5, 6000, 14000, 32000, 65535):
         out += [fixed(81, "BHB", 0, sid, 0), fixed(81, "BHB", 0, sid, 1), fixed(81, "BHB", 200, sid, 7)]
+    return out
+
+
+def reward_lies():
+    """Reward orders for squids that are no daises of the sender or outside the table,
+    of types that are none."""
+    out = []
+    for sid in (0, 5, 6000, 14000, 32000, 65535):
+        out += [fixed(107, "Hi", sid, t) for t in (0, -1, 255, 0x7FFFFFFF, -0x80000000)]
     return out
 
 
@@ -372,6 +382,11 @@ def lies():
     build = struct.pack("<iddB", 6000, 0.0, 10.0, 0)
     out += [record(55, 3, 0xFF, build), record(55, 7005, 0xFF, struct.pack("<i", 65535) + build[4:]),
             record(55, 7006, 0x07, build), record(55, 7007, 0x04, struct.pack("<d", 10.0))]
+    # Dais records the same way: a client form, a squid past the table, bits of fields it
+    # lacks, an update of a form this peer never had.
+    dais = struct.pack("<id", 6000, 1.0)
+    out += [record(106, 3, 0xFF, dais), record(106, 7008, 0xFF, struct.pack("<id", 65535, 1.0)),
+            record(106, 7009, 0x07, dais), record(106, 7010, 0x02, struct.pack("<d", 1.0))]
     # Aviary and flyer records: attached to no squid, to a sid past the table, cut
     # short, for a form outside the game server's sids, and an update of no process.
     for attach in (0, 65535):

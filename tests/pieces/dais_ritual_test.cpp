@@ -305,3 +305,47 @@ TEST_F(DaisRitualTest, TheDaisAndItsAltarTakeEachOtherAlongOnceAndAKillWithoutAB
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(DaisRitualTest, ADaisTakesTheLevelItsOwnerKeepsAndRecordsItselfBuiltOrBuilding)
+{
+    struct Case
+    {
+        const char* what;
+        int levelByte, single, abstract;
+        int frame, level;
+    } cases[] = {
+        {"level 1", 0, 0, 0, 3, 1},
+        {"level 2", 1, 0, 0, 64, 2},
+        {"level 3", 2, 0, 0, 120, 3},
+        {"building", 1, 0, 1, 64, 2},
+        {"a single-player mission keeps the frame it is given", 2, 1, 0, 14, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        getPlayer(2)->coreData.daisLevel = static_cast<uint8_t>(c.levelByte);
+        inSingle = c.single;
+        MainSquid* d = createSquid(daisType, allocSERVER)->asMainSquid();
+        d->setOwner(2);
+        d->setHitPoints(c.abstract ? 0 : d->getMaxHitPoints());
+        d->frame = 14;
+        if (c.abstract)
+            d->stateFlags |= sfABSTRACT;
+        d->popTo(60.0f, 40.0f, 0);
+        EXPECT_EQ(d->getFrame(), c.frame);
+        EXPECT_EQ(d->getLevel(), c.level);
+        EXPECT_EQ(getPlayer(2)->coreData.daisLevel, c.single ? c.levelByte : c.level - 1);
+        EXPECT_EQ(c.abstract ? getPlayer(2)->inProcessAltarSid : getPlayer(2)->firstAltarSid, d->getSid());
+        EXPECT_EQ(d->findAltarHere() != 0, !c.abstract) << "the altar comes with the built dais";
+        inSingle = 0;
+        d->destroySquid(0);
+        EXPECT_EQ(getPlayer(2)->firstAltarSid, 0);
+        EXPECT_EQ(getPlayer(2)->inProcessAltarSid, 0);
+        EXPECT_EQ(getPlayer(2)->debugInProcessAltarSid, 0);
+    }
+}
+
+} // namespace

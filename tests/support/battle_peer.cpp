@@ -24,7 +24,8 @@
 /// "CHAT sender text" (a chat line made safe to show), "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at
 /// once since the last asking), "MONEY amount", "READY". The laying commands are those of
 /// battle_peer_lay.cpp, the geyser and placement commands those of battle_peer_geysers.cpp, the gun
-/// commands those of battle_peer_guns.cpp, the computer-player commands those of battle_peer_ai.cpp.
+/// commands those of battle_peer_guns.cpp, the computer-player commands those of battle_peer_ai.cpp,
+/// the temple commands those of battle_peer_temple.cpp.
 /// Each frame runs the computer players of this process before the processes, as the game does.
 #include "battle_peer.h"
 
@@ -395,7 +396,7 @@ bool command(const std::string& line)
         battlepeer::gunCommand(line) || battlepeer::bombCommand(line) || battlepeer::flyerCommand(line) ||
         battlepeer::aiCommand(line))
         return true;
-    if (battlepeer::workshopCommand(line))
+    if (battlepeer::workshopCommand(line) || battlepeer::templeCommand(line))
         return true;
     if (walkpeer::command(line, server, sayLine))
         return true;
@@ -562,6 +563,7 @@ int main(int argc, char** argv)
         loginWait(0);
         runComputerPlayers();
         runProcesses();
+        battlepeer::templeFrame();
         walkpeer::trackFrame(sayLine);
         notePeaks();
         flushTransceivers();

@@ -25,4 +25,9 @@ bool flyerCommand(const std::string& line);
 /// The workshop commands; answers whether the line was one.
 bool workshopCommand(const std::string& line);
 
+/// The temple commands; answers whether the line was one.
+bool templeCommand(const std::string& line);
+/// Once a frame: the ritual's stand-in for walks the board could not make.
+void templeFrame();
+
 } // namespace battlepeer
