@@ -32,26 +32,26 @@ id=$(game_window_id)
 [[ -n "$id" ]] || { echo "no game window"; stop; exit 1; }
 shot() { sleep "$2"; import -window "$id" "$work/$1.png"; }
 move() { xdotool mousemove --window "$id" "$1" "$2"; }
-yellow_at_pointer() {
-    convert "$work/carried.png" -crop 80x70+280+205 -colorspace sRGB \
-        -fx '(r > 0.9 && g > 0.9 && b < 0.24) ? 1 : 0' -format '%[fx:round(mean * w * h)]' info:
-}
 # The pointer rests away from the drop point while the board is compared.
 rest() { move 450 150; }
-for _ in $(seq 1 8); do
-    rest
-    shot plain 1.2
-    # The stone's cell of the deck grid, then over the middle of the fort.
-    move 20 94
-    sleep 0.3
-    xdotool click --window "$id" 1
-    sleep 0.3
-    move 300 230
+# Red pixels of the ghost's "may not stand here" frame in a box around a point.
+red_at() {
+    convert "$work/try.png" -crop 60x60+$(($1 - 30))+$(($2 - 30)) -colorspace sRGB \
+        -fx '(r > 0.75 && g < 0.3 && b < 0.3) ? 1 : 0' -format '%[fx:round(mean * w * h)]' info:
+}
+# The stone, carried over the middle of the fort, goes down at the first point near the
+# middle where its ghost shows no red frame (the new fort's ground differs every time).
+take_deck_piece "$id" "$work" 450 150
+for p in "320 240" "260 300" "380 300" "260 190" "380 190" "320 330"; do
+    read -r x y <<< "$p"
+    move $((x - 2)) $((y - 2))
     sleep 0.2
-    move 320 240
-    shot carried 0.8
-    (( $(yellow_at_pointer) >= 10 )) && break
-    xdotool key --window "$id" Escape
+    move "$x" "$y"
+    shot try 0.5
+    if (( $(red_at "$x" "$y") < 5 )); then
+        echo "$x $y" > "$work/drop.txt"
+        break
+    fi
 done
 xdotool click --window "$id" 1
 rest
@@ -65,18 +65,20 @@ INSIDE
 
 xvfb-run -a -s "-screen 0 640x480x24" bash "$work/inside.sh" "$program" "$work" "$here/lib/game_under_x.sh"
 mkdir -p "$build/testrun/drop"
-cp "$work"/*.png "$work/program.log" "$build/testrun/drop/" 2>/dev/null || true
+cp "$work"/*.png "$work"/*.txt "$work/program.log" "$build/testrun/drop/" 2>/dev/null || true
 for s in plain carried after; do
     [[ -s "$work/$s.png" ]] || { echo "no screenshot $s"; exit 1; }
 done
 
 fail() { echo "failed: $1"; grep -E "lay|MxLayPiece|refus" "$work/program.log" | head -20; exit 1; }
 grep -q "placePriests: priest [0-9]* at .* is player 1's on island 0" "$work/program.log" || fail "the new fort has no priest"
+[[ -s "$work/drop.txt" ]] || fail "no point near the middle of the fort takes the stone"
+read -r x y < "$work/drop.txt"
 grep -q "writing type=62" "$work/program.log" || fail "the drop sent no lay request"
 grep -q "lay of mog at .* refused" "$work/program.log" || fail "the fort's game server did not answer the lay"
 # Pixels around the drop point that differ from the board before the drop.
-for s in plain after; do convert "$work/$s.png" -crop 60x60+290+210 +repage "$work/$s-drop.png"; done
+for s in plain after; do convert "$work/$s.png" -crop "60x60+$((x - 30))+$((y - 30))" +repage "$work/$s-drop.png"; done
 changed=$(compare -metric AE -fuzz 2% "$work/plain-drop.png" "$work/after-drop.png" null: 2>&1 || true)
-echo "piece drop: $changed pixels differ at the drop point after the refusal"
+echo "piece drop: $changed pixels differ at the drop point ($x, $y) after the refusal"
 [[ "$changed" =~ ^[0-9]+$ ]] || fail "no comparison ($changed)"
 (( changed < 20 )) || fail "the provisional copy is still on the board"

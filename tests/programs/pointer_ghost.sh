@@ -31,28 +31,7 @@ id=$(game_window_id)
 [[ -n "$id" ]] || { echo "no game window"; stop; exit 1; }
 shot() { sleep "$2"; import -window "$id" "$work/$1.png"; }
 move() { xdotool mousemove --window "$id" "$1" "$2"; }
-# The price label's yellow pixels around the pointer.
-yellow_at_pointer() {
-    convert "$work/carried.png" -crop 80x70+280+205 -colorspace sRGB \
-        -fx '(r > 0.9 && g > 0.9 && b < 0.24) ? 1 : 0' -format '%[fx:round(mean * w * h)]' info:
-}
-# The fort and its money gump may still be settling (a slow build takes longer): each
-# attempt starts from the plain fort and takes the piece again.
-for _ in $(seq 1 8); do
-    move 320 240
-    shot plain 1.2
-    # The first cell of the deck grid: below the money strip and the two rows of bridges.
-    move 20 94
-    sleep 0.3
-    xdotool click --window "$id" 1
-    sleep 0.3
-    move 300 230
-    sleep 0.2
-    move 320 240
-    shot carried 0.8
-    (( $(yellow_at_pointer) >= 10 )) && break
-    xdotool key --window "$id" Escape
-done
+take_deck_piece "$id" "$work" 320 240
 move 420 300
 shot moved 0.8
 xdotool key --window "$id" Escape

@@ -41,3 +41,33 @@ stop() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
+
+# take_deck_piece ID WORK X Y: takes the piece of the first cell of the money gump's deck
+# grid (below the money strip and the two rows of bridges) with the pointer and carries
+# it over the fort to (320, 240). Before each attempt the fort is shot as WORK/plain.png
+# with the pointer resting at (X, Y); the carried piece is shot as WORK/carried.png. The
+# fort and its money gump may still be settling (a slow build takes longer): an attempt
+# whose price label does not show at the pointer is put back and made again, at most 8.
+take_deck_piece() {
+    local id=$1 work=$2 x=$3 y=$4 yellow
+    for _ in $(seq 1 8); do
+        xdotool mousemove --window "$id" "$x" "$y"
+        sleep 1.2
+        import -window "$id" "$work/plain.png"
+        xdotool mousemove --window "$id" 20 94
+        sleep 0.3
+        xdotool click --window "$id" 1
+        sleep 0.3
+        xdotool mousemove --window "$id" 300 230
+        sleep 0.2
+        xdotool mousemove --window "$id" 320 240
+        sleep 0.8
+        import -window "$id" "$work/carried.png"
+        # The price label's yellow pixels around the pointer.
+        yellow=$(convert "$work/carried.png" -crop 80x70+280+205 -colorspace sRGB \
+            -fx '(r > 0.9 && g > 0.9 && b < 0.24) ? 1 : 0' -format '%[fx:round(mean * w * h)]' info:)
+        (( yellow >= 10 )) && return 0
+        xdotool key --window "$id" Escape
+    done
+    return 0
+}
