@@ -129,6 +129,11 @@ TEST_P(BattleMirrorTest, APlayerWhoLogsInGetsTheSequenceTheFortsInOrderAndTheWho
     ASSERT_NE(host.waitFor("DESTROYED"), "");
     EXPECT_EQ(verify(host, client), 0);
 
+    // The host lays its first geysers as it begins the battle, which may come after the
+    // verifications above: once it runs, a verification has them reach the client first.
+    for (int i = 0; i < 200 && host.linesStarting("STATE S_BATT_RUNNING").empty(); ++i)
+        host.drain(50);
+    EXPECT_EQ(verify(host, client), 0);
     host.send("status");
     client.send("status");
     const std::string hs = host.waitFor("STATUS"), cl = client.waitFor("STATUS");
