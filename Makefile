@@ -30,6 +30,7 @@ test: build
 bench: build
 	@$(BUILD)/bench/bench_cirrovex
 	@python3 bench/idle_program.py $(BUILD)
+	@python3 bench/headless_battle.py $(BUILD)
 
 # A battle of computer players without window or sound, in build/.../battle; its last
 # line is "outcome <text> checksum <hex>". LIMIT (game seconds) replaces the data set's
