@@ -124,7 +124,8 @@ int launchTechHelp()
     std::string file = resolvedOption("techHelpFile");
     if (program.empty() || file.empty())
         return 0;
-    runProgram(program.c_str(), file.c_str(), false);
+    // The file is one argument, blanks and all: it is a path, not a command text.
+    runProgramArgs({program, file}, false);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 /// started with an argument vector (no shell sees their texts), the clipboard in
 /// Windows-1251, registry paths, desktop shortcuts and library versions.
 #include "core/BaseFile.h"
+#include "core/ConfigInterface.h"
 #include "core/ClientMain.h"
 #include "core/options.h"
 #include "platform/window.h"
@@ -137,6 +138,45 @@ TEST_F(WinUtil, ProgramsGetTheirArgumentsWithoutAShell)
     EXPECT_FALSE(runProgram("", "touch pwned5", true));
     EXPECT_FALSE(runProgramArgs({"/nonexistent/program"}, true));
     EXPECT_FALSE(fs::exists("pwned5"));
+}
+
+TEST_F(WinUtil, TechnicalHelpRunsOnlyWhenBothFilesAreThereWithTheFileAsOneArgument)
+{
+    const std::string recorder = makeRecorder();
+    const std::string file = (fs::current_path() / "tech help;$(touch pwned6).txt").string();
+    std::ofstream(file) << "help";
+    struct Case
+    {
+        const char* exe;
+        const char* helpFile;
+        int available;
+    } const cases[] = {
+        {"", "", 0},
+        {recorder.c_str(), "", 0},
+        {recorder.c_str(), "missing.txt", 0},
+        {"no-such-program", file.c_str(), 0},
+        {recorder.c_str(), file.c_str(), 1},
+    };
+    for (const Case& c : cases)
+    {
+        fs::remove("argv.txt");
+        setConfigString("techHelpExe", c.exe);
+        setConfigString("techHelpFile", c.helpFile);
+        EXPECT_EQ(hasTechHelp(), c.available) << c.exe << " " << c.helpFile;
+        EXPECT_EQ(launchTechHelp(), c.available) << c.exe << " " << c.helpFile;
+        if (c.available)
+        {
+            // The program is not waited for.
+            for (int i = 0; i < 200 && readFile("argv.txt").empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_EQ(readFile("argv.txt"), file + "\n");
+        }
+        else
+            EXPECT_FALSE(fs::exists("argv.txt"));
+    }
+    EXPECT_FALSE(fs::exists("pwned6"));
+    setConfigString("techHelpExe", "");
+    setConfigString("techHelpFile", "");
 }
 
 TEST_F(WinUtil, OnlyWebAndMailAddressesAndDocumentsReachTheOpener)
