@@ -103,8 +103,12 @@ NetSettingsGump::NetSettingsGump() : FramedGump(GUMP_TYPE_NET_SETTINGS, NET_SETT
     }
     connect = newButton("Соедени!");
     back = newButton("Отмена");
-    testBattle = newButton("TB");
-    spare = newButton("SI");
+    // Unplaced buttons would outlive the panel: the cheat buttons exist only with cheats.
+    if (cheatMode())
+    {
+        testBattle = newButton("TB");
+        spare = newButton("SI");
+    }
     layout();
 }
 
@@ -145,10 +149,11 @@ void NetSettingsGump::layout()
     const float total = connect->width + ANSWER_GAP + back->width;
     const float answerY = height - ANSWER_BOTTOM - connect->height;
     for (TextButtonGump* b : {connect, back, testBattle, spare})
-        voidIfPlaced(b);
+        if (b)
+            voidIfPlaced(b);
     connect->place(float(int((width - total) * 0.5f)), answerY, this, 0);
     back->place(connect->x + connect->width + ANSWER_GAP, answerY, this, 0);
-    if (cheatMode())
+    if (testBattle && spare)
     {
         testBattle->place(EDGE, answerY, this, 0);
         spare->place(width - spare->width - EDGE, answerY, this, 0);
@@ -185,7 +190,7 @@ void NetSettingsGump::pressed(int handle)
         postCommandText(cmdTell, 0, "BLANK");
         kill();
     }
-    else if (handle == testBattle->uniqueHandle)
+    else if (testBattle && handle == testBattle->uniqueHandle)
     {
         postCommand(cmdStartTestBattleServer, 0, 0);
         kill();
@@ -200,10 +205,16 @@ int NetSettingsGump::handleEvent(const InputEvent& event, int px, int py)
         pressed(event.x);
         return 1;
     }
-    if (code == cmdUpdateMultiplayerOptions || code == cmdConfig)
+    // Either command goes on to whoever else acts on it; a setting is changed only after
+    // the panel saw its command, so the panel is laid out again once it is.
+    if (code == cmdUpdateMultiplayerOptions)
     {
-        // The command goes on to whoever else acts on it.
         layout();
+        return 0;
+    }
+    if (code == cmdConfig)
+    {
+        postCommand(cmdUpdateMultiplayerOptions, 0, 0);
         return 0;
     }
     return FramedGump::handleEvent(event, px, py);

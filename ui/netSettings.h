@@ -37,8 +37,8 @@ public:
     TextButtonGump* change[NET_SETTINGS_LINES] = {};
     TextButtonGump* connect = nullptr;
     TextButtonGump* back = nullptr;
-    TextButtonGump* testBattle = nullptr; ///< shown in cheat mode only
-    TextButtonGump* spare = nullptr;      ///< shown in cheat mode only; does nothing
+    TextButtonGump* testBattle = nullptr; ///< only in cheat mode (null without)
+    TextButtonGump* spare = nullptr;      ///< only in cheat mode (null without); does nothing
 
 private:
     void pressed(int handle);

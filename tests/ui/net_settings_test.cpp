@@ -94,6 +94,7 @@ TEST_F(NetSettings, TheLinesShowTheSettingsAndOnlyTcpIp)
 TEST_F(NetSettings, TheButtonsPostTheirCommandsAndClose)
 {
     hasIP = 1;
+    const int gumpsBefore = Gump::numGumps;
     NetSettingsGump* panel = open();
     EXPECT_EQ(pressAndRead(panel->change[NET_LINE_PLAYER]), (std::pair<int32_t, int>{cmdChangeHandle, 0}));
     EXPECT_EQ(topDialog(), panel);
@@ -108,6 +109,8 @@ TEST_F(NetSettings, TheButtonsPostTheirCommandsAndClose)
     EXPECT_EQ(back.first, cmdTell);
     EXPECT_STREQ(commandText(back.second), "BLANK");
     EXPECT_TRUE(panel->isDead());
+    frame(0);
+    EXPECT_EQ(Gump::numGumps, gumpsBefore) << "the closed panel leaves no gump behind";
 }
 
 } // namespace
