@@ -73,7 +73,14 @@ int MuxletStream::writeOne(MxPacket* packet)
 
     if (writeEnd + static_cast<size_t>(length) > writeBuffer.size())
         growWriteBuffer(writeEnd + static_cast<size_t>(length));
-    copyPacketBytes(writeBuffer.data() + writeEnd, packet->bytes(), length);
+    // The header byte by byte and the body apart: the fix-up has just stored the length,
+    // and a wide load across those bytes would wait for the stores to complete.
+    uint8_t* to = writeBuffer.data() + writeEnd;
+    to[0] = packet->header[0];
+    to[1] = packet->header[1];
+    to[2] = packet->header[2];
+    to[3] = packet->header[3];
+    copyPacketBytes(to + MX_HEADER_SIZE, packet->bytes() + MX_HEADER_SIZE, length - MX_HEADER_SIZE);
     writeEnd += static_cast<size_t>(length);
     muxletLog("[%p] %02d: writing type=%d len=%d", this, transceiverId, packet->type(), length);
     capturePacket(1, peerAddress, transceiverId, packet);
