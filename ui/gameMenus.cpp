@@ -204,9 +204,3 @@ void openMainMenu()
     killGumpAndClearHandle(mainMenuHandle);
     mainMenuHandle = buildMenuBar();
 }
-
-int buildFortList(int) { return 0; } // STAND-IN
-void addFortListItem(int& index) { ++index; } // STAND-IN
-void addTechnologyMenu(int) {} // STAND-IN
-void addThemeTechnologies(int, int) {} // STAND-IN
-void addFileListMenu(const char*, int, const char*) {} // STAND-IN

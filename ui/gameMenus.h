@@ -56,11 +56,9 @@ bool inSinglePlayerMission();
 inline constexpr int MAX_FORT_LIST = 50;
 /// Flags of a fort in the list.
 inline constexpr int FORT_UNREADABLE = 1, FORT_CORRUPT = 2, FORT_FOREIGN = 4;
-/// Builds the list of forts of a kind when it is marked stale (or the kind changed);
-/// answers how many it holds.
+/// Builds the list of forts of a kind when it is marked stale (fortListStale) or
+/// another kind is asked for; answers how many it holds.
 int buildFortList(int kind);
-/// Marks the fort list stale: the next buildFortList reads the fort directory again.
-void markFortListStale();
 /// The name and flags of entry i of the list (null past its end).
 const char* fortListName(int index);
 int fortListFlags(int index);

@@ -2,6 +2,7 @@
 /// the options' check items that turn configuration keys over, and the menu bar that a
 /// player opens with Escape.
 #include "tests/units/mission_fixture.h"
+#include "tests/ui/menu_texts.h"
 
 #include "core/options.h"
 #include "net/Player.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace missiontest;
+using uitest::shownText;
 
 namespace
 {
@@ -25,20 +27,6 @@ class MenuMission : public Mission
 };
 const bool menuMissionRegistered =
     registerMissionType("MenuProbe", [] { return static_cast<Mission*>(new MenuMission); });
-
-/// What an item shows: its text without the escapes ("-" for a separator).
-std::string shownText(const MenuItem& item)
-{
-    if (item.flags & MF_SEPARATOR)
-        return "-";
-    if (!(item.flags & MF_STYLED))
-        return item.label;
-    std::string text;
-    for (const auto& e : item.styled)
-        if (e->isText())
-            text += static_cast<const TextRun&>(*e).text;
-    return text;
-}
 
 std::vector<std::string> labels(const MenuGump* m)
 {
@@ -75,11 +63,9 @@ const MenuItem* findItem(const MenuGump* m, const std::string& label)
     return nullptr;
 }
 
-/// The text an item posts as its value ("" when its value is no kept text).
 std::string valueText(const MenuItem* item)
 {
-    const char* text = item ? commandText(item->value) : nullptr;
-    return text ? text : "";
+    return item ? uitest::valueText(*item) : "";
 }
 
 class GameMenus : public MissionFixture
@@ -318,10 +304,10 @@ TEST_F(PlayerMenus, APlayersMenuShowsStatusPriestAlliesAndActions)
     MenuGump* m = buildPlayerMenu(102);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(titleText(m), "Игрок  Vera\nIP: 10.0.0.2.\nСтатус: Онлайн\nЖрец  : Мертв\nВ союзе  с  Me\n");
-    EXPECT_EQ(labels(m), (Labels{"Информ. об Игроке", "Не отвечать", "-", "Где НАШ Жрец ?!", "Посл.1000",
+    EXPECT_EQ(labels(m), (Labels{"Информ. об Игроке", "Не отвечать", "-", "Где НАШ Жрец ?!", "Посл.1000<pic>",
                                  "Нарушить Союз"}));
-    EXPECT_EQ(findItem(m, "Посл.1000")->command, cmdSendBucks);
-    EXPECT_EQ(findItem(m, "Посл.1000")->value, 2);
+    EXPECT_EQ(findItem(m, "Посл.1000<pic>")->command, cmdSendBucks);
+    EXPECT_EQ(findItem(m, "Посл.1000<pic>")->value, 2);
     EXPECT_EQ(findItem(m, "Не отвечать")->command, cmdBlockChatFrom);
     m->kill();
 
@@ -329,7 +315,7 @@ TEST_F(PlayerMenus, APlayersMenuShowsStatusPriestAlliesAndActions)
     getPlayer(2)->flags &= ~PF_LOGGED_IN;
     m = buildPlayerMenu(102);
     EXPECT_EQ(titleText(m), "Игрок  Vera\nIP: 10.0.0.2.\nСтатус: DISCONNECTED\nЖрец  : Мертв\nВ союзе  с  Me(One-Way)\n");
-    EXPECT_TRUE(findItem(m, "Посл.1000")->flags & MF_DISABLED) << "no gift to a player who left";
+    EXPECT_TRUE(findItem(m, "Посл.1000<pic>")->flags & MF_DISABLED) << "no gift to a player who left";
     EXPECT_NE(findItem(m, "Искать Союзников"), nullptr);
     m->kill();
 
