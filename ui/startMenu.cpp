@@ -27,7 +27,7 @@ namespace
 /// The options pop-up opens this far above the button.
 constexpr float OPTIONS_ABOVE = 40;
 
-struct ButtonSpec
+struct ButtonEntry
 {
     const char* label;
     int command;        ///< 0: the button opens a pop-up
@@ -35,7 +35,7 @@ struct ButtonSpec
     const char* text;   ///< a text argument in place of the value
 };
 
-const ButtonSpec buttonSpecs[START_MENU_BUTTONS] = {
+const ButtonEntry buttonEntries[START_MENU_BUTTONS] = {
     {"Кампания", cmdTell, 0, "Campaign"},
     {"Сетевая", cmdGoMultiplayer, 0, nullptr},
     {"Демо", cmdTell, 0, "Demoville"},
@@ -81,7 +81,7 @@ StartMenuGump::StartMenuGump() : Gump(GUMP_TYPE_START_MENU, float(SCREEN_WIDTH),
     {
         if ((i == START_EDITOR && !getConfigInt("mayEditMissions")) || (i == START_INTRO && !introFlag))
             continue;
-        auto* b = new TextButtonGump(0, 0, translateText(buttonSpecs[i].label), 0, nullptr);
+        auto* b = new TextButtonGump(0, 0, translateText(buttonEntries[i].label), 0, nullptr);
         b->normalContext.color = colorTan;
         b->fitToLabel();
         buttons[i] = b;
@@ -156,10 +156,10 @@ void StartMenuGump::pressed(int index)
         openPopup(buildStartHelpMenu(), middle, b->y + b->height);
     else if (index == START_OPTIONS)
         openPopup(buildOptionsMenu(), middle, b->y - OPTIONS_ABOVE);
-    else if (const ButtonSpec& spec = buttonSpecs[index]; spec.text)
-        postCommandText(spec.command, 0, spec.text);
+    else if (const ButtonEntry& entry = buttonEntries[index]; entry.text)
+        postCommandText(entry.command, 0, entry.text);
     else
-        postCommand(spec.command, 0, spec.value);
+        postCommand(entry.command, 0, entry.value);
 }
 
 void StartMenuGump::idle()
