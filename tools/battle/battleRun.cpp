@@ -63,6 +63,15 @@ int64_t battleWallSeconds()
     return battleWallMs() / 1000;
 }
 
+/// The monotonic clock of the run, which work sliced by real time reads (the computer
+/// players' scans): it moves 20 us a reading, so that the slices, and what follows from
+/// when a scan ends, are the same on every run.
+uint64_t readingsNs = 0;
+uint64_t countedNs()
+{
+    return readingsNs += 20'000;
+}
+
 /// The frames of the game's 75 a second: 13 or 14 ms each, 1000 ms every 75. With a
 /// pace, each frame waits until pace times the wall-clock time since the first has
 /// gone by, so that a peer in another process, whose clock runs pace times as fast,
@@ -172,6 +181,7 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
     advanceFrame();
     setClockSources(battleTicks, battleWallSeconds);
     setWallMsSource(battleWallMs);
+    setPacingSources(countedNs, nullptr);
 
     startServices(home.c_str(), lines);
     openTraceFile((home / "battle-trace.txt").c_str());
