@@ -136,3 +136,49 @@ TEST_F(AiUnitsTest, AFactoryIsFilledUpToItsSlotsAndQueuedForOneUpgrade)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace aitest;
+
+TEST_F(AiUnitsTest, TwoCarriersAtMostFetchAWeakenedEnemyPriestAndTheOneHoldingItStaysTheOnlyGetter)
+{
+    Ai& brain = brainKnowing({sunArcherType});
+    MainSquid* weak = priest(34.0f, 27.0f, ENEMY); // wounded, and over on the brain's island
+    weak->setHitPoints(10);
+    std::vector<int> walkers;
+    for (float y : {21.0f, 23.0f, 25.0f})
+    {
+        MainSquid* w = put(sunWalkerType, 26.0f, y, ME);
+        if (!brain.carriers.contains(w->getSid()))
+            brain.noteSquid(w->getSid(), 1);
+        walkers.push_back(w->getSid());
+    }
+    brain.takeTurn();
+    ASSERT_EQ(brain.enemyPriest, weak->getSid());
+    advance(brain.settings.timeBetweenMoves);
+    for (int i = 0; i < 6; ++i)
+    {
+        advance(0.1);
+        brain.runCarriers();
+    }
+    EXPECT_EQ(brain.priestGetters.count, 2) << "room for two";
+    for (int i = 0; i < brain.priestGetters.count; ++i)
+        EXPECT_NE(getPathProcess(brain.priestGetters.items[i]), nullptr) << "each getter walks to the priest";
+
+    // The second getter lifted the priest: it alone stays a getter and brings it home.
+    const int holder = brain.priestGetters.items[1];
+    if (PathProcess* walk = getPathProcess(holder))
+        walk->kill(0);
+    ++handOverCount; // the lift's own display and sounds are not wanted here
+    getSquid(holder)->addContainedType(priestType, ENEMY, CFF_WHOLE, 0, 0);
+    --handOverCount;
+    advance(0.1);
+    brain.runCarriers();
+    ASSERT_EQ(brain.priestGetters.count, 1);
+    EXPECT_EQ(brain.priestGetters.items[0], holder);
+    EXPECT_NE(getPathProcess(holder), nullptr) << "on its way home";
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+/// @file What each goal builds: bridges to a point a dry spot asked for (and nothing
+/// while that point is unset), geysers given up when no bridge can be planned and tried
+/// again later, and when a straight bridge counts as joining a geyser.
+#include "ai_units_board.h"
+
+#include "support/trace_capture.h"
+#include "world/spot.h"
+
+namespace
+{
+
+using namespace aitest;
+
+class AiGoalTest : public AiUnitsTest
+{
+protected:
+    /// A brain that has taken its first turn: its vortex, graph and hand are known.
+    Ai& readyBrain()
+    {
+        AiSettings settings;
+        settings.bridgeDrawRate = 0.0f;
+        Ai& brain = makeBrain(settings);
+        getPlayer(ME)->setFirstTempleSid(myVortex->getSid());
+        brain.takeTurn();
+        EXPECT_NE(brain.homeVortex, 0);
+        EXPECT_NE(brain.homeGraph, AI_NO_GRAPH);
+        return brain;
+    }
+    void TearDown() override
+    {
+        getPlayer(ME)->setFirstTempleSid(0);
+        AiUnitsTest::TearDown();
+    }
+    static int bridgesOf(int owner) { return static_cast<int>(piecesOf(owner, tBridge).size()); }
+    /// Sky round the brain's island covered one tile beyond its edges: no piece fits.
+    static void coverTheSky()
+    {
+        for (int y = ROW0 - 2; y <= ROW1 + 2; ++y)
+            for (int x = MY_X0 - 2; x <= MY_X1 + 2; ++x)
+                if (x < MY_X0 - 1 || x > MY_X1 + 1 || y < ROW0 - 1 || y > ROW1 + 1)
+                    Spot::orBits(x, y, 2);
+    }
+};
+
+TEST_F(AiGoalTest, HookupBridgesToThePointAndForgetsItOnceSomethingStandsThere)
+{
+    Ai& brain = readyBrain();
+    brain.goal = goalHOOKUP;
+
+    // The point already unset: the goal skips its turn.
+    brain.sendBridgeHere = invalidCoord;
+    for (int i = 0; i < 60; ++i)
+    {
+        advance(0.5);
+        brain.buildBridges();
+    }
+    EXPECT_EQ(bridgesOf(ME), 0);
+    EXPECT_FALSE(brain.sendBridgeHere.isValid());
+    EXPECT_EQ(reports(), 0) << "an unset point is no failed invariant";
+
+    struct Case
+    {
+        BoardCoord point;
+        bool kept;
+        const char* why;
+    } cases[] = {
+        {BoardCoord(30.0f, 10.0f), true, "open sky: the bridge grows toward it"},
+        {BoardCoord(30.0f, 19.0f), false, "the island's edge lies in the square round it"},
+        {BoardCoord(46.0f, 24.0f), false, "ground of the enemy's island"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        brain.sendBridgeHere = c.point;
+        brain.bridgeEnd = invalidCoord;
+        brain.resetBridgePlanner();
+        for (int i = 0; i < 40 && brain.sendBridgeHere.isValid(); ++i)
+        {
+            advance(0.5);
+            brain.buildBridges();
+            runProcesses();
+        }
+        EXPECT_EQ(brain.sendBridgeHere.isValid(), c.kept);
+    }
+    EXPECT_GT(bridgesOf(ME), 0) << "a bridge grew toward the open sky";
+    EXPECT_EQ(reports(), 0);
+}
+
+TEST_F(AiGoalTest, AGeyserNoBridgeCanReachIsGivenUpAndTriedAgainLater)
+{
+    TraceCapture trace;
+    Ai& brain = readyBrain();
+    brain.reporting = 1;
+    aiDebugLevel[dbgGEYSER] = AI_LEVEL_SHOWN;
+    MainSquid* g = geyser(30.0f, 10.0f, 5);
+    brain.admitGeyser(g->getSid());
+    ASSERT_TRUE(brain.yetToConnect.contains(g->getSid())) << "nothing stands under it";
+    coverTheSky();
+    brain.goal = goalGEYSER;
+    double gaveUpAt = 0.0;
+    for (int i = 0; i < 400 && !gaveUpAt; ++i)
+    {
+        advance(0.25);
+        brain.buildBridges();
+        if (brain.givenUpGeysers.contains(g->getSid()))
+            gaveUpAt = now();
+    }
+    ASSERT_GT(gaveUpAt, 0.0) << "given up";
+    EXPECT_FALSE(brain.yetToConnect.contains(g->getSid()));
+    EXPECT_EQ(brain.destSid, 0);
+    EXPECT_EQ(trace.linesStartingWith("AI2: Gave up on geyser").size(), 1u);
+
+    // It was still waiting when it was given up: it is tried again 120 s later.
+    while (now() < gaveUpAt + 119.0)
+    {
+        advance(0.5);
+        brain.buildBridges();
+        ASSERT_TRUE(brain.givenUpGeysers.contains(g->getSid())) << now() - gaveUpAt;
+    }
+    for (int i = 0; i < 10; ++i)
+    {
+        advance(0.5);
+        brain.buildBridges();
+    }
+    EXPECT_GE(trace.linesStartingWith("AI2: Put given-up-on geyser").size(), 1u);
+    aiDebugLevel[dbgGEYSER] = AI_LEVEL_HIDDEN;
+}
+
+TEST_F(AiGoalTest, AStraightOwnBridgeBesideTheGeyserJoinsIt)
+{
+    Ai& brain = readyBrain();
+    // Ground north of the island, joined to it, with a geyser whose far corner is
+    // (33, 17): its footprint is 31..33 by 15..17, with sky round it.
+    getMainSquid(getGridSid(32, ROW0))->frame = 'A' - 'A';
+    for (int y = 19; y >= 15; --y)
+        for (int x = 31; x <= 33; ++x)
+            if (y <= 17 || x == 32)
+                lay(tIsle, x, y, 'A', myIsland)->setOwner(ME);
+    MainSquid* g = geyser(33.0f, 17.0f, 5);
+    ASSERT_EQ(getSidGraphNum(g->getSid()), brain.homeGraph);
+    struct Case
+    {
+        int x, y;
+        char letter;
+        int owner;
+        bool joined;
+        const char* why;
+    } cases[] = {
+        {0, 0, 0, 0, false, "no bridge"},
+        {32, 14, 'J', ME, true, "north of it, running north and south"},
+        {31, 18, 'J', ME, true, "south of it"},
+        {30, 16, 'K', ME, true, "west of it, running east and west"},
+        {34, 15, 'K', ME, true, "east of it"},
+        {34, 14, 'J', ME, false, "beyond its corner"},
+        {32, 14, 'K', ME, false, "north of it but across"},
+        {32, 14, 'J', ENEMY, false, "another player's"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        MainSquid* b = nullptr;
+        if (c.letter)
+        {
+            b = lay(tBridge, c.x, c.y, c.letter);
+            b->setOwner(c.owner);
+        }
+        EXPECT_EQ(brain.isGeyserJoined(g->getSid()), c.joined);
+        if (b)
+            b->destroySquid(0);
+    }
+}
+
+} // namespace
