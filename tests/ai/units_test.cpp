@@ -182,3 +182,45 @@ TEST_F(AiUnitsTest, TwoCarriersAtMostFetchAWeakenedEnemyPriestAndTheOneHoldingIt
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace aitest;
+
+TEST_F(AiUnitsTest, NoPlaceForTheDaisMakesRoomOnceBySalvagingTheStrongestFactory)
+{
+    getType(daisType)->cost = 500.0f;
+    getType(daisType)->footX = getType(daisType)->footY = 12; // fits nowhere on the island
+    setPriestState(ENEMY, PRIEST_CAPTURED);
+    Ai& brain = brainKnowing({sunArcherType});
+    priest(30.0f, 25.0f, ME);
+    MainSquid* weaker = put(sunFactoryType, 26.0f, 22.0f, ME);
+    MainSquid* stronger = put(sunFactoryType, 26.0f, 27.0f, ME);
+    weaker->setHitPoints(50);
+    for (MainSquid* f : {weaker, stronger})
+        if (!brain.factories.contains(f->getSid()))
+            brain.noteSquid(f->getSid(), 1);
+    brain.takeTurn();
+    ASSERT_EQ(brain.chooseBuildType(), daisType);
+    double salvagedAt = 0.0;
+    for (int i = 0; i < 30 * 20 && !salvagedAt; ++i)
+    {
+        play(1.0 / 30);
+        if (brain.salvageTime != 0.0)
+            salvagedAt = now();
+    }
+    ASSERT_GT(salvagedAt, 0.0) << "room was made";
+    EXPECT_EQ(brain.siteScan.type, daisType) << "and the dais scanned for again";
+    const MainSquid* p = getMainSquid(brain.myPriest);
+    play(1.5);
+    EXPECT_LT(distanceToFootprint(p->getPos(), stronger->getSid()), distanceToFootprint(p->getPos(), weaker->getSid()))
+        << "the priest went to the factory with the most hit points";
+    const double salvageTime = brain.salvageTime;
+    play(30.0);
+    EXPECT_EQ(brain.salvageTime, salvageTime) << "once per brain";
+    EXPECT_GT(brain.priestRetryTime, salvagedAt) << "it keeps scanning every few seconds";
+    EXPECT_FALSE(brain.priestBuildSpot.isValid());
+}
+
+} // namespace
