@@ -170,4 +170,48 @@ TEST_F(AiGoalTest, AStraightOwnBridgeBesideTheGeyserJoinsIt)
     }
 }
 
+TEST_F(AiGoalTest, AttackBridgesGrowNearTheGunsWhileTheBudgetLasts)
+{
+    TraceCapture trace;
+    Ai& brain = readyBrain();
+    brain.reporting = 1;
+    aiDebugLevel[dbgLAY_PIECE] = AI_LEVEL_SHOWN;
+    brain.goal = goalATTACK;
+    MainSquid* gun = put(tArcher, 38.0f, 24.0f, ME);
+    if (!brain.weaponSites.contains(gun->getSid()))
+        brain.noteSquid(gun->getSid(), 1);
+    brain.attackBudget = 2;
+    for (int i = 0; i < 1200; ++i)
+    {
+        advance(0.25);
+        brain.buildBridges();
+        runProcesses();
+    }
+    aiDebugLevel[dbgLAY_PIECE] = AI_LEVEL_HIDDEN;
+    EXPECT_EQ(brain.attackBudget, 0);
+    EXPECT_EQ(trace.linesStartingWith("AI2: Lay bridge").size(), 2u) << "one piece for each unit of the budget";
+    for (const MainSquid* b : piecesOf(ME, tBridge))
+    {
+        EXPECT_GE(b->x, float(MY_X0 - 13));
+        EXPECT_LE(b->x, float(MY_X1 + 13));
+        EXPECT_GE(b->y, float(ROW0 - 13));
+        EXPECT_LE(b->y, float(ROW1 + 13)) << "near the island and its gun";
+    }
+}
+
+TEST_F(AiGoalTest, AWeaponSiteNearTheBoardEdgeIsDropped)
+{
+    Ai& brain = readyBrain();
+    brain.goal = goalATTACK;
+    brain.weaponSites.clear();
+    MainSquid* gun = put(tArcher, 7.0f, 24.0f, ME);
+    brain.weaponSites.add(gun->getSid());
+    for (int i = 0; i < 200 && brain.weaponSites.contains(gun->getSid()); ++i)
+    {
+        advance(0.25);
+        brain.goalAttack();
+    }
+    EXPECT_FALSE(brain.weaponSites.contains(gun->getSid()));
+}
+
 } // namespace
