@@ -224,3 +224,34 @@ TEST_F(AiUnitsTest, NoPlaceForTheDaisMakesRoomOnceBySalvagingTheStrongestFactory
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace aitest;
+
+TEST_F(AiUnitsTest, AWeakenedFreeEnemyPriestIsHuntedWithABalloonAndFetched)
+{
+    AiSettings settings;
+    settings.collectors = 0; // no collectors wanted: only the hunt buys
+    Ai& brain = brainKnowing({windBalloonType, sunArcherType}, settings);
+    getSquid(getPlayerSid(ME))->addContainedType(windBalloonType, 0, CFF_TELEPORT, addCLIENT, 0);
+    myVortex->addContainedType(windBalloonType, 0, CFF_PRODUCT, 0, 0);
+    MainSquid* weak = priest(48.0f, 22.0f, ENEMY);
+    play(20.0);
+    EXPECT_TRUE(piecesOf(ME, windBalloonType).empty()) << "not while the enemy priest is strong";
+    weak->setHitPoints(10);
+    for (int i = 0; i < 30 * 120 && piecesOf(ME, windBalloonType).empty(); ++i)
+        play(1.0 / 30);
+    EXPECT_EQ(piecesOf(ME, windBalloonType).size(), 1u) << "a balloon for the hunt";
+    // Until its delivery ends it is no carrier of the brain's yet; then no more are bought.
+    for (int i = 0; i < 30 * 30 && brain.carriers.count == 0; ++i)
+        play(1.0 / 30);
+    ASSERT_GT(brain.carriers.count, 0);
+    const size_t balloons = piecesOf(ME, windBalloonType).size();
+    play(60.0);
+    EXPECT_EQ(piecesOf(ME, windBalloonType).size(), balloons) << "one among its carriers is enough";
+    EXPECT_FALSE(isPriestFree(ENEMY)) << "the enemy priest was fetched";
+}
+
+} // namespace
