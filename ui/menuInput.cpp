@@ -28,7 +28,11 @@ int MenuGump::itemAt(const InputEvent& event, int px, int py)
         if (MenuGump* c = childOf(i); c && (c->flags & GF_SHOWN) && !(c->flags & GF_VOID) && c->screenRect().contains(px, py))
             return -1;
     if (!vertical())
-        return std::min(int(p.x / pitch), numItems - 1);
+    {
+        // Past the last column of a bar wider than its items there is no item.
+        const int column = int(p.x / pitch);
+        return column < numItems ? column : -1;
+    }
     if (menuFlags & MF_COMPACT)
         return 0;
     // A pointer below the last row still names the last item.

@@ -2,6 +2,8 @@
 /// check marks, labels and the mark of items with a child menu.
 #include "ui/MenuGump.h"
 
+#include <algorithm>
+
 #include "display/Screen.h"
 #include "display/VFXDraw.h"
 #include "display/fonts.h"
@@ -97,8 +99,9 @@ void MenuGump::paint()
     const GumpRect r = screenRect();
     ClipSaver clip(ScreenRect{r.left, r.top, r.right, r.bottom}, true);
     drawPanel(r.left, r.top, r.right, r.bottom, panelFlags, textureType, textureFrame);
-    // A menu still growing open shows its rows moved by what it still lacks.
-    const int dx = int(width - totalWidth), dy = int(height - totalHeight);
+    // A menu still growing open shows its rows moved by what it still lacks; one made
+    // wider than its items (the menu bar across the screen) keeps them at its left.
+    const int dx = std::min(0, int(width - totalWidth)), dy = std::min(0, int(height - totalHeight));
     for (int i = 0; i < numItems; ++i)
         drawItem(i, x0, y0, dx, dy);
 }
