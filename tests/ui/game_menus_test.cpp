@@ -259,14 +259,16 @@ TEST_F(GameMenus, EscapeOpensTheMenuBarAndClosesIt)
     EXPECT_TRUE(bar->menuFlags & MF_HORZ);
     EXPECT_EQ(bar->screenRect().top, 0);
     EXPECT_EQ(bar->screenRect().right, SCREEN_WIDTH) << "the bar reaches the right edge";
-    const int last = int(bar->pitch * float(bar->numItems));
+    const GumpRect r = bar->screenRect();
+    const int last = r.left + int(bar->pitch * float(bar->numItems));
     ASSERT_LT(last, SCREEN_WIDTH - 10) << "a bar wider than its entries";
-    EXPECT_EQ(bar->itemAt(InputEvent{}, last - 2, 5), bar->numItems - 1);
-    EXPECT_EQ(bar->itemAt(InputEvent{}, last + 10, 5), -1) << "no entry past the last one";
+    EXPECT_EQ(bar->itemAt(InputEvent{}, last - 2, r.top + 5), bar->numItems - 1);
+    EXPECT_EQ(bar->itemAt(InputEvent{}, last + 10, r.top + 5), -1) << "no entry past the last one";
+    const int handle = bar->uniqueHandle;
     key(27);
     frame(0);
     EXPECT_EQ(mainMenuHandle, 0);
-    EXPECT_EQ(findGump(bar->uniqueHandle), nullptr);
+    EXPECT_EQ(findGump(handle), nullptr);
 }
 
 /// Two players of a network battle: the local player 1 and player 2 of that name and
