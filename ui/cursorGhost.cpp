@@ -18,6 +18,7 @@
 #include "world/SquidHash.h"
 #include "world/bridge.h"
 #include "world/forms.h"
+#include "world/graph.h"
 #include "world/placement.h"
 #include "world/squidTable.h"
 #include "core/BaseProcess.h"
@@ -126,15 +127,17 @@ void destroyGhostSquids()
 bool cursorConnectionTest()
 {
     if (!(cursor.flags & CUR_MUST_CONNECT)) return true;
-    const MainSquid* source = getMainSquid(cursor.containerSid);
-    if (!source) return false;
+    if (!getMainSquid(cursor.containerSid)) return false;
+    // A walking container (the priest) has no graph of its own: the ground under it does.
+    const int graph = getSidGraphNum(cursor.containerSid);
+    if (graph == NO_GRAPH) return false;
     for (CanonDecoder cd = decoderAt(cursor.ghost.x, cursor.ghost.y); cd.isValid(); cd.next())
     {
         const BoardCoord p = cd.getPoint();
         const int tx = int(p.x + 0.9999f), ty = int(p.y + 0.9999f);
         if (tx < 0 || tx > 255 || ty < 0 || ty > 255) continue;
-        const MainSquid* s = getMainSquid(getGridSid(tx, ty));
-        if (s && s->graphNum == source->graphNum) return true;
+        const int sid = getGridSid(tx, ty);
+        if (getMainSquid(sid) && getSidGraphNum(sid) == graph) return true;
     }
     return false;
 }

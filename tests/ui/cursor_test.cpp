@@ -17,6 +17,7 @@
 #include "ui/piecegump.h"
 #include "world/MainSquid.h"
 #include "world/forms.h"
+#include "world/graph.h"
 #include "world/typeCounts.h"
 
 #include <set>
@@ -465,3 +466,39 @@ TEST_F(CursorTest, ABridgeGhostLinksConnectorsToTheIslandBesideIt)
 }
 
 } // namespace
+
+TEST_F(CursorTest, AWalkingSourceConnectsThroughTheGroundItStandsOn)
+{
+    // Two blocks of ground apart, and a priest on the first: the priest, a walker, has no
+    // graph of its own, so the ground under it decides.
+    const int graphsWereInUse = graphsInUse;
+    graphsInUse = 1;
+    initGraphs();
+    for (int x0 : {40, 60})
+        for (int y = x0; y < x0 + 5; ++y)
+            for (int x = x0; x < x0 + 5; ++x)
+            {
+                MainSquid* isle = createSquid(isleType, allocCLIENT)->asMainSquid();
+                isle->frame = uint8_t(std::max(0, getType(isleType)->firstFrameOf[0]));
+                isle->popTo(float(x), float(y), 0);
+            }
+    rebuildGraphs(true);
+    MainSquid* priest = createSquid(priestType, allocCLIENT)->asMainSquid();
+    priest->setOwner(1);
+    priest->popTo(42.5f, 42.5f, 0);
+    placeAnywhere(PLAIN);
+    setCursorSid(form(PLAIN, CFF_TELEPORT, 3, priest->getSid()), CUR_MUST_CONNECT);
+    struct Case
+    {
+        float x, y;
+        bool connected;
+    } cases[] = {{43.0f, 43.0f, true}, {63.0f, 63.0f, false}, {52.0f, 52.0f, false}};
+    for (const Case& c : cases)
+    {
+        cursor.ghost = BoardCoord{c.x, c.y};
+        EXPECT_EQ(cursorConnectionTest(), c.connected) << c.x << "," << c.y;
+    }
+    clearCursorSid();
+    graphsInUse = graphsWereInUse;
+    initGraphs();
+}
