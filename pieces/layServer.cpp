@@ -90,6 +90,16 @@ int refuseLay(int typeNum, float x, float y, int player, const char* why)
     return 0;
 }
 
+/// Whether the pointer lays pieces of the type through a lay request: the pieces of a
+/// group, bombs, bridge pieces, the sites a priest builds (temples, workshops, outposts,
+/// the dais), nuggets and geysers. A request for any other type was never paid for.
+bool isPlayerLaidType(int typeNum)
+{
+    const RiftType& t = *getType(typeNum);
+    return t.group != NO_GROUP || (t.genus & (gBOMB | gBRIDGE | gDAIS | gFACTORY | gVORTEX)) ||
+           typeNum == nuggetType || typeNum == geyserType;
+}
+
 bool walkable(int x, int y)
 {
     if (x < 0 || x > 255 || y < 0 || y > 255)
@@ -172,7 +182,7 @@ void handleLayRequest(int transceiverId, MuxletStream*, MxPacket* packet)
     const int typeNum = r.typeNum(), frame = r.frame(), rotation = r.rotation();
     const float x = r.x(), y = r.y();
     // A request naming no piece was never paid for: it is dropped without a refund.
-    if (!isLayablePiece(typeNum, frame, rotation, x, y) || getType(typeNum)->group == NO_GROUP)
+    if (!isLayablePiece(typeNum, frame, rotation, x, y) || !isPlayerLaidType(typeNum))
     {
         refusePacket(transceiverId, "MxLayPieceRequest", "no piece a player lays");
         return;

@@ -247,6 +247,31 @@ TEST_F(LayTest, TheGameServersOwnPlayerGetsItsRefusalHereWithoutAPacket)
     inFortMode = 0;
 }
 
+TEST_F(LayTest, SitesAndBridgePiecesOutsideThePieceGroupsAreLaidByRequest)
+{
+    // Temples, workshops, the dais and bridge pieces belong to no piece group, yet the
+    // pointer lays them like any piece.
+    struct Case
+    {
+        const char* what;
+        int type;
+        uint32_t genus;
+    } cases[] = {{"a temple", windVortexType, gVORTEX}, {"a bridge piece", bridgeConnectorType, gBRIDGE}};
+    float x = 22.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        defineType(c.type, c.genus, TYPE_FLAG_MAY_DROP_ON_ISLE, 1, 1);
+        getType(c.type)->group = NO_GROUP;
+        toPlayer2();
+        TraceCapture trace;
+        deliver(handleLayRequest, 1, request(c.type, x, 22.0f));
+        EXPECT_EQ(trace.text().find("no piece a player lays"), std::string::npos) << trace.text();
+        EXPECT_EQ(typesOf(toPlayer2()), std::vector<int>{MxLayPiece::TYPE}) << "laid, and the record sent";
+        x += 3.0f;
+    }
+}
+
 TEST_F(LayTest, RequestsThatNameNoPieceOrComeFromNoPlayerAreDroppedWithoutARefund)
 {
     getPlayer(3)->flags = 0;
