@@ -37,11 +37,7 @@ run=$2
 source "$3"
 warp=$4
 start_game "$program" "$run"
-for _ in $(seq 1 300); do
-    grep -q "S_FORT_META_INIT" "$run/program.log" && break
-    kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$run/program.log"; exit 1; }
-    sleep 0.1
-done
+wait_for_log "$run" "S_FORT_META_INIT" || true
 id=$(game_window_id)
 [[ -n "$id" ]] || { echo "no game window"; stop; exit 1; }
 x0=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')

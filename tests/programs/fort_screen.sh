@@ -26,12 +26,7 @@ source "$3"
 title=$GAME_TITLE
 start_game "$program" "$work"
 
-for _ in $(seq 1 300); do
-    grep -q "S_FORT_META_INIT" "$work/program.log" && break
-    kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$work/program.log"; exit 1; }
-    sleep 0.1
-done
-if ! grep -q "S_FORT_META_INIT" "$work/program.log"; then
+if ! wait_for_log "$work" "S_FORT_META_INIT"; then
     echo "start-up never entered the player's fort"
     stop
     cat "$work/program.log"

@@ -22,11 +22,7 @@ program=$1
 work=$2
 source "$3"
 start_game "$program" "$work"
-for _ in $(seq 1 300); do
-    grep -q "S_FORT_META_INIT" "$work/program.log" && break
-    kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$work/program.log"; exit 1; }
-    sleep 0.1
-done
+wait_for_log "$work" "S_FORT_META_INIT" || true
 id=$(game_window_id)
 [[ -n "$id" ]] || { echo "no game window"; stop; exit 1; }
 shot() { sleep "$2"; import -window "$id" "$work/$1.png"; }
