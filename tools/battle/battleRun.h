@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+struct Terr;
+
 namespace battle
 {
 
@@ -32,6 +34,13 @@ bool hostBattle(int players);
 /// Writes the file of the fort "Fort<subId>" of subscriber subId: one home territory
 /// whose island the seed draws, and the chunks a battle reads of a player's own fort.
 void writeFortFile(int subId, uint32_t seed);
+/// The fort file name of subscriber subId with the one territory given, as a new
+/// player's fort is written.
+void writeFortFile(const char* name, int subId, const Terr& home);
+/// The fort name entered once as the game enters a new player's fort (its home island
+/// built, its priest placed, saved) and left, for a battle with its home territory when
+/// descend is set.
+void enterFort(const char* name, int subId, bool descend);
 /// That fort as a new player's fort is made: written, entered once (its home island
 /// built, its priest placed, saved) and left for a battle with its home territory.
 void makeFort(int subId, uint32_t seed);

@@ -86,23 +86,17 @@ void fortName(char (&name)[32], int subId)
 
 } // namespace
 
-void writeFortFile(int subId, uint32_t seed)
+void writeFortFile(const char* name, int subId, const Terr& home)
 {
-    char name[32];
-    fortName(name, subId);
     // In the local player's slot, as the game writes its own fort, with the money chunk
-    // of a battle; the tags that would come from the calendar come from the seed.
+    // of a battle.
     Template& fort = templateSlot(1);
     fort.close();
     const int wasInBattle = inBattleMode;
     inBattleMode = 1;
     fort.create(fortSpecName(name));
     Terr list[NUM_TERRITORIES];
-    randomState = seed;
-    coreDataTag = static_cast<int>(seed % 65535) + 1;
-    initRandomTag(list[0], 7);
-    list[0].setChunkCoords(1, 1);
-    list[0].flags |= TERR_IN_USE | TERR_HOME;
+    list[0] = home;
     fort.writeSubscriber(subId, name);
     fort.writeTerrList(list);
     // The chunks a battle reads of the player's own fort.
@@ -116,24 +110,44 @@ void writeFortFile(int subId, uint32_t seed)
     inBattleMode = wasInBattle;
 }
 
-void makeFort(int subId, uint32_t seed)
+void writeFortFile(int subId, uint32_t seed)
 {
-    writeFortFile(subId, seed);
-    // The player enters the fort once, as the game does, which builds its home island,
-    // places its priest and saves it, and descends to the battle with that territory,
-    // whose island a login's fort image then carries.
     char name[32];
     fortName(name, subId);
+    // The tags that would come from the calendar come from the seed.
+    randomState = seed;
+    coreDataTag = static_cast<int>(seed % 65535) + 1;
+    Terr home;
+    initRandomTag(home, 7);
+    home.setChunkCoords(1, 1);
+    home.flags |= TERR_IN_USE | TERR_HOME;
+    writeFortFile(name, subId, home);
+}
+
+void enterFort(const char* name, int subId, bool descend)
+{
+    // The player enters the fort once, as the game does, which builds its home island,
+    // places its priest and saves it, and descends to the battle with that territory.
     mySubId = subId;
     xlatSnprintf(mySubHandle, sizeof mySubHandle, "%s", name);
     setPendingFortName(name);
     enterState.state = S_FORT_META_INIT;
     runStateMachine();
-    markTerritoryDescended(0);
+    if (descend)
+        markTerritoryDescended(0);
     resetGame(false);
     // The fort's own loopback pair ends with the fort: the battle connects anew.
     closeAllTransceivers();
     closeAllPendingTransceivers();
+}
+
+void makeFort(int subId, uint32_t seed)
+{
+    writeFortFile(subId, seed);
+    // A login's fort image then carries the island built on entry.
+    char name[32];
+    fortName(name, subId);
+    enterFort(name, subId, true);
 }
 
 std::vector<uint8_t> fortImage(int subId)
