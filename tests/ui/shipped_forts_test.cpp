@@ -20,10 +20,12 @@ class ShippedMissionsForts : public uitest::DataSetHarness
 protected:
     void TearDown() override
     {
-        closeAllTemplates();
+        reader.close();
         dropTypeConversion();
         inMission = 0;
         server = 0;
+        templateSquidMode = 0;
+        templateChunkVersion = TEMPLATE_CHUNK_VERSION;
         uitest::DataSetHarness::TearDown();
     }
 
@@ -32,8 +34,7 @@ protected:
     /// territory cannot be read.
     bool readHomeSquids(const std::string& fort)
     {
-        Template& t = templateSlot(1);
-        t.close();
+        Template& t = reader;
         t.readOnly = true;
         if (!t.open(("d/" + fort + ".fort").c_str()))
             return ADD_FAILURE() << "not opened", false;
@@ -65,6 +66,8 @@ protected:
         });
         return {all, owned};
     }
+
+    Template reader; ///< a slot of no player's: the players' slots stay as they were
 };
 
 /// One lesson a run, each in a board of its own.
