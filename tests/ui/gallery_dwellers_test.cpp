@@ -41,6 +41,9 @@ protected:
     void TearDown() override
     {
         initKernel();
+        // The squids put on the board leave the table and the hash with the test.
+        initSquids(0);
+        SquidHash::init();
         residenceList.clear();
         boss = server = 0;
         inFortMode = 0;
