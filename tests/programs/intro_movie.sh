@@ -55,11 +55,7 @@ send_key=$4
 skip=$5
 start_game "$program" "$run"
 wait_for() {
-    for _ in $(seq 1 300); do
-        grep -q "$1" "$run/program.log" && return 0
-        kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$run/program.log"; exit 1; }
-        sleep 0.1
-    done
+    wait_for_log "$run" "$1" && return 0
     echo "never traced: $1"
     stop
     cat "$run/program.log"

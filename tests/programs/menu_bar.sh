@@ -22,14 +22,7 @@ program=$1
 work=$2
 source "$3"
 start_game "$program" "$work"
-wait_for() {
-    for _ in $(seq 1 "$2"); do
-        grep -aq "$1" "$work/program.log" && return 0
-        kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$work/program.log"; exit 1; }
-        sleep 0.1
-    done
-    return 1
-}
+wait_for() { wait_for_log "$work" "$1" "$2"; }
 wait_for S_GAME_STARTUP 300 || { echo "never reached the splash"; stop; exit 1; }
 sleep 1
 id=$(game_window_id)

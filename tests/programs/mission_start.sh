@@ -23,11 +23,7 @@ work=$2
 source "$3"
 start_game "$program" "$work"
 wait_for() {
-    for _ in $(seq 1 300); do
-        grep -aq "$1" "$work/program.log" && return 0
-        kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$work/program.log"; exit 1; }
-        sleep 0.1
-    done
+    wait_for_log "$work" "$1" && return 0
     echo "never traced: $1"
     kill "$pid"
     cat "$work/program.log"

@@ -72,12 +72,12 @@ take_deck_piece() {
     return 0
 }
 
-# wait_for_log WORK PATTERN: waits up to 30 s for PATTERN in WORK/program.log; ends the
-# script, with the log, when the program started by start_game ends first. Answers 1
-# when the time runs out.
+# wait_for_log WORK PATTERN [TENTHS]: waits up to TENTHS tenths of a second (300) for
+# PATTERN in WORK/program.log; ends the script, with the log, when the program started
+# by start_game ends first. Answers 1 when the time runs out.
 wait_for_log() {
-    for _ in $(seq 1 300); do
-        grep -q "$2" "$1/program.log" && return 0
+    for _ in $(seq 1 "${3:-300}"); do
+        grep -aq "$2" "$1/program.log" && return 0
         kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$1/program.log"; exit 1; }
         sleep 0.1
     done
