@@ -288,10 +288,10 @@ void Mission::advanceNow()
 
 // --- Launching --------------------------------------------------------------------------------
 
-Mission* launchMission(const char* spec)
+Mission* launchMission(const char* call)
 {
     Token missionName, arguments;
-    const char* cursor = nextToken(missionName, spec ? spec : "", "\n( ");
+    const char* cursor = nextToken(missionName, call ? call : "", "\n( ");
     nextToken(arguments, cursor, "\n)");
     trace(29, "Launching mission \"%s\"\n", missionName.text);
 

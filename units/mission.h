@@ -129,4 +129,4 @@ bool isPlainMissionName(const char* name);
 /// ("loadFort", else the name) exists and makes the mission of its "missionType".
 /// Without one the tell "<name>Missing(<battle mode>)", else "MissingMission(<name>)",
 /// is shown and null answered. The caller owns the mission.
-Mission* launchMission(const char* spec);
+Mission* launchMission(const char* call);

@@ -7,14 +7,11 @@ set -euo pipefail
 program=$(realpath "$1")
 build=$(realpath "$2")
 
-work=$(mktemp -d "$build/fort-screen-test.XXXXXX")
-cleanup() { rm -rf "$work"; }
-trap cleanup EXIT
-
 # A copy of the data set, so that the fort and options written at start-up stay out of
 # the build tree; the state names are traced from level 31 on.
 here=$(dirname "$(realpath "$0")")
 source "$here/lib/game_under_x.sh"
+make_work "$build" fort-screen-test
 copy_data_set "$build" "$work"
 echo 'tracelevel=31;' >> "$work/install/d/user.cfg"
 

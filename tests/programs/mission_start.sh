@@ -7,12 +7,9 @@ set -euo pipefail
 program=$(realpath "$1")
 build=$(realpath "$2")
 
-work=$(mktemp -d "$build/mission-start-test.XXXXXX")
-cleanup() { rm -rf "$work"; }
-trap cleanup EXIT
-
 here=$(dirname "$(realpath "$0")")
 source "$here/lib/game_under_x.sh"
+make_work "$build" mission-start-test
 copy_data_set "$build" "$work"
 printf 'tracelevel=29;\nmissionAtStart = "FirstStorm"\n' >> "$work/install/d/user.cfg"
 

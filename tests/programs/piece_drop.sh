@@ -8,12 +8,9 @@ set -euo pipefail
 program=$(realpath "$1")
 build=$(realpath "$2")
 
-work=$(mktemp -d "$build/piece-drop-test.XXXXXX")
-cleanup() { rm -rf "$work"; }
-trap cleanup EXIT
-
 here=$(dirname "$(realpath "$0")")
 source "$here/lib/game_under_x.sh"
+make_work "$build" piece-drop-test
 copy_data_set "$build" "$work"
 printf 'tracelevel=31;\ngetTeleportTechFree = 1;\n' >> "$work/install/d/user.cfg"
 

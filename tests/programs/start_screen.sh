@@ -7,12 +7,9 @@ set -euo pipefail
 program=$(realpath "$1")
 build=$(realpath "$2")
 
-work=$(mktemp -d "$build/start-screen-test.XXXXXX")
-cleanup() { rm -rf "$work"; }
-trap cleanup EXIT
-
 here=$(dirname "$(realpath "$0")")
 source "$here/lib/game_under_x.sh"
+make_work "$build" start-screen-test
 copy_data_set "$build" "$work" start-screen
 # The greeting was given before: the blank screen opens the start screen at once.
 printf 'tracelevel=31;\nWelcomeGiven = 1\ntellTips = 0\n' >> "$work/install/d/user.cfg"

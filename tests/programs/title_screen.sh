@@ -7,12 +7,9 @@ set -euo pipefail
 program=$(realpath "$1")
 build=$(realpath "$2")
 
-work=$(mktemp -d "$build/title-screen-test.XXXXXX")
-cleanup() { rm -rf "$work"; }
-trap cleanup EXIT
-
 here=$(dirname "$(realpath "$0")")
 source "$here/lib/game_under_x.sh"
+make_work "$build" title-screen-test
 copy_data_set "$build" "$work"
 echo 'tracelevel=31;' >> "$work/install/d/user.cfg"
 

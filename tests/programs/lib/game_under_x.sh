@@ -4,6 +4,13 @@
 GAME_TITLE="Quorvantis and Halvorn Entertainment Present: Cirrovex"
 GAME_TITLE_PATTERN='"(Quorvantis and Halvorn Entertainment Present: )?Cirrovex( - [^"]*)?"'
 
+# make_work BUILD NAME: sets work to a new directory NAME.XXXXXX under BUILD, removed
+# when the script ends.
+make_work() {
+    work=$(mktemp -d "$1/$2.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+}
+
 # copy_data_set BUILD WORK [start-screen]: the program runs on a copy of the build's
 # data set in WORK/install, so that what it writes there (saved options, forts, font
 # caches) stays out of the build tree. Unless the third argument is "start-screen",
