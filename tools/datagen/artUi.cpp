@@ -84,7 +84,7 @@ Picture paintFortGump(const TypeSpec&, const FrameSpec& f)
     {
     case 'A':
         if (f.variant == 0) texture(c, 32, 32, Material::Stone, 0.35, 0.25, 3);
-        else if (f.variant == 1) texture(c, 32, 32, Material::Cloth, 0.6, 0.25, 7);
+        else if (f.variant == 1) texture(c, 32, 32, Material::Wood, 0.3, 0.18, 7); // dark enough for white menu labels
         else if (f.variant == 2) texture(c, 32, 16, Material::Wood, 0.5, 0.3, 11);
         else
         {
