@@ -27,16 +27,18 @@ void cellRange(float lo, float hi, int level, int& first, int& last)
     last = std::clamp(int(hi) / size + 1, 0, count - 1);
 }
 
-DrawRecord squidRecord(MainSquid& s, uint8_t flags)
+/// Fills the record field by field in the list itself: a record built aside and copied
+/// in whole is read back as wide words over the narrow stores just made, and each such
+/// read waits for those stores to land.
+void putSquidRecord(DrawRecord& r, MainSquid& s, uint8_t flags)
 {
-    DrawRecord r;
     r.x = s.x;
     r.y = s.y;
     r.item = &s;
     r.order = s.depth;
     r.kind = DK_SQUID;
     r.flags = flags;
-    return r;
+    r.listIndex = 0;
 }
 
 } // namespace
@@ -64,7 +66,7 @@ int buildDrawList(float left, float top, float right, float bottom, TileRow* row
             }
             if (!MX_ASSERT_TEXT(count < room, "count < drawListSize"))
                 break;
-            records[count++] = squidRecord(*s, 0);
+            putSquidRecord(records[count++], *s, 0);
         }
         if (count > rowStart)
             rows[listCount++] = TileRow{records + rowStart, count - rowStart};
@@ -95,8 +97,8 @@ int buildLayerDrawList(float left, float top, float right, float bottom, DrawRec
                     if (!MX_ASSERT_TEXT(count + (shadow ? 2 : 1) <= room, "count < drawListSize"))
                         return count;
                     if (shadow)
-                        list[count++] = squidRecord(*s, DRF_SHADOW);
-                    list[count++] = squidRecord(*s, 0);
+                        putSquidRecord(list[count++], *s, DRF_SHADOW);
+                    putSquidRecord(list[count++], *s, 0);
                 }
             }
     }
