@@ -132,7 +132,12 @@ void buildStarterFort()
     Terr list[NUM_TERRITORIES];
     fort.readTerrList(list);
     buildTerritoriesAndIslands(list, NUM_TERRITORIES);
+    // The fort's priests come to the players their records name, as a hand-over gives
+    // them: in a battle a priest takes the owner only as its new home player, and the
+    // saved priest names none (placement below leaves single play alone).
+    ++handOverCount;
     fort.readTerritories(0, NUM_TERRITORIES);
+    --handOverCount;
     rebuildGraphs();
     placePriests();
     centerViewOnMyPlayer();

@@ -185,8 +185,12 @@ bool IslandList::matches(int islandId, int owner, int territory) const
     if (!exists(islandId))
         return false;
     const IslandEntry& e = entries[islandId];
+    // In the editor and single play any owner will do, but the territory still must be
+    // the one asked for: the territory chunks are written and read cell by cell over the
+    // islands that match, and a fort of several territories would otherwise have each
+    // chunk written over every island and read back onto the wrong cells.
     if (inEditMode || inSingle)
-        return e.owner != 0;
+        return e.owner != 0 && e.territory == territory;
     return e.territory == territory && e.firstOwner == owner;
 }
 

@@ -54,7 +54,7 @@ public:
     int getVortexSidAt(const BoardCoord& p) const;
 
     /// The island exists with that territory and first owner (in the editor or single
-    /// play: it has an owner).
+    /// play: with that territory and any owner).
     bool matches(int islandId, int owner, int territory) const;
     /// The first island of the owner's territory (in fort mode also an unowned one); 127 if none.
     int findIsland(int owner, int territory) const;

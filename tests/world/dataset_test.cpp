@@ -501,7 +501,7 @@ TEST(DataSetArchive, HoldsTheGeneratedFilesAsTheDataDirectoryDoes)
     setBasePath("");
 }
 
-TEST(DataSetMissions, EveryMissionBeginsOnAFortWithAHomeIsland)
+TEST(DataSetMissions, EveryMissionBeginsOnAFortWithAHomeIslandAndItsOpponents)
 {
     // The fort a mission names ("loadFort", else its own name) must be there for the
     // mission to start; one that refers to a setting is the player's own.
@@ -532,7 +532,14 @@ TEST(DataSetMissions, EveryMissionBeginsOnAFortWithAHomeIsland)
         EXPECT_EQ(list[0].xChunkCoord(), 1);
         EXPECT_EQ(list[0].yChunkCoord(), 1);
         EXPECT_NE(list[0].seed(), 0);
-        for (int i = 1; i < NUM_TERRITORIES; ++i)
+        // An opponent's island is a territory of its own beside the home one.
+        bool opponent = false;
+        for (int player = 2; player <= 8; ++player)
+            opponent |= settings.get(("mission.fortTemple" + std::to_string(player)).c_str(), named) && named[0];
+        EXPECT_EQ(list[1].isInUse(), opponent);
+        if (opponent)
+            EXPECT_GT(list[1].xChunkCoord(), list[0].xChunkCoord()) << "beside the home island";
+        for (int i = 2; i < NUM_TERRITORIES; ++i)
             EXPECT_FALSE(list[i].isInUse()) << i;
         t.close();
         ++forts;

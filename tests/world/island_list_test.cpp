@@ -187,7 +187,8 @@ TEST_F(IslandListTest, EntriesAndLookups)
     EXPECT_FALSE(islandList.matches(b, 2, 1));
     EXPECT_FALSE(islandList.matches(9, 2, 0));
     inSingle = 1;
-    EXPECT_TRUE(islandList.matches(b, 5, 7)) << "single play: it has an owner";
+    EXPECT_TRUE(islandList.matches(b, 5, 0)) << "single play: any owner";
+    EXPECT_FALSE(islandList.matches(b, 2, 7)) << "single play: another territory";
     EXPECT_FALSE(islandList.matches(c, 0, 3)) << "single play: no owner";
     inSingle = 0;
 

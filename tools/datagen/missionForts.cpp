@@ -1,15 +1,26 @@
 /// @file The forts the missions begin on, made as the game makes a new player's fort: a
 /// home territory of the kind a new player gets, its island grown from a tag that the
 /// fort's name gives, entered once by the game over the data set made so far, which
-/// builds the island, places its residence and priest and saves their squids.
+/// builds the island, places its residence and priest and saves their squids. A fort
+/// whose mission names temples gets them laid finished beside their priests, and an
+/// opponent's territory, whose island, priest and temple the game hands over to the
+/// opponent before the fort is saved.
 #include "tools/datagen/missionForts.h"
 
 #include "core/clock.h"
+#include "core/fortIdentity.h"
 #include "core/state.h"
 #include "net/Player.h"
+#include "net/mxtrans.h"
+#include "pieces/lay.h"
 #include "tools/battle/battleRun.h"
 #include "ui/fortSpec.h"
+#include "units/priest.h"
 #include "world/ChunkMap.h"
+#include "world/MainSquid.h"
+#include "world/RiftType.h"
+#include "world/islandList.h"
+#include "world/squidTable.h"
 #include "world/template.h"
 
 #include <algorithm>
@@ -95,6 +106,140 @@ void keepHomeFlags(const std::string& fort)
     t.close();
 }
 
+/// Writes one more territory into the fort's list.
+void addTerritory(const std::string& fort, int index, const Terr& terr)
+{
+    Template t;
+    if (!t.open(fortSpecName(fort.c_str()))) return;
+    Terr list[NUM_TERRITORIES];
+    t.readTerrList(list);
+    list[index] = terr;
+    t.writeTerrList(list);
+    t.write();
+    t.close();
+}
+
+/// The value of a key of a mission file, quoted or bare; empty when it is absent.
+std::string missionValue(const std::string& text, const std::string& key)
+{
+    const std::regex line("(^|\\n)[ \\t]*" + key + "[ \\t]*=[ \\t]*(\"([^\"\\n]*)\"|([^ \\t;\\n/]+))",
+                          std::regex::icase);
+    std::smatch m;
+    if (!std::regex_search(text, m, line)) return std::string();
+    return m[3].matched ? m[3].str() : m[4].str();
+}
+
+/// Cells left between the home island and the opponent's: a short way of bridges.
+constexpr int OPPONENT_GAP = 2;
+
+/// Lays the temple finished on the island at the place that takes it nearest the
+/// priest standing there, as the priest would build it; answers its sid, 0 when none
+/// could be laid.
+int layTempleBesidePriest(int typeNum, int island)
+{
+    const BoardRect r = islandList.getRect(island);
+    BoardCoord priest = {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    for (int i = 0; i < priestList.count; ++i)
+        if (const MainSquid* p = getMainSquid(priestList.at(i));
+            p && !p->isFree() && islandList.getIslandIdAt(p->getPos()) == island)
+            priest = p->getPos();
+    const RiftType& type = *getType(typeNum);
+    float bestX = 0, bestY = 0, best = -1;
+    for (int y = int(r.y0); y <= int(r.y1); ++y)
+        for (int x = int(r.x0); x <= int(r.x1); ++x)
+        {
+            if (!type.checkPlacement(0, float(x), float(y), 0, myPlayerId(), 0)) continue;
+            const float dx = float(x) - priest.x, dy = float(y) - priest.y, d = dx * dx + dy * dy;
+            if (best < 0 || d < best) best = d, bestX = float(x), bestY = float(y);
+        }
+    if (best < 0 || !tryLayPiece(typeNum, bestX, bestY, myPlayerId(), 0, 0, LAY_FINISHED, 0.0, 0)) return 0;
+    return islandList.getVortexSid(island);
+}
+
+/// What a mission's fort holds besides the home island: the temples standing at the
+/// start by player ("fortTemple<player>" of the mission file, a vortex type), and the
+/// one opponent whose island, priest and temple the fort carries.
+struct FortPlan
+{
+    int temple[9] = {};
+    int opponent = 0;
+};
+
+FortPlan fortPlan(const std::string& fort, const std::string& text, std::vector<std::string>& errors)
+{
+    FortPlan plan;
+    for (int player = 1; player <= 8; ++player)
+    {
+        const std::string name = missionValue(text, "fortTemple" + std::to_string(player));
+        if (name.empty()) continue;
+        const int type = findTypeNum(name.c_str());
+        if (type <= 0 || !(getType(type)->genus & gVORTEX))
+        {
+            errors.push_back("mission forts: " + fort + ": the temple " + name + " is no temple type");
+            continue;
+        }
+        plan.temple[player] = type;
+        if (player == 1) continue;
+        if (plan.opponent)
+            errors.push_back("mission forts: " + fort + ": a fort carries one opponent, not players " +
+                             std::to_string(plan.opponent) + " and " + std::to_string(player));
+        else
+            plan.opponent = player;
+    }
+    // A computer player is made only for a player with a priest, which the fort gives;
+    // a mission that names no temples keeps the bare fort.
+    if (!plan.opponent) return plan;
+    static const std::regex aiKey(R"re((^|\n)[ \t]*ai([2-8])[A-Za-z]+[ \t]*=)re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), aiKey); it != std::sregex_iterator(); ++it)
+        if (const int player = std::stoi((*it)[2].str()); player != plan.opponent)
+            errors.push_back("mission forts: " + fort + ": computer player " + std::to_string(player) +
+                             " has no temple (fortTemple" + std::to_string(player) + ") and so no island");
+    return plan;
+}
+
+/// The opponent's territory beside the home island, a new player's kind with a tag of
+/// its own.
+Terr opponentTerritory(const std::string& fort, int player, const Terr& home)
+{
+    Terr terr = missionHomeTerritory(fort + "#" + std::to_string(player));
+    int w = 0, h = 0;
+    home.getExtent(w, h);
+    terr.setChunkCoords(home.xChunkCoord() + w + OPPONENT_GAP, home.yChunkCoord());
+    return terr;
+}
+
+/// The fort entered once as the game enters a new player's fort, its temples laid and
+/// the opponent's island handed over, saved and left.
+void enterAndFurnish(const std::string& fort, const FortPlan& plan, std::vector<std::string>& errors)
+{
+    mySubId = MISSION_SUB_ID;
+    setPendingFortName(fort.c_str());
+    enterState.state = S_FORT_META_INIT;
+    runStateMachine();
+    const int me = myPlayerId();
+    for (int player = 1; player <= 8; ++player)
+    {
+        if (!plan.temple[player]) continue;
+        const int territory = player == 1 ? 0 : 1;
+        const int island = islandList.findIsland(me, territory);
+        if (island == ISLAND_NONE || !layTempleBesidePriest(plan.temple[player], island))
+            errors.push_back("mission forts: " + fort + ": no place for the temple of player " + std::to_string(player));
+    }
+    // Everything off the home island passes to the opponent: its priest, temple and
+    // residences. The fort's list keeps the island as its own territory, whose squids
+    // the battle of the mission gives their saved owners.
+    if (plan.opponent)
+    {
+        // The home island, as a battle's set-up records it for the player.
+        getPlayer(me)->island = islandList.findIsland(me, 0);
+        handOverSquids(plan.opponent);
+    }
+    myTemplate().saveFort();
+    resetGame(false);
+    closeAllTransceivers();
+    closeAllPendingTransceivers();
+}
+
 } // namespace
 
 void writeMissionForts(DataContext& ctx)
@@ -106,13 +251,13 @@ void writeMissionForts(DataContext& ctx)
         if (entry.is_regular_file() && entry.path().extension() == ".cfg" && entry.path().stem() != "tell")
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    std::vector<std::string> forts;
+    std::vector<std::pair<std::string, std::string>> forts; // name, mission text
     for (const auto& path : files)
     {
         std::ifstream in(path, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string fort = missionFortName(path.stem().string(), text);
-        if (!fort.empty()) forts.push_back(fort);
+        if (!fort.empty()) forts.emplace_back(fort, text);
     }
     if (forts.empty()) return;
 
@@ -135,12 +280,15 @@ void writeMissionForts(DataContext& ctx)
     battle::startServices(work.c_str(), {});
     inSingle = 0;
     setMyPlayerId(1, 1);
-    for (const std::string& fort : forts)
+    for (const auto& [fort, text] : forts)
     {
+        const FortPlan plan = fortPlan(fort, text, ctx.errors);
         // The fort's own tag, which the game would draw from the time.
         coreDataTag = static_cast<int>(hashOf(fort) % 65535) + 1;
-        battle::writeFortFile(fort.c_str(), MISSION_SUB_ID, missionHomeTerritory(fort));
-        battle::enterFort(fort.c_str(), MISSION_SUB_ID, false);
+        const Terr home = missionHomeTerritory(fort);
+        battle::writeFortFile(fort.c_str(), MISSION_SUB_ID, home);
+        if (plan.opponent) addTerritory(fort, 1, opponentTerritory(fort, plan.opponent, home));
+        enterAndFurnish(fort, plan, ctx.errors);
         closeAllTemplates();
         keepHomeFlags(fort);
         const std::vector<uint8_t> bytes = fileBytes(work / "d" / (fort + ".fort"));
