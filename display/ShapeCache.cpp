@@ -2,6 +2,7 @@
 /// shapes, found by the address of the shape header.
 #include "display/ShapeCache.h"
 
+#include "display/ShapeCacheParts.h"
 #include "display/ShapeTable.h"
 
 #include <algorithm>
@@ -223,7 +224,41 @@ size_t bytesOf(const DecodedShape& s)
 {
     return sizeof s + s.pixels.capacity() + s.masks.capacity() +
            (s.solid.capacity() + s.masked.capacity()) * sizeof(DecodedSpan) +
-           s.coverRows.capacity() * sizeof(uint32_t) + s.covers.capacity() * sizeof(uint16_t);
+           s.coverRows.capacity() * sizeof(uint32_t) + s.covers.capacity() * sizeof(uint16_t) +
+           s.chunks.capacity() * sizeof(DecodedChunk) + s.chunkColours.capacity();
+}
+
+/// The chunks of a shape whose spans are decoded: every row's drawn columns from the
+/// left, a new chunk at the first drawn column past the reach of the one before.
+void addChunks(DecodedShape& s)
+{
+    std::vector<DecodedSpan> spans(s.solid);
+    spans.insert(spans.end(), s.masked.begin(), s.masked.end());
+    std::sort(spans.begin(), spans.end(),
+              [](const DecodedSpan& a, const DecodedSpan& b) { return a.row != b.row ? a.row < b.row : a.x < b.x; });
+    for (const DecodedSpan& span : spans)
+        for (int32_t i = 0; i < span.length; ++i)
+        {
+            if (s.masks[span.data + uint32_t(i)] != 0xFF)
+                continue;
+            const int32_t x = span.x + i;
+            if (s.chunks.empty() || s.chunks.back().row != span.row ||
+                x >= s.chunks.back().x + int32_t(CHUNK_LANES))
+            {
+                s.chunks.push_back(DecodedChunk{span.row, x, 0, 0});
+                s.chunkColours.resize(s.chunkColours.size() + CHUNK_LANES, 0);
+            }
+            DecodedChunk& c = s.chunks.back();
+            const uint32_t lane = uint32_t(x - c.x);
+            const uint8_t colour = s.pixels[span.data + uint32_t(i)];
+            c.lanes |= 1u << lane;
+            if (colour != 255)
+                c.covers |= 1u << lane;
+            s.chunkColours[(s.chunks.size() - 1) * CHUNK_LANES + lane] = colour;
+        }
+    s.chunkColours.resize(s.chunkColours.size() + CHUNK_LANES, 0);
+    s.chunks.shrink_to_fit();
+    s.chunkColours.shrink_to_fit();
 }
 
 std::unique_ptr<DecodedShape> decode(const uint8_t* shape, const uint8_t* end)
@@ -256,6 +291,8 @@ std::unique_ptr<DecodedShape> decode(const uint8_t* shape, const uint8_t* end)
     out->masks.shrink_to_fit();
     out->solid.shrink_to_fit();
     out->masked.shrink_to_fit();
+    if (wideFormSupported())
+        addChunks(*out);
     return out;
 }
 

@@ -30,6 +30,20 @@ struct DecodedSpan
     uint32_t data = 0;
 };
 
+/// At most 32 columns of one row for the wide form: lane i stands for column x + i,
+/// set in `lanes` where the shape draws and in `covers` where it draws a colour other
+/// than 255 (what a silhouette remaps).
+struct DecodedChunk
+{
+    int32_t row = 0;
+    int32_t x = 0;
+    uint32_t lanes = 0;
+    uint32_t covers = 0;
+};
+
+/// Colours of one chunk: lane i at index i, 0 where the chunk does not draw.
+inline constexpr size_t CHUNK_LANES = 32;
+
 /// One shape's rows decoded. The spans of a row cover every pixel the shape draws;
 /// nearby runs of a row share one masked span whose mask is 0 in the gaps between them.
 struct DecodedShape
@@ -45,6 +59,12 @@ struct DecodedShape
     /// covers[coverRows[r + 1] - 1]. Built on the first silhouette draw in that form.
     std::vector<uint32_t> coverRows;
     std::vector<uint16_t> covers;
+    /// The rows as chunks, ordered by row, for processors with the wide form (else
+    /// empty): each row's drawn columns from the left, 32 columns a chunk at most.
+    std::vector<DecodedChunk> chunks;
+    /// CHUNK_LANES colours per chunk, then CHUNK_LANES bytes more, so that a load of
+    /// CHUNK_LANES bytes from any lane of the last chunk stays inside.
+    std::vector<uint8_t> chunkColours;
 };
 
 /// The decoded copy of the shape whose header is at `shape` (made now if there is none),
@@ -74,10 +94,10 @@ inline const DecodedShape* decodedShape(const uint8_t* shape, bool silhouette)
     return shape_cache_detail::lookUp(shape, silhouette);
 }
 
-/// Whether decoded shapes whose colours are looked up (translated draws, silhouettes) are
-/// drawn in the wide form: 64 pixels at a time with masked vector loads and stores,
-/// where the processor has them (the default). Turned off, they are drawn a byte at a
-/// time, which leaves the same pixels.
+/// Whether decoded shapes are drawn in the wide form: each chunk of a row by one masked
+/// vector store, its colours looked up at once where a table is given, where the
+/// processor has it (the default). Turned off, they are drawn by words and bytes,
+/// which leaves the same pixels.
 bool wideShapeDraws();
 void setWideShapeDraws(bool on);
 

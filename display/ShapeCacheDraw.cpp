@@ -1,7 +1,6 @@
-/// @file Drawing from decoded shapes: spans copied or blended as words; translated draws
-/// and silhouettes in the wide form where the processor has it, else translated byte by
-/// byte and recoloured pixel by pixel; rows and columns outside the pane are cut off
-/// span by span.
+/// @file Drawing from decoded shapes: in the wide form where the processor has it, else
+/// spans copied or blended as words, translated byte by byte and silhouettes recoloured
+/// pixel by pixel; rows and columns outside the pane are cut off span by span.
 #include "display/RasterSpan.h"
 #include "display/ShapeCacheParts.h"
 
@@ -54,9 +53,9 @@ int drawDecodedShape(const ClampedPane& pane, const DecodedShape& shape, int64_t
     const BoxClip clip(pane, shape, bx, by);
     if (clip.empty())
         return RASTER_OUTSIDE;
-    if (translation && wideShapeDraws())
+    if (wideShapeDraws())
     {
-        translateDecodedShapeWide(pane, shape, clip, bx, by, translation);
+        drawDecodedShapeWide(pane, shape, clip, bx, by, translation);
         return RASTER_DONE;
     }
     const uint8_t* pixels = shape.pixels.data();

@@ -36,11 +36,11 @@ inline void spansInRows(const std::vector<DecodedSpan>& spans, const BoxClip& cl
     last = std::upper_bound(first, last, clip.lastRow, [](int64_t row, const DecodedSpan& s) { return row < s.row; });
 }
 
-/// Whether this processor has the 64-byte masked stores and byte permutes of the wide form.
+/// Whether this processor has the masked loads and stores and byte permutes of the wide form.
 bool wideFormSupported();
-/// The wide forms of the translated drawDecodedShape and of remapDecodedShape, for a
-/// clip that is not empty.
-void translateDecodedShapeWide(const ClampedPane& pane, const DecodedShape& shape, const BoxClip& clip, int64_t bx,
+/// The wide forms of drawDecodedShape and remapDecodedShape, for a clip that is not
+/// empty and a shape whose chunks are made.
+void drawDecodedShapeWide(const ClampedPane& pane, const DecodedShape& shape, const BoxClip& clip, int64_t bx,
                           int64_t by, const uint8_t* translation);
 void remapDecodedShapeWide(const ClampedPane& pane, const DecodedShape& shape, const BoxClip& clip, int64_t bx,
                            int64_t by, const uint8_t* remap);

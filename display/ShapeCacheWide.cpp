@@ -1,9 +1,10 @@
-/// @file The wide form of the decoded draws that look colours up (translated draws and
-/// silhouettes), for processors with 64-byte masked loads and stores and byte permutes:
-/// a span takes up to 64 pixels at a time, its mask bytes becoming the store mask, and
-/// their colours are looked up at once. Lanes outside a span are masked off, so no byte
-/// outside it is read or written. Plain copies stay with the words: a masked store
-/// costs more than the blend of a few words on some of these processors.
+/// @file The wide form of the decoded draws, for processors with masked vector loads and
+/// stores and byte permutes: each chunk of a row (32 columns at most) is one masked
+/// 32-byte store of its colours, translated or remapped at once through a 256-byte
+/// table in four registers. The store mask is the chunk's drawn lanes cut to the pane,
+/// so no byte outside what the shape draws is written, and the chunks' colours are
+/// padded so that no load leaves them. A 32-byte masked store costs less here than
+/// the blend of two words or a 64-byte masked store.
 #include "display/ShapeCacheParts.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -15,13 +16,20 @@
 
 #if CIRROVEX_WIDE_FORM
 
-#define WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// GCC 12 takes the undefined upper halves inside its own 256/512-bit cast intrinsics for
+// uninitialised values.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#define WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 
 namespace
 {
 
 enum class Op
 {
+    Copy,      ///< the shape's colours
     Translate, ///< the shape's colours through a table
     Remap      ///< the pixels under the shape's colours other than 255 through a table
 };
@@ -38,59 +46,70 @@ WIDE inline Lookup loadLookup(const uint8_t* t)
             _mm512_loadu_si512(t + 192)};
 }
 
-/// table[index] for 64 bytes: two 128-entry permutes, chosen by each index's top bit.
-WIDE inline __m512i lookUp(const Lookup& l, __m512i index)
+/// table[index] for the low 32 bytes: two 128-entry permutes, chosen by each index's
+/// top bit.
+WIDE inline __m256i lookUp(const Lookup& l, __m256i index32)
 {
+    const __m512i index = _mm512_zextsi256_si512(index32);
     const __m512i low = _mm512_permutex2var_epi8(l.t0, index, l.t1);
     const __m512i high = _mm512_permutex2var_epi8(l.t2, index, l.t3);
-    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+    return _mm512_castsi512_si256(_mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
 }
 
-WIDE inline __mmask64 firstLanes(int64_t n)
+/// Cut: the box is not wholly inside the pane, so the chunks outside its rows are
+/// skipped and each chunk's lanes are cut to its columns.
+template <Op O, bool Cut>
+WIDE void drawChunks(const ClampedPane& pane, const DecodedShape& shape, const BoxClip& clip, int64_t bx,
+                     int64_t by, const uint8_t* table)
 {
-    return n >= 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1;
-}
-
-template <Op O, bool Solid>
-WIDE void drawSpans(const ClampedPane& pane, const BoxClip& clip, const std::vector<DecodedSpan>& list,
-                    int64_t bx, int64_t by, const uint8_t* pixels, const uint8_t* masks, const uint8_t* table)
-{
-    const DecodedSpan *s, *end;
-    spansInRows(list, clip, s, end);
-    const Lookup l = loadLookup(table);
-    const __m512i transparent = _mm512_set1_epi8(char(255));
-    for (; s != end; ++s)
+    const DecodedChunk* const chunks = shape.chunks.data();
+    const DecodedChunk* c = chunks;
+    const DecodedChunk* end = chunks + shape.chunks.size();
+    if constexpr (Cut)
     {
-        const int64_t lo = std::max<int64_t>(s->x, clip.firstColumn);
-        const int64_t hi = std::min<int64_t>(int64_t(s->x) + s->length - 1, clip.lastColumn);
-        for (int64_t c = lo; c <= hi; c += 64)
+        c = std::lower_bound(c, end, clip.firstRow, [](const DecodedChunk& k, int64_t row) { return k.row < row; });
+        end = std::upper_bound(c, end, clip.lastRow, [](int64_t row, const DecodedChunk& k) { return row < k.row; });
+    }
+    Lookup l{};
+    if constexpr (O != Op::Copy)
+        l = loadLookup(table);
+    const uint8_t* const colours = shape.chunkColours.data();
+    uint8_t* const origin = Cut ? nullptr : pane.at(bx, by);
+    const int64_t pitch = pane.pitch;
+    for (; c != end; ++c)
+    {
+        uint32_t lanes = O == Op::Remap ? c->covers : c->lanes;
+        const uint8_t* src = colours + size_t(c - chunks) * CHUNK_LANES;
+        uint8_t* dst;
+        if constexpr (Cut)
         {
-            const __mmask64 part = firstLanes(hi - c + 1);
-            const size_t at = s->data + size_t(c - s->x);
-            __mmask64 k = part;
-            if constexpr (!Solid)
-                k = _mm512_movepi8_mask(_mm512_maskz_loadu_epi8(part, masks + at));
-            const __m512i colours = _mm512_maskz_loadu_epi8(part, pixels + at);
-            uint8_t* dst = pane.at(bx + c, by + s->row);
-            if constexpr (O == Op::Translate)
-                _mm512_mask_storeu_epi8(dst, k, lookUp(l, colours));
-            else
-            {
-                k &= _mm512_cmpneq_epi8_mask(colours, transparent);
-                _mm512_mask_storeu_epi8(dst, k, lookUp(l, _mm512_maskz_loadu_epi8(k, dst)));
-            }
+            const int64_t lo = std::max<int64_t>(c->x, clip.firstColumn);
+            const int64_t hi = std::min<int64_t>(int64_t(c->x) + int64_t(CHUNK_LANES) - 1, clip.lastColumn);
+            if (lo > hi)
+                continue;
+            const unsigned shift = unsigned(lo - c->x);
+            lanes = (lanes >> shift) & (0xFFFFFFFFu >> (31 - unsigned(hi - lo)));
+            src += shift;
+            dst = pane.at(bx + lo, by + c->row);
         }
+        else
+            dst = origin + c->row * pitch + c->x;
+        if constexpr (O == Op::Copy)
+            _mm256_mask_storeu_epi8(dst, lanes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+        else if constexpr (O == Op::Translate)
+            _mm256_mask_storeu_epi8(dst, lanes,
+                                    lookUp(l, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src))));
+        else
+            _mm256_mask_storeu_epi8(dst, lanes, lookUp(l, _mm256_maskz_loadu_epi8(lanes, dst)));
     }
 }
 
 template <Op O>
-WIDE void drawBoth(const ClampedPane& pane, const DecodedShape& shape, const BoxClip& clip, int64_t bx, int64_t by,
-                   const uint8_t* table)
+void drawChunks(const ClampedPane& pane, const DecodedShape& shape, const BoxClip& clip, int64_t bx, int64_t by,
+                const uint8_t* table)
 {
-    const uint8_t* pixels = shape.pixels.data();
-    const uint8_t* masks = shape.masks.data();
-    drawSpans<O, true>(pane, clip, shape.solid, bx, by, pixels, masks, table);
-    drawSpans<O, false>(pane, clip, shape.masked, bx, by, pixels, masks, table);
+    clip.cuts ? drawChunks<O, true>(pane, shape, clip, bx, by, table)
+              : drawChunks<O, false>(pane, shape, clip, bx, by, table);
 }
 
 } // namespace
@@ -100,21 +119,22 @@ bool wideFormSupported()
     static const bool supported = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vbmi");
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
     }();
     return supported;
 }
 
-void translateDecodedShapeWide(const ClampedPane& pane, const DecodedShape& shape, const BoxClip& clip, int64_t bx,
-                               int64_t by, const uint8_t* translation)
+void drawDecodedShapeWide(const ClampedPane& pane, const DecodedShape& shape, const BoxClip& clip, int64_t bx,
+                          int64_t by, const uint8_t* translation)
 {
-    drawBoth<Op::Translate>(pane, shape, clip, bx, by, translation);
+    translation ? drawChunks<Op::Translate>(pane, shape, clip, bx, by, translation)
+                : drawChunks<Op::Copy>(pane, shape, clip, bx, by, nullptr);
 }
 
 void remapDecodedShapeWide(const ClampedPane& pane, const DecodedShape& shape, const BoxClip& clip, int64_t bx,
                            int64_t by, const uint8_t* remap)
 {
-    drawBoth<Op::Remap>(pane, shape, clip, bx, by, remap);
+    drawChunks<Op::Remap>(pane, shape, clip, bx, by, remap);
 }
 
 #else
@@ -124,7 +144,7 @@ bool wideFormSupported()
     return false;
 }
 
-void translateDecodedShapeWide(const ClampedPane&, const DecodedShape&, const BoxClip&, int64_t, int64_t, const uint8_t*)
+void drawDecodedShapeWide(const ClampedPane&, const DecodedShape&, const BoxClip&, int64_t, int64_t, const uint8_t*)
 {
 }
 
