@@ -109,6 +109,7 @@ void resetPerGameValues()
     setBatteryRange(DEFAULT_BATTERY_RANGE);
     archipelagoMade = 0;
     lastLostSquidPos = invalidCoord;
+    resetFortEditorValues();
 }
 
 void clearTables()

@@ -9,7 +9,6 @@
 #include "core/exceptions.h"
 #include "core/format.h"
 #include "core/mxassert.h"
-#include "core/standInCalls.h"
 #include "net/Player.h"
 #include "net/chat.h"
 #include "net/badges.h"
@@ -30,7 +29,7 @@ int templateChunkVersion = TEMPLATE_CHUNK_VERSION;
 int templateSquidMode = 0;
 int coreDataTag = 0;
 uint32_t battleSaveGenusMask = 0x40480002;
-uint32_t fortKeepGenusMask = 0x40480002;
+uint32_t fortKeepGenusMask = FORT_KEEP_GENUS_MASK;
 
 namespace
 {
@@ -491,4 +490,15 @@ void Template::serialize(MemStream& out)
         file->writeSections(out);
 }
 
-void enterFortEditorValues() { noteStandInCall("enterFortEditorValues"); } // STAND-IN: no value is set yet
+void enterFortEditorValues()
+{
+    fortKeepGenusMask = ~0u;
+    fullDeck = 1;
+}
+
+void resetFortEditorValues()
+{
+    fullDeck = 0;
+    // A fort entered after the editor keeps only its own squids again.
+    fortKeepGenusMask = FORT_KEEP_GENUS_MASK;
+}

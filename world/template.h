@@ -24,6 +24,9 @@ extern int templateChunkVersion;
 extern int templateSquidMode;   ///< 1 territory chunks, 2 chaff
 extern int coreDataTag;
 extern uint32_t battleSaveGenusMask;
+/// The genus bits of the squids a fort keeps when its template is read in fort mode
+/// (island, edgefarm, dais, residence); the fort editor keeps every squid.
+inline constexpr uint32_t FORT_KEEP_GENUS_MASK = 0x40480002;
 extern uint32_t fortKeepGenusMask;
 inline constexpr uint32_t ownerSavedGenusMask = 0x5d77cf00;
 inline constexpr uint32_t ownerlessGenusMask = 0x10002000;
@@ -122,9 +125,11 @@ Template& myTemplate();
 void closeAllTemplates();
 void saveMyTemplate();
 void saveMyTemplateIfOpen();
-/// The values the fort editor sets when it is entered (the genus mask of the squids a
-/// fort keeps, among them).
+/// The fort editor's own values, set when it is entered: a fort read there keeps every
+/// squid (the genus mask with all bits) and has every piece type in its deck (fullDeck).
+/// The game reset clears fullDeck and puts the mask back (resetFortEditorValues).
 void enterFortEditorValues();
+void resetFortEditorValues();
 void dropTypeConversion();
 
 /// One squid record into a chunk cell whose first tile is (cellX, cellY); 1 when written.

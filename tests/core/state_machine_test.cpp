@@ -21,6 +21,7 @@
 #include "world/spot.h"
 #include "world/squidTable.h"
 #include "net/packetCatalogue.h"
+#include "pieces/deck.h"
 #include "world/DamageableMoney.h"
 #include "world/MainSquid.h"
 #include "world/RiftType.h"
@@ -127,6 +128,31 @@ TEST_F(StateTest, FortEntryCreatesTheFortOnceAndLoadsItAfterwards)
     EXPECT_EQ(curState.state, S_FORT_META_INIT);
     ASSERT_NE(topDialog(), nullptr) << "no battle result: the network settings";
     EXPECT_EQ(topDialog()->gumpType, GUMP_TYPE_NET_SETTINGS);
+    shutdownGumps();
+}
+
+TEST_F(StateTest, TheFortEditorKeepsEverySquidAndEveryPieceTypeUntilTheReset)
+{
+    // Entered as the editor: a fort read there keeps all it holds, and every type is
+    // in the deck without a workshop.
+    nextState.state = S_FORT_INIT;
+    runFrames();
+    ASSERT_TRUE(inEditMode);
+    EXPECT_EQ(fortKeepGenusMask, 0xFFFFFFFFu);
+    EXPECT_EQ(fullDeck, 1);
+
+    resetGame(false);
+    EXPECT_EQ(fullDeck, 0);
+    EXPECT_EQ(fortKeepGenusMask, FORT_KEEP_GENUS_MASK) << "the next fort keeps only its own squids";
+
+    // A player's fort (not the editor) sets neither.
+    myTemplate().close();
+    nextState.state = S_FORT_META_INIT;
+    initGumps();
+    runFrames();
+    EXPECT_FALSE(inEditMode);
+    EXPECT_EQ(fullDeck, 0);
+    EXPECT_EQ(fortKeepGenusMask, FORT_KEEP_GENUS_MASK);
     shutdownGumps();
 }
 
