@@ -4,7 +4,6 @@
 #include "core/crashState.h"
 #include "core/format.h"
 #include "core/options.h"
-#include "core/path.h"
 #include "core/BaseFile.h"
 #include "core/battleLogin.h"
 #include "core/fortBoard.h"
@@ -73,10 +72,10 @@ int showBattleOutcome(int state, int& result)
     {
         deleteStateFile();
         requestMusic("fanfare.mus");
+        // The picture is looked for where the backdrop will look for it.
         const RiftType* type = getType(keptTechnology);
-        char picture[80];
-        xlatSnprintf(picture, sizeof picture, "%s.gif", type ? type->name.c_str() : "");
-        if (type && canOpenForRead(buildPath(FS_DIR, "pictures", FS_NAME, picture, 0)))
+        const char* picture = type ? getConfigString("BackgroundGifSpec", type->name.c_str()) : "";
+        if (type && *picture && findFileLocation(picture) != 0)
             setBackdrop(type->name.c_str());
         else
             keptTechnology = 0;

@@ -8,6 +8,7 @@
 ///   battle_peer image DIR PORT SUBID CS FILE  writes the stripped image of a new fort
 ///   battle_peer battler DIR PORT SUBID CS SEED  a client whose fort is its player's
 ///                      in the headless battle of SEED (tools/battle)
+///   battle_peer battlehost DIR PORT PLAYERS CS SEED  a host whose own fort is made so
 ///   battle_peer lobby DIR PORT SUBID CS BPORT [KEY=VALUE...]  searches the LAN for a
 ///                      root server (broadcasts on BPORT of the loopback), with settings
 ///
@@ -25,7 +26,7 @@
 /// once since the last asking), "MONEY amount", "READY". The laying commands are those of
 /// battle_peer_lay.cpp, the geyser and placement commands those of battle_peer_geysers.cpp, the gun
 /// commands those of battle_peer_guns.cpp, the computer-player commands those of battle_peer_ai.cpp,
-/// the temple commands those of battle_peer_temple.cpp.
+/// the temple commands those of battle_peer_temple.cpp, the battle's end those of battle_peer_end.cpp.
 /// Each frame runs the computer players of this process before the processes, as the game does.
 #include "battle_peer.h"
 
@@ -396,7 +397,7 @@ bool command(const std::string& line)
         battlepeer::gunCommand(line) || battlepeer::bombCommand(line) || battlepeer::flyerCommand(line) ||
         battlepeer::aiCommand(line))
         return true;
-    if (battlepeer::workshopCommand(line) || battlepeer::templeCommand(line))
+    if (battlepeer::workshopCommand(line) || battlepeer::templeCommand(line) || battlepeer::endCommand(line))
         return true;
     if (walkpeer::command(line, server, sayLine))
         return true;
@@ -478,7 +479,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: battle_peer host|client DIR PORT PLAYERS|SUBID CS\n");
         return 2;
     }
-    const bool isHost = std::strcmp(argv[1], "host") == 0;
+    // A battle host is a host whose forts are made as the headless battle makes them.
+    const bool battleHost = std::strcmp(argv[1], "battlehost") == 0;
+    const bool isHost = battleHost || std::strcmp(argv[1], "host") == 0;
     const char* dir = argv[2];
     const int port = std::atoi(argv[3]);
     const int fourth = std::atoi(argv[4]);
@@ -518,7 +521,7 @@ int main(int argc, char** argv)
     }
 
     inBattleMode = 0;
-    if (std::strcmp(argv[1], "battler") == 0)
+    if (battleHost || std::strcmp(argv[1], "battler") == 0)
     {
         // The fort this player has in the headless battle of that seed, made as a new
         // player's fort is made, descended with its home territory.
@@ -564,6 +567,7 @@ int main(int argc, char** argv)
         runComputerPlayers();
         runProcesses();
         battlepeer::templeFrame();
+        battlepeer::endFrame();
         walkpeer::trackFrame(sayLine);
         notePeaks();
         flushTransceivers();

@@ -30,4 +30,9 @@ bool templeCommand(const std::string& line);
 /// Once a frame: the ritual's stand-in for walks the board could not make.
 void templeFrame();
 
+/// The commands of a battle's end; answers whether the line was one.
+bool endCommand(const std::string& line);
+/// Once a frame, once asked for: the battle-end check and the posted commands.
+void endFrame();
+
 } // namespace battlepeer

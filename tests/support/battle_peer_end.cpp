@@ -1,0 +1,138 @@
+/// @file The battle peer's commands for a battle's end: the end check and the posted
+/// commands run as the game's main loop runs them, a priest taken to a dais, a draw
+/// offered and the battle left as the menus do it, and what the peer shows afterwards.
+///
+///   ends                from now on each frame runs the battle-end check and then the
+///                       commands the game posted (LeaveBattle among them), as the main
+///                       loop does; "OUTCOME n" whenever the battle's result becomes n
+///   capture DAIS VICTIM (game server) the victim's priest leaves the board and lies
+///                       on the dais, as a carrier's delivery leaves it: "CAPTURED dais"
+///   dismiss             every open dialog closes, as its button closes it (the end
+///                       check waits while one is open): "DISMISSED n"
+///   draw                the menu's DeclareDraw
+///   leave P             the command LeaveBattle with P (1 the menu's, 3 the login
+///                       wait's Abort)
+///   mode                "MODE fort|battle|other state NAME backdrop NAME tell NAME
+///                       priests S1..S8 territories N away A" (S the priest state: 0
+///                       free, 1 captured, 2 dead; N and A the territories in use and
+///                       away in a battle, read from the current fort's file)
+#include "battle_peer.h"
+
+#include "core/InputEvent.h"
+#include "core/UserInputHandler.h"
+#include "core/commands.h"
+#include "core/state.h"
+#include "pieces/battleEnd.h"
+#include "pieces/dais.h"
+#include "ui/Gump.h"
+#include "ui/fortSpec.h"
+#include "ui/ui.h"
+#include "units/priest.h"
+#include "world/RiftTypeNumbers.h"
+#include "world/forms.h"
+#include "world/squidTable.h"
+#include "world/template.h"
+
+#include <sstream>
+#include <string>
+
+namespace battlepeer
+{
+namespace
+{
+
+bool endsRun = false;
+int reportedResult = 0;
+
+void capture(int daisSid, int victim)
+{
+    Dais* dais = getDais(daisSid);
+    if (!dais || victim < 1 || victim > 8)
+    {
+        say("CAPTURED 0");
+        return;
+    }
+    while (const int priest = findPriest(victim))
+        getSquid(priest)->destroySquid(0);
+    dais->addContainedType(priestType, victim, CFF_WHOLE, 0, 0);
+    updatePriestState(victim);
+    say("CAPTURED %d", daisSid);
+}
+
+void mode()
+{
+    std::string priests;
+    for (int id = 1; id <= 8; ++id)
+        priests += " " + std::to_string(getPriestState(id));
+    int used = 0, away = 0;
+    Template fort;
+    if (fort.open(curFortSpecName()))
+    {
+        Terr list[NUM_TERRITORIES];
+        fort.readTerrList(list);
+        fort.close();
+        for (const Terr& t : list)
+        {
+            used += t.isInUse();
+            away += t.isInUse() && t.isAway();
+        }
+    }
+    say("MODE %s state %s backdrop %s tell %s priests%s territories %d away %d",
+        inFortMode     ? "fort"
+        : inBattleMode ? "battle"
+                       : "other",
+        stateName(curState.state), backdropName[0] ? backdropName : "-", lastTellName()[0] ? lastTellName() : "-",
+        priests.c_str(), used, away);
+}
+
+} // namespace
+
+bool endCommand(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string word;
+    int a = 0, b = 0;
+    in >> word >> a >> b;
+    if (word == "ends")
+        endsRun = true;
+    else if (word == "capture" && server)
+        capture(a, b);
+    else if (word == "dismiss")
+    {
+        int n = 0;
+        for (Gump* g = topDialog(); g && n < 100; g = topDialog(), ++n)
+        {
+            g->kill();
+            flushGumpKillList();
+        }
+        say("DISMISSED %d", n);
+    }
+    else if (word == "draw")
+        postCommand(cmdDeclareDraw, 0, 0);
+    else if (word == "leave")
+        postCommand(cmdLeaveBattle, a, a);
+    else if (word == "mode")
+        mode();
+    else
+        return false;
+    return true;
+}
+
+void endFrame()
+{
+    if (!endsRun)
+        return;
+    checkBattleEnd();
+    for (InputEvent e = getNextEvent(false); e.code != 0; e = getNextEvent(false))
+        if (e.code > 0 && (e.code & COMMAND_BIT))
+            handleCommandEvent(e);
+    // The fort entry of the next frame takes the result and clears it.
+    if (battleResult != reportedResult)
+    {
+        reportedResult = battleResult;
+        if (battleResult != 0)
+            say("OUTCOME %d", battleResult);
+    }
+}
+
+} // namespace battlepeer
