@@ -77,6 +77,7 @@ protected:
         ASSERT_TRUE(menuMissionRegistered);
         writeMission("Probe", "missionType = \"MenuProbe\"\ntitle = \"Проба\"\n");
         helpWord = "Помощь";
+        initPlayers(); // no player takes part, so no priest lives
         inFortMode = inBattleMode = inMetamapMode = inEditMode = inSingle = 0;
         denyAscend = 0;
         userCheat = cheatOption = 0;
@@ -87,6 +88,7 @@ protected:
             m->kill();
         killGumpAndClearHandle(mainMenuHandle);
         flushGumpKillList();
+        initPlayers();
         inFortMode = inBattleMode = inMetamapMode = inEditMode = inSingle = 0;
         denyAscend = 0;
         userCheat = cheatOption = 0;
