@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "core/trace.h"
 #include "net/Player.h"
+#include "units/nugget.h"
 #include "units/technology.h"
 #include "world/ChunkMap.h"
 #include "world/MainSquid.h"
@@ -302,7 +303,37 @@ void ensureResidence(int playerId)
                   false);
 }
 
-void addRandomGuns(int) {} // STAND-IN
+namespace
+{
+
+/// The guns the debug command lays for each player: every weather, both groups and the
+/// three levels (the wind and sun archers of level 1, the rain cannon and thunder archer
+/// of level 2, the thunder cannon of level 3).
+constexpr int RANDOM_GUN_TYPES[] = {windArcherType, sunArcherType, rainCannonType, thunderArcherType,
+                                    thunderCannonType};
+/// Every player's guns come from a generator with this seed.
+constexpr int RANDOM_GUN_SEED = 1;
+/// Placements of one gun before it is left out.
+constexpr int RANDOM_GUN_ROUNDS = 10;
+
+} // namespace
+
+void addRandomGuns(int playerId)
+{
+    const BoardRect area = getGeyserArea();
+    // No central island, no area (the marker rectangle): nothing to place into.
+    if (!(area.x0 >= 0.0f && area.y0 >= 0.0f && area.x0 < area.x1 && area.y0 < area.y1))
+        return;
+    RandomGenerator generator(RANDOM_GUN_SEED);
+    const int saved = addRandomOwner;
+    addRandomOwner = playerId;
+    for (int typeNum : RANDOM_GUN_TYPES)
+        for (int round = 0; round < RANDOM_GUN_ROUNDS; ++round)
+            if (AddRandom(generator, area.x0, area.y0, area.x1, area.y1, 0, 1, typeNum, true) != 0)
+                break;
+    addRandomOwner = saved;
+}
+
 void cheatGetCoolFort()
 {
     giveCoolFortTechnologies();

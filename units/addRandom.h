@@ -40,8 +40,8 @@ void addBuriedItems(int x0, int y0, int x1, int y1, int count);
 int addRandomNearMe(int typeNum, int count);
 /// Gives a player a residence when he has none.
 void ensureResidence(int playerId);
-/// Five pieces of each of the fixed types at random in the player's geyser area, with
-/// a generator seeded 1.
+/// One gun of each of five fixed types at random on the islands of the geyser area,
+/// owned by the player, from a generator seeded 1 (the same guns in every run).
 void addRandomGuns(int playerId);
 /// The command CheatGetCoolFort.
 void cheatGetCoolFort();

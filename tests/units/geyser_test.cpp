@@ -1,10 +1,15 @@
 /// @file Geysers, nuggets and buried items on a board of test types: the spot test of a
 /// geyser's 3 x 3 tiles, placement with its budget and markers, a mining by packet,
 /// the buried bombs drawn by class weight, the drop schedule and the nugget's pulse on
-/// the game clock, and the placement loop's refusals.
+/// the game clock, the placement loop's refusals, and the debug command's guns laid at
+/// random in the geyser area.
 #include "world/island_fixture.h"
 
+#include "core/InputEvent.h"
 #include "core/Kernel.h"
+#include "core/UserInputHandler.h"
+#include "core/commands.h"
+#include "core/mxassert.h"
 #include "core/clock.h"
 #include "core/ConfigInterface.h"
 #include "core/config.h"
@@ -20,8 +25,11 @@
 #include "world/islandList.h"
 #include "world/spot.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -527,6 +535,76 @@ TEST_F(GeyserTest, ThePlacementLoopRefusesNoTypeAndTriesItsThousandPoints)
         randomPointIn(count, 100, 100, 140, 140);
     EXPECT_EQ(sky.seed, count.seed) << "a thousand points drawn";
     EXPECT_EQ(liveOfType(buriedType), 0);
+}
+
+TEST_F(GeyserTest, TheDebugGunsStandInTheGeyserAreaForEverySubscribedPlayerAlikeInEveryRun)
+{
+    // Island 0 on chunk cells 4..5 (the geyser area is tiles 48..112), its ground on
+    // tiles 60..83.
+    ASSERT_EQ(islandList.addIsland(1, 0), 0);
+    for (int cx = 4; cx <= 5; ++cx)
+        for (int cy = 4; cy <= 5; ++cy)
+            theChunkMap.getCell(cx, cy).islandId = 0;
+    layRows(60, 60, std::vector<std::string>(24, std::string(24, 'A')));
+    const std::set<int> gunTypes = {windArcherType, sunArcherType, rainCannonType, thunderArcherType, thunderCannonType};
+    for (int t : gunTypes)
+    {
+        defineType(t, gEMPLACEMENT, TYPE_FLAG_HAS_HIT_POINTS | TYPE_FLAG_MAY_DROP_ON_ISLE, 2, 2);
+        // Some guns' canons name their frame by letter, variation 0.
+        giveLetterFrames(t);
+        for (FrameKey& k : getType(t)->frameKeys)
+            k.k[2] = 0;
+        getType(t)->defaultFrame = 0;
+        getType(t)->maxHitPoints = 40;
+    }
+    // Players 1 and 3 have a subscriber; player 2 has none.
+    for (int id : {1, 3})
+        getPlayer(id)->subId = 1000 + id;
+    inBattleMode = 1;
+
+    using Gun = std::tuple<int, int, float, float>; // owner, type, x, y
+    auto createRandomGuns = [&] {
+        forEachSquidEntry([&](int, Squid& q) {
+            if (!q.isFree() && !q.isDead() && gunTypes.count(q.getType()))
+                q.destroySquid(0);
+        });
+        Spot::clear();
+        spots(60, 60, 83, 83, 2);
+        handleCommandEvent(InputEvent{static_cast<int32_t>(cmdCreateRandomGuns), 0, 0});
+        std::vector<Gun> guns;
+        forEachSquidEntry([&](int, Squid& q) {
+            const MainSquid* m = q.isFree() || q.isDead() ? nullptr : q.asMainSquid();
+            if (m && gunTypes.count(m->getType()))
+                guns.emplace_back(m->getOwner(), m->getType(), m->getPos().x, m->getPos().y);
+        });
+        std::sort(guns.begin(), guns.end());
+        return guns;
+    };
+
+    const std::vector<Gun> first = createRandomGuns();
+    ASSERT_EQ(first.size(), 10u) << "five for each of the two subscribed players";
+    for (int id : {1, 3})
+    {
+        std::set<int> types;
+        for (const auto& [owner, type, x, y] : first)
+            if (owner == id)
+            {
+                types.insert(type);
+                EXPECT_TRUE(x >= 48 && x <= 112 && y >= 48 && y <= 112) << "in the geyser area";
+            }
+        EXPECT_EQ(types, gunTypes) << "one of each type for player " << id;
+    }
+    EXPECT_EQ(createRandomGuns(), first) << "the same guns in the same places again";
+
+    // Not in a battle: the invariant fails and nothing is laid.
+    inBattleMode = 0;
+    const int before = reports();
+    EXPECT_TRUE(createRandomGuns().empty());
+    EXPECT_EQ(reports(), before + 1);
+    for (int id : {1, 3})
+        *getPlayer(id) = Player{};
+    for (int t : gunTypes)
+        defineType(t, 0, 0, 1, 1);
 }
 
 } // namespace
