@@ -8,7 +8,8 @@
 ///   battle_peer image DIR PORT SUBID CS FILE  writes the stripped image of a new fort
 ///   battle_peer battler DIR PORT SUBID CS SEED  a client whose fort is its player's
 ///                      in the headless battle of SEED (tools/battle)
-///   battle_peer battlehost DIR PORT PLAYERS CS SEED  a host whose own fort is made so
+///   battle_peer battlehost DIR PORT PLAYERS CS SEED  a host whose forts are made so,
+///                      its own and those of the players that may log in over its loopback
 ///   battle_peer lobby DIR PORT SUBID CS BPORT [KEY=VALUE...]  searches the LAN for a
 ///                      root server (broadcasts on BPORT of the loopback), with settings
 ///
@@ -525,7 +526,13 @@ int main(int argc, char** argv)
     {
         // The fort this player has in the headless battle of that seed, made as a new
         // player's fort is made, descended with its home territory.
-        battle::makeFort(subId, battle::fortSeed(argc > 6 ? std::atoi(argv[6]) : 1, subId - battle::subscriberOf(0)));
+        const int seed = argc > 6 ? std::atoi(argv[6]) : 1;
+        // A battle host also keeps the other players' forts, for players that log in
+        // over its own loopback.
+        for (int id = battleHost ? fourth : 0; id >= 2; --id)
+            battle::makeFort(battle::subscriberOf(id), battle::fortSeed(seed, id));
+        battle::makeFort(subId, battle::fortSeed(seed, subId - battle::subscriberOf(0)));
+        setCurFort(name);
         setMyPlayerId(1, 1);
     }
     if (isHost)

@@ -12,6 +12,12 @@
 ///   draw                the menu's DeclareDraw
 ///   leave P             the command LeaveBattle with P (1 the menu's, 3 the login
 ///                       wait's Abort)
+///   loopback FIRST LAST (game server) players FIRST..LAST log in over this peer's own
+///                       loopback, as the headless battle's computer players do, and
+///                       leave as their clients would: "LOOPGONE id" when one has left
+///   loopdraw ID         the loopback player ID offers a draw, as its menu would
+///   loop107 ID SID TYPE the loopback player ID orders the reward TYPE of dais SID
+///   loopleave ID        the loopback player ID leaves the battle
 ///   mode                "MODE fort|battle|other state NAME backdrop NAME tell NAME
 ///                       priests S1..S8 territories N away A" (S the priest state: 0
 ///                       free, 1 captured, 2 dead; N and A the territories in use and
@@ -21,7 +27,10 @@
 #include "core/InputEvent.h"
 #include "core/UserInputHandler.h"
 #include "core/commands.h"
+#include "core/options.h"
 #include "core/state.h"
+#include "net/mxtrans.h"
+#include "net/packetCatalogue.h"
 #include "pieces/battleEnd.h"
 #include "pieces/dais.h"
 #include "ui/Gump.h"
@@ -31,7 +40,11 @@
 #include "world/RiftTypeNumbers.h"
 #include "world/forms.h"
 #include "world/squidTable.h"
+#include "world/RiftType.h"
 #include "world/template.h"
+#include "tools/battle/battleRun.h"
+
+#include <memory>
 
 #include <sstream>
 #include <string>
@@ -43,6 +56,46 @@ namespace
 
 bool endsRun = false;
 int reportedResult = 0;
+std::unique_ptr<battle::LoopbackPlayers> loopback;
+int loopFirst = 0, loopLast = -1;
+bool loopGoneSaid[9] = {};
+
+void loopbackCommand(const std::string& word, int id, std::istringstream& in)
+{
+    if (word == "loopback" && server && !loopback)
+    {
+        int last = 0;
+        in >> last;
+        loopFirst = id;
+        loopLast = last;
+        loopback = std::make_unique<battle::LoopbackPlayers>();
+        loopback->logIn(id, last, gameServerPort);
+        return;
+    }
+    if (!loopback)
+        return;
+    if (word == "loopleave")
+        loopback->leave(id);
+    else if (word == "loopdraw")
+    {
+        uint8_t buffer[MxDrawOffer::FIXED_SIZE];
+        MxDrawOffer d(buffer, sizeof buffer);
+        d.playerId(id);
+        d.offer(1);
+        loopback->send(id, buffer, sizeof buffer);
+    }
+    else if (word == "loop107")
+    {
+        int sid = 0;
+        std::string type;
+        in >> sid >> type;
+        uint8_t buffer[MxPacket107::FIXED_SIZE];
+        MxPacket107 p(buffer, sizeof buffer);
+        p.daisSid(static_cast<uint16_t>(sid));
+        p.rewardType(findTypeNum(type.c_str()));
+        loopback->send(id, buffer, sizeof buffer);
+    }
+}
 
 void capture(int daisSid, int victim)
 {
@@ -92,10 +145,12 @@ bool endCommand(const std::string& line)
     std::istringstream in(line);
     std::string word;
     int a = 0, b = 0;
-    in >> word >> a >> b;
-    if (word == "ends")
+    in >> word >> a;
+    if (word.rfind("loop", 0) == 0)
+        loopbackCommand(word, a, in);
+    else if (word == "ends")
         endsRun = true;
-    else if (word == "capture" && server)
+    else if (word == "capture" && server && (in >> b))
         capture(a, b);
     else if (word == "dismiss")
     {
@@ -120,6 +175,16 @@ bool endCommand(const std::string& line)
 
 void endFrame()
 {
+    if (loopback)
+    {
+        loopback->frame();
+        for (int id = loopFirst; id <= loopLast && id <= 8; ++id)
+            if (!loopGoneSaid[id] && loopback->gone(id))
+            {
+                loopGoneSaid[id] = true;
+                say("LOOPGONE %d", id);
+            }
+    }
     if (!endsRun)
         return;
     checkBattleEnd();

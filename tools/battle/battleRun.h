@@ -68,7 +68,8 @@ constexpr int subscriberOf(int playerId)
 /// The players that log in over the in-process loopback for the computer players the
 /// game server runs: each sends its login with its fort once the server listens, then
 /// reads and drops whatever the server sends, and leaves the battle as a client would
-/// once its own priest is dead or the battle is decided.
+/// once its own priest is dead, the battle is decided or every living player offered a
+/// draw.
 class LoopbackPlayers
 {
 public:
@@ -83,6 +84,12 @@ public:
     void frame();
     /// Whether every player has left.
     bool allGone() const;
+    /// Whether player id logged in here and has left.
+    bool gone(int id) const;
+    /// Player id sends the packet to the game server, as its client would.
+    void send(int id, const uint8_t* packet, int length);
+    /// Player id leaves the battle now, as its client's menu leaves it.
+    void leave(int id);
 
 private:
     struct Link;

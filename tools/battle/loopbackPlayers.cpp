@@ -7,6 +7,7 @@
 #include "net/SocketAddress.h"
 #include "net/packetCatalogue.h"
 #include "net/socket.h"
+#include "core/battleLogin.h"
 #include "pieces/battleEnd.h"
 
 #include <cstdio>
@@ -97,7 +98,9 @@ void LoopbackPlayers::logIn(int first, int last, int port, int skip)
 
 void LoopbackPlayers::frame()
 {
-    const bool decided = isBattleDecided();
+    // A client's own end check: a decided battle, or one whose living players all
+    // offered a draw (the game server's test without waiting for its clients).
+    const bool decided = isBattleDecided() || allAgreeToDraw(0);
     for (Link* link : links_)
     {
         if (link->gone)
@@ -116,13 +119,39 @@ void LoopbackPlayers::frame()
             link->received.insert(link->received.end(), chunk, chunk + n);
             link->readPackets();
         }
-        // A client leaves a decided battle by its own check; the game server leaves last.
-        if (n < 0 || decided)
+        // A client leaves a decided battle by its own check, which runs only in a battle
+        // that has begun; the game server leaves last.
+        if (n < 0 || (decided && link->ready && !isLoginWaitRunning()))
         {
             link->socket.close();
             link->gone = true;
         }
     }
+}
+
+bool LoopbackPlayers::gone(int id) const
+{
+    for (const Link* link : links_)
+        if (link->playerId == id)
+            return link->gone;
+    return false;
+}
+
+void LoopbackPlayers::send(int id, const uint8_t* packet, int length)
+{
+    for (Link* link : links_)
+        if (link->playerId == id && !link->gone)
+            link->unsent.insert(link->unsent.end(), packet, packet + length);
+}
+
+void LoopbackPlayers::leave(int id)
+{
+    for (Link* link : links_)
+        if (link->playerId == id && !link->gone)
+        {
+            link->socket.close();
+            link->gone = true;
+        }
 }
 
 bool LoopbackPlayers::allGone() const
