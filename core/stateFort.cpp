@@ -173,6 +173,9 @@ void enterFortState(int state)
     resetGameOptions();
     redispatchModeChange(1);
 
+    // A mission that waited for the player's fort begins on it in place of the network
+    // settings.
+    bool missionBegins = false;
     if (state == S_FORT_BLANK)
     {
         setPendingFortName("");
@@ -198,7 +201,7 @@ void enterFortState(int state)
     else if (!enterFort())
         return;
     else if (state == S_FORT_META_INIT && !inEditMode)
-        beginMissionAtStart();
+        missionBegins = beginMissionAtStart();
 
     if (inEditMode)
     {
@@ -226,6 +229,6 @@ void enterFortState(int state)
             showTell(tell);
         }
     }
-    else if (!getConfigInt("openFortWithoutTell"))
+    else if (!getConfigInt("openFortWithoutTell") && !missionBegins)
         openNetworkSettingsDialog();
 }

@@ -190,7 +190,12 @@ void makeNewFortCurrent()
 
 bool isNewFort()
 {
-    return strEqualNoCase(curFortName(), newFortName());
+    return isNewFortName(curFortName());
+}
+
+bool isNewFortName(const char* name)
+{
+    return name && strEqualNoCase(name, newFortName());
 }
 
 const char* fortSpecName(const char* name)

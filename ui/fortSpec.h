@@ -32,9 +32,11 @@ bool setCurFort(const char* name);
 bool setPendingFortName(const char* name);
 /// The pending fort name ("" when none).
 const char* pendingFortName();
-/// Makes the configured "newFort" current; isNewFort: whether the current fort is it.
+/// Makes the configured "newFort" current; isNewFort: whether the current fort is it;
+/// isNewFortName: whether a name names it (case aside).
 void makeNewFortCurrent();
 bool isNewFort();
+bool isNewFortName(const char* name);
 
 /// The file name of a fort by "fortSpec" (reported and "" for an empty name).
 const char* fortSpecName(const char* name);

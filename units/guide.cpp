@@ -11,6 +11,7 @@
 #include "core/strutil.h"
 #include "core/trace.h"
 #include "ui/Gump.h"
+#include "ui/fortSpec.h"
 #include "ui/ui.h"
 #include "units/mission.h"
 
@@ -28,6 +29,8 @@ struct GuideState
 };
 
 GuideState guide;
+/// The spec of a mission that waits for the player's fort to be made; "" none.
+std::string missionAfterFort;
 
 void copyName(const char* text)
 {
@@ -69,6 +72,7 @@ void Guide::deleteMission()
 
 void Guide::stopMission()
 {
+    missionAfterFort.clear();
     if (guide.mission)
         deleteMission();
 }
@@ -222,15 +226,31 @@ int Guide::handleCommand(const InputEvent& event)
 
 void initGuide() {}
 
-void beginMissionAtStart()
+bool beginMissionAtStart()
 {
+    if (!missionAfterFort.empty())
+    {
+        postCommandText(cmdMissionBegin, 0, missionAfterFort.c_str());
+        missionAfterFort.clear();
+        return true;
+    }
     static bool begun = false;
     if (begun)
-        return;
+        return false;
     begun = true;
     const std::string spec = getConfigString("missionAtStart");
-    if (!spec.empty())
-        postCommandText(cmdMissionBegin, 0, spec.c_str());
+    if (spec.empty())
+        return false;
+    postCommandText(cmdMissionBegin, 0, spec.c_str());
+    return true;
+}
+
+void beginMissionAfterFort(const char* spec, const char* fort)
+{
+    if (!setPendingFortName(fort))
+        return;
+    missionAfterFort = spec ? spec : "";
+    gotoFortMeta();
 }
 
 void updateGuide()

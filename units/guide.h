@@ -47,9 +47,15 @@ public:
 
 /// The start-up hook of the guide (does nothing).
 void initGuide();
-/// The first time the player's fort is open: begins the mission that the setting
-/// "missionAtStart" names (empty: none), as the start menu's mission list would.
-void beginMissionAtStart();
+/// Each time the player's fort has been entered: begins the mission that waited for the
+/// fort to be made (beginMissionAfterFort), else, the first time, the mission that the
+/// setting "missionAtStart" names (empty: none), as the start menu's mission list would.
+/// True when it began one.
+bool beginMissionAtStart();
+/// A mission played on the player's own fort, chosen before that fort exists: the fort
+/// is entered (which makes it as for a new player) and the mission of that spec begins
+/// once it is open. Leaving to the start screen forgets it.
+void beginMissionAfterFort(const char* spec, const char* fort);
 /// Once per main-loop pass: Guide::update.
 void updateGuide();
 /// Whether the guide's mission runs as a demo.

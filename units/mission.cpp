@@ -325,10 +325,23 @@ Mission* launchMission(const char* call)
     store->get("mission.missionType", typeName);
 
     std::unique_ptr<Mission> mission;
+    bool waits = false;
     if (!isValidFortName(fort))
         trace(19, "The mission %s names the fort \"%s\", which is no fort name.\n", missionName.text, fort);
     else if (findFileLocation(fortSpecName(fort)) == FL_NOT_FOUND)
-        trace(29, "The fort %s of the mission %s is not there.\n", fort, missionName.text);
+    {
+        // Played on the player's own fort before its first visit (from the start screen,
+        // where no fort is open): the fort is made first, as a new player's is, and the
+        // mission begins on it.
+        waits = isNewFortName(fort) && inFortMode && !inBattleMode && !curFortName()[0];
+        if (waits)
+        {
+            trace(29, "The mission %s waits until the player's fort %s is made.\n", missionName.text, fort);
+            beginMissionAfterFort(call, fort);
+        }
+        else
+            trace(29, "The fort %s of the mission %s is not there.\n", fort, missionName.text);
+    }
     else if (MissionFactory factory = findMissionType(typeName))
         mission.reset(factory());
     else
@@ -337,7 +350,8 @@ Mission* launchMission(const char* call)
     if (!mission)
     {
         store.reset();
-        showMissingTell(missionName);
+        if (!waits)
+            showMissingTell(missionName);
         return nullptr;
     }
     xlatSnprintf(mission->name, sizeof mission->name, "%s", missionName.text);

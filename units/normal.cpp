@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/mxassert.h"
+#include "core/state.h"
 #include "core/trace.h"
 #include "net/chat.h"
 #include "pieces/deck.h"
@@ -17,6 +18,7 @@
 #include "world/RiftType.h"
 #include "world/typeCounts.h"
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -147,6 +149,22 @@ void NormalMission::stage0()
     showTell("Objective");
     if (stage == 0)
         flags |= ADVANCE;
+}
+
+void NormalMission::stage1()
+{
+    // Outside a battle the mission would judge a fort that earns nothing: entering the
+    // fort with a mission running starts the mission's local battle on it.
+    if (inFortMode && !inBattleMode)
+    {
+        const std::string fort = get("loadFort", name);
+        if (std::strcmp(curFortName(), fort.c_str()) != 0)
+            setCurFort(fort.c_str());
+        setPendingFortName(fort.c_str());
+        trace(29, "The mission %s starts its battle on the fort %s.\n", name, fort);
+        gotoFortMeta();
+    }
+    flags |= ADVANCE;
 }
 
 void NormalMission::stage2()

@@ -47,6 +47,9 @@ public:
 
     /// The tell "Objective" (also on a review, which does not advance).
     void stage0() override;
+    /// Begun on the fort screen or the start screen: enters the mission's fort, which
+    /// starts the mission's battle on it. Advances.
+    void stage1() override;
     /// The fort "saveFort", then the commands "Run0", "Run1", ... posted in order.
     void stage2() override;
     /// The rules and the criteria; advances at once.
