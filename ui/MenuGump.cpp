@@ -2,6 +2,7 @@
 #include "ui/MenuGump.h"
 
 #include "core/mxassert.h"
+#include "core/trace.h"
 #include "display/Screen.h"
 #include "display/fonts.h"
 #include "display/palette.h"
@@ -128,17 +129,15 @@ void MenuGump::addItem(const char* label, int itemFlags, int command, int value,
     {
         if (!MX_ASSERT_TEXT(label != nullptr, "s != NULL"))
             label = "";
+        // The plain label is kept for a styled item too: the trace of the layout names it.
+        std::strncpy(item.label, label, MENU_LABEL_SIZE);
+        item.label[MENU_LABEL_SIZE] = '\0';
         if (itemFlags & MF_STYLED)
         {
             TextContext c = textContext;
             c.font = 0;
             const std::string text = (itemFlags & MF_DISABLED) ? std::string("~*~x") + label : std::string(label);
             parseLabelEscapes(item.styled, text.c_str(), c);
-        }
-        else
-        {
-            std::strncpy(item.label, label, MENU_LABEL_SIZE);
-            item.label[MENU_LABEL_SIZE] = '\0';
         }
     }
     ++numItems;
@@ -271,6 +270,24 @@ void MenuGump::place(float px, float py, Gump* newParent, int placeFlags)
     }
     // Clamped here already: the base must not push a menu with a title above it back.
     TextureGump::place(px, py, newParent, placeFlags | PLACE_NO_CLAMP);
+    if (flags & GF_SHOWN)
+        traceItems();
+}
+
+void MenuGump::traceItems()
+{
+    int sx = 0, sy = 0;
+    screenPos(sx, sy);
+    for (int i = 0; i < numItems; ++i)
+    {
+        const MenuItem& item = items[i];
+        if (item.flags & MF_SEPARATOR)
+            continue;
+        const bool v = vertical();
+        const int ix = v ? 0 : int(float(i) * pitch), iy = v ? int(itemY[i]) : 0;
+        const int w = v ? int(totalWidth) : int(pitch), h = v ? int(itemHeights[i]) : int(totalHeight);
+        trace(31, "Menu item \"%s\" at %d, %d, %d x %d\n", item.label, sx + ix, sy + iy, w, h);
+    }
 }
 
 void MenuGump::placeAtSid(int sid, float px, float py, Gump* newParent, int placeFlags)

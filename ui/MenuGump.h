@@ -109,6 +109,9 @@ public:
     /// The item under a screen point (-1 none): outside the window, the menu or over
     /// an open child menu there is none.
     int itemAt(const InputEvent& event, int px, int py);
+    /// Traces (level 31) each item's screen rectangle, for the tests that drive the
+    /// window: "Menu item "<label>" at x, y, w x h".
+    void traceItems();
 
     bool growing = false;
     float marginLeft = 0, marginRight = 0, marginTop = 1, marginBottom = 1;

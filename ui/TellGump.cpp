@@ -6,6 +6,7 @@
 #include "core/InputEvent.h"
 #include "core/clock.h"
 #include "core/commands.h"
+#include "core/trace.h"
 #include "core/xlat.h"
 #include "display/Renderer.h"
 #include "display/Screen.h"
@@ -161,6 +162,8 @@ void TellGump::placeMenus(float boxWidth, float rowY)
 {
     MenuGump* top = menuCount > 0 ? popMenu() : nullptr;
     MenuGump* other = menuCount > 1 ? popMenu() : nullptr;
+    placedMenus[0] = top ? top->uniqueHandle : 0;
+    placedMenus[1] = other ? other->uniqueHandle : 0;
     menuCount = 0;
     if (!top)
         return;
@@ -227,6 +230,18 @@ void TellGump::place(float, float, Gump* newParent, int placeFlags)
     const float y = float(viewRect.top + int((viewH - boxH) / 2));
     depth = zoTELL;
     FramedGump::place(x, y, newParent ? newParent : rootGump, placeFlags);
+    // Where the box's buttons and list entries came to lie, for the tests that drive the
+    // window (the menus were placed before the box moved).
+    for (int i = 0; i < numButtons; ++i)
+    {
+        int bx0 = 0, by0 = 0;
+        buttons[i].gump->screenPos(bx0, by0);
+        trace(31, "Tell button \"%s\" at %d, %d, %d x %d\n", buttons[i].gump->getLabel(), bx0, by0,
+              int(buttons[i].gump->width), int(buttons[i].gump->height));
+    }
+    for (int handle : placedMenus)
+        if (auto* menu = dynamic_cast<MenuGump*>(findGump(handle)))
+            menu->traceItems();
 }
 
 void TellGump::closeWith(const TellAction& action)

@@ -69,6 +69,8 @@ public:
     float requestedWidth = 0, requestedHeight = 0;
     /// Menus the directives pushed and the layout has not placed yet.
     int menuCount = 0;
+    /// The handles of the list menus placed last (0 none), for the trace of the layout.
+    int placedMenus[2] = {};
     /// The area the placed menus take below the text (0 without menus).
     float menuRowWidth = 0, menuRowHeight = 0, menuTopHeight = 0;
     double timeoutAt = 0; ///< clock seconds; 0 none
