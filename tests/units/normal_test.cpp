@@ -274,3 +274,100 @@ TEST_F(NormalTest, TheShippedMissionRunsOnThePlayersFort)
 }
 
 } // namespace
+
+namespace
+{
+
+/// A normal mission begun outside a battle plays its battle on its fort: from the start
+/// screen (no fort current) or the fort screen (its fort current) its first stage enters
+/// that fort, which starts the mission's battle, and the mission waits meanwhile.
+class NormalOnFortTest : public NormalTest
+{
+protected:
+    void SetUp() override
+    {
+        NormalTest::SetUp();
+        theConfiguration.append("newFort = \"Home\"");
+        inFortMode = 1;
+        setMyPlayerId(1, 1);
+        clearInputEvents();
+    }
+    void TearDown() override
+    {
+        inFortMode = 0;
+        nextState = StateRecord{};
+        setCurFort("");
+        setPendingFortName("");
+        clearInputEvents();
+        NormalTest::TearDown();
+    }
+    static const std::string mission;
+};
+
+const std::string NormalOnFortTest::mission = "missionType = \"Normal\"\nloadFort = \"{newFort}\"\n"
+                                              "Objective = \"Цель\"\n";
+
+TEST_F(NormalOnFortTest, ItsFirstStageEntersItsFortAndTheMissionWaitsForTheBattle)
+{
+    for (const char* current : {"", "Home"})
+    {
+        SCOPED_TRACE(std::string("current fort \"") + current + "\"");
+        writeMissionFile("Storm", mission);
+        writeFort("Home");
+        setCurFort(current);
+        Guide::startMission("Storm");
+        updateGuide();
+        closeTells();
+        updateGuide();
+        ASSERT_NE(Guide::mission(), nullptr);
+        EXPECT_EQ(Guide::mission()->stage, 1) << "the mission waits while the fort is entered";
+        updateGuide();
+        EXPECT_EQ(Guide::mission()->stage, 1);
+        EXPECT_EQ(nextState.state, S_FORT_META_INIT);
+        EXPECT_STREQ(curFortName(), "Home");
+        EXPECT_STREQ(pendingFortName(), "Home") << "the same fort: entering it keeps the mission";
+        Guide::stopMission();
+        closeTells();
+        nextState = StateRecord{};
+    }
+    inBattleMode = 1;
+    Guide::startMission("Storm");
+    updateGuide();
+    closeTells();
+    updateGuide();
+    inBattleMode = 0;
+    EXPECT_EQ(nextState.state, S_INVALID) << "in its battle the mission goes on";
+    EXPECT_EQ(Guide::mission()->stage, 4);
+    closeTells();
+}
+
+TEST_F(NormalOnFortTest, OnThePlayersFortBeforeItsFirstVisitTheFortIsMadeFirst)
+{
+    writeMissionFile("Storm", mission);
+    EXPECT_EQ(launchMission("Storm"), nullptr);
+    EXPECT_EQ(shownTell(), "") << "no tell that the mission is missing";
+    EXPECT_EQ(nextState.state, S_FORT_META_INIT);
+    EXPECT_STREQ(pendingFortName(), "Home");
+    // Once the fort has been entered (and so made), the mission begins, once.
+    EXPECT_TRUE(beginMissionAtStart());
+    const InputEvent begin = getNextEvent(false);
+    EXPECT_EQ(begin.code & EVENT_WITHOUT_MODIFIERS, cmdMissionBegin);
+    EXPECT_STREQ(commandText(begin.y), "Storm");
+    EXPECT_FALSE(beginMissionAtStart());
+
+    // Leaving to the start screen first forgets the waiting mission.
+    nextState = StateRecord{};
+    EXPECT_EQ(launchMission("Storm"), nullptr);
+    Guide::stopMission();
+    EXPECT_FALSE(beginMissionAtStart());
+
+    // With another fort open the mission is missing, as any mission without its fort.
+    nextState = StateRecord{};
+    setCurFort("Other");
+    EXPECT_EQ(launchMission("Storm"), nullptr);
+    EXPECT_NE(shownTell().find("Storm"), std::string::npos);
+    EXPECT_EQ(nextState.state, S_INVALID);
+    closeTells();
+}
+
+} // namespace
