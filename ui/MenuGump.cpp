@@ -6,10 +6,12 @@
 #include "display/Screen.h"
 #include "display/fonts.h"
 #include "display/palette.h"
+#include "ui/Markup.h"
 #include "ui/StyleText.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 int MenuGump::liveMenus = 0;
 
@@ -129,15 +131,17 @@ void MenuGump::addItem(const char* label, int itemFlags, int command, int value,
     {
         if (!MX_ASSERT_TEXT(label != nullptr, "s != NULL"))
             label = "";
-        // The plain label is kept for a styled item too: the trace of the layout names it.
-        std::strncpy(item.label, label, MENU_LABEL_SIZE);
-        item.label[MENU_LABEL_SIZE] = '\0';
         if (itemFlags & MF_STYLED)
         {
             TextContext c = textContext;
             c.font = 0;
             const std::string text = (itemFlags & MF_DISABLED) ? std::string("~*~x") + label : std::string(label);
             parseLabelEscapes(item.styled, text.c_str(), c);
+        }
+        else
+        {
+            std::strncpy(item.label, label, MENU_LABEL_SIZE);
+            item.label[MENU_LABEL_SIZE] = '\0';
         }
     }
     ++numItems;
@@ -286,7 +290,11 @@ void MenuGump::traceItems()
         const bool v = vertical();
         const int ix = v ? 0 : int(float(i) * pitch), iy = v ? int(itemY[i]) : 0;
         const int w = v ? int(totalWidth) : int(pitch), h = v ? int(itemHeights[i]) : int(totalHeight);
-        trace(31, "Menu item \"%s\" at %d, %d, %d x %d\n", item.label, sx + ix, sy + iy, w, h);
+        std::string label = item.label;
+        for (const auto& element : item.styled)
+            if (const auto* run = dynamic_cast<const TextRun*>(element.get()))
+                label += run->text;
+        trace(31, "Menu item \"%s\" at %d, %d, %d x %d\n", label, sx + ix, sy + iy, w, h);
     }
 }
 
