@@ -75,7 +75,7 @@ TEST_F(FirstStorm, BeginsOnThePlayersFortWithItsObjectiveAndRules)
 {
     ASSERT_TRUE(begin());
     EXPECT_TRUE(inMission);
-    EXPECT_TRUE(inFortMode) << "played on the player's own fort";
+    EXPECT_TRUE(inBattleMode) << "played in the mission's battle on the player's own fort";
     EXPECT_TRUE(traced("Launching mission \"FirstStorm\""));
     EXPECT_EQ(getMoney(), 3000.0f);
     EXPECT_NE(findPriest(1), 0) << "the fort's priest";
