@@ -181,6 +181,8 @@ void resetBattleValues()
     battleId = 0;
     hackBountyMade = 0;
     archipelagoVariation = 0;
+    // A battle that draws no share (a single-player one) grows its own, not the last one's.
+    archipelagoPercent = 0;
     resetServerBoard();
 }
 
@@ -486,6 +488,10 @@ void handleFortDataPacket(int transceiverId, MuxletStream*, MxPacket* packet)
 void createArchipelago(MxPacket* packet)
 {
     MxCreateArchipelago a(packet);
+    // The game server's land share is kept even without a shared island: an archipelago
+    // then grows around the first home island, and every peer must grow the same one.
+    archipelagoVariation = a.kind();
+    archipelagoPercent = archipelagoVariation;
     if (!battleTerritory.isInUse())
     {
         // No shared island to build: the forts may follow all the same.
@@ -499,8 +505,6 @@ void createArchipelago(MxPacket* packet)
         return;
     tellMessage("Создаю Острова.");
     trace(29, "createArchipelago... ");
-    archipelagoVariation = a.kind();
-    archipelagoPercent = archipelagoVariation;
     Terr centre = battleTerritory;
     centre.chunkCoords = 0;
     IslandBuilder builder;

@@ -39,7 +39,8 @@ int getNoIslandLetterAt(int x, int y);
 void destroyFootprintSquids(int typeNum, float x, float y, int frameOrCanon, int rotation, int owner);
 /// Lets the island tile at (x, y) of the owner fall with its stalactite, banner and markers.
 void dropIsland(float x, float y, int popFlags, int owner);
-/// On a hosting server: draws the archipelago variation sent with the archipelago.
+/// On a hosting server: draws the archipelago's land share (archipelagoPercent), which
+/// travels to the clients with the archipelago, from the program-wide generator.
 void drawArchipelagoVariation();
 /// Packet 53: taken only from the game server's connection, and never on the server.
 void handleDropIslandPacket(int transceiverId, MuxletStream* stream, MxPacket* packet);

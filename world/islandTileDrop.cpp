@@ -5,7 +5,7 @@
 #include "core/mxassert.h"
 #include "core/options.h"
 #include "core/fortBoard.h"
-#include "core/standInCalls.h"
+#include "core/random.h"
 #include "display/effects.h"
 #include "display/sound.h"
 #include "units/carrier.h"
@@ -19,6 +19,7 @@
 #include "world/islandTile.h"
 #include "world/spot.h"
 #include "world/squidTable.h"
+#include "world/terrainBuilder.h"
 
 void writeDropIslandRecord(uint8_t* out, float x, float y, int popFlags, int owner)
 {
@@ -138,4 +139,9 @@ void killAllIslands()
     rebuildGraphs(false);
 }
 
-void drawArchipelagoVariation() { noteStandInCall("drawArchipelagoVariation"); } // STAND-IN
+void drawArchipelagoVariation()
+{
+    // Two draws from half of each end: the land share leans to the middle of the range.
+    const int lo = archipelagoMinPercent / 2, hi = archipelagoMaxPercent / 2;
+    archipelagoPercent = randomRange(lo, hi) + randomRange(lo, hi);
+}

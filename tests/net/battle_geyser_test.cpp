@@ -1,5 +1,6 @@
 /// @file Geysers and island placements between battle peers as processes: the game
-/// server's initial geysers stand where they stood in another run, on island blocks in
+/// server's archipelago land share reaches every player, and with its generator's seed
+/// fixed its initial geysers stand where they stood in another run, on island blocks in
 /// the sky, every player sees them and the squids placed on the islands alike, and a
 /// geyser mined dry goes on every peer and leaves its marker.
 #include "battle_peers.h"
@@ -15,6 +16,10 @@ using namespace battletest;
 namespace
 {
 
+/// The host's program-wide generator as the battle begins: the archipelago's land share
+/// is drawn from it, so it decides how much ground the central geysers find.
+const char* const HOST_SEED = "2";
+
 class BattleGeyserTest : public ::testing::Test
 {
 protected:
@@ -27,6 +32,7 @@ protected:
     /// A battle of two: the host with predictable geysers, and one player over TCP.
     void startBattle(Peer& host, Peer& client, const std::string& hostDir, const std::string& clientDir)
     {
+        host.environment = {{"BATTLE_PEER_SEED", HOST_SEED}};
         ASSERT_TRUE(host.start("host", hostDir, {std::to_string(port), "2", "1"}));
         ASSERT_NE(host.waitFor("READY"), "");
         host.send("set predictableGeysers 1");
@@ -87,7 +93,7 @@ protected:
 
 TEST_F(BattleGeyserTest, PlacementIsTheSameOnEveryPeerAndInEveryRun)
 {
-    std::string firstRun, firstPlacements;
+    std::string firstRun, firstPlacements, firstShare;
     for (int run = 0; run < 2; ++run)
     {
         SCOPED_TRACE(run);
@@ -95,8 +101,15 @@ TEST_F(BattleGeyserTest, PlacementIsTheSameOnEveryPeerAndInEveryRun)
         if (run == 1)
             port = nettest::freeTcpPort();
         startBattle(host, client, "host" + std::to_string(run), "client" + std::to_string(run));
+        // The host's draw reaches the player with the archipelago: two draws of 7..16.
+        const std::string share = ask(host, "landshare", "LANDSHARE");
+        EXPECT_EQ(ask(client, "landshare", "LANDSHARE"), share) << "the player grew the host's archipelago";
+        const int percent = std::stoi(field(share, 1));
+        EXPECT_GE(percent, 14);
+        EXPECT_LE(percent, 32);
         const std::string hostGeysers = ask(host, "geysers", "GEYSERS");
-        // Two players: 3 home geysers each and (12 - 2) x 2 central ones.
+        // Two players: 3 home geysers each and (12 - 2) x 2 central ones, which this
+        // seed's archipelago has room for.
         ASSERT_EQ(entries(hostGeysers).size(), 26u) << hostGeysers;
         EXPECT_EQ(ask(client, "geysers", "GEYSERS"), hostGeysers) << "the player lists the host's geysers";
         // Those placed in the sky stand on the island block laid under them, on every peer.
@@ -110,9 +123,11 @@ TEST_F(BattleGeyserTest, PlacementIsTheSameOnEveryPeerAndInEveryRun)
         {
             firstRun = hostGeysers;
             firstPlacements = hostPlaced;
+            firstShare = share;
         }
         else
         {
+            EXPECT_EQ(share, firstShare) << "another run with the seed, the same land share";
             EXPECT_EQ(placesOf(hostGeysers), placesOf(firstRun)) << "another run, the same geysers";
             // The edge farms come from the islands' seeds; a residence a fort lacked is
             // placed where the clock says.

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace battletest
@@ -53,6 +54,8 @@ public:
             setenv("HOME", home.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            for (const auto& [name, value] : environment)
+                setenv(name.c_str(), value.c_str(), 1);
             std::vector<std::string> all = prefix;
             all.insert(all.end(), {BATTLE_PEER_PROGRAM, role, home.string()});
             all.insert(all.end(), args.begin(), args.end());
@@ -151,6 +154,8 @@ public:
     fs::path home;
     /// A command the peer runs under (as "ip netns exec NAME"), empty for none.
     std::vector<std::string> prefix;
+    /// Variables set in the peer's environment (as BATTLE_PEER_SEED).
+    std::vector<std::pair<std::string, std::string>> environment;
 
 private:
     bool readSome(int timeoutMs)

@@ -13,6 +13,8 @@
 ///   battle_peer lobby DIR PORT SUBID CS BPORT [KEY=VALUE...]  searches the LAN for a
 ///                      root server (broadcasts on BPORT of the loopback), with settings
 ///
+/// BATTLE_PEER_SEED, when set, is the program-wide generator's state as the battle
+/// begins; BATTLE_PEER_CLOCK_SCALE runs the clock that many times as fast.
 /// PORT is the game server port of every peer. The host takes a client list of the
 /// subscribers 1001..1000+PLAYERS and hosts the battle; a client is sent to the game
 /// server on 127.0.0.1 as a lobby's battle server packet sends it.
@@ -535,6 +537,10 @@ int main(int argc, char** argv)
         setCurFort(name);
         setMyPlayerId(1, 1);
     }
+    // A test fixes the program-wide generator here: the game server's battle set-up draws
+    // from it (the archipelago's land share), which a new fort would seed from the clock.
+    if (const char* seed = std::getenv("BATTLE_PEER_SEED"))
+        randomState = static_cast<uint32_t>(std::strtoul(seed, nullptr, 10));
     if (isHost)
     {
         expectedPlayers = fourth;

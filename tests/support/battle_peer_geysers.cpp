@@ -2,8 +2,9 @@
 /// geysers ("GEYSERS count sid@x,y..." in list order), regeysers (the host's initial
 /// geysers made again, then the GEYSERS line), mine SID (the host's mining of a geyser,
 /// sent to every player: "MINED sid left"), grounded ("GROUNDED n", the listed geysers
-/// standing on island ground) and placements ("PLACEMENTS residences priests
-/// farms markers farmHash hash" of this peer's placed squids).
+/// standing on island ground), placements ("PLACEMENTS residences priests
+/// farms markers farmHash hash" of this peer's placed squids) and landshare
+/// ("LANDSHARE percent", the archipelago's land share this peer grew).
 #include "battle_peer.h"
 
 #include "core/ConfigInterface.h"
@@ -16,6 +17,7 @@
 #include "world/islandTile.h"
 #include "world/spot.h"
 #include "world/squidTable.h"
+#include "world/terrainBuilder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +118,8 @@ bool geyserCommand(const std::string& line)
     }
     else if (line == "placements")
         reportPlacements();
+    else if (line == "landshare")
+        say("LANDSHARE %d", archipelagoPercent);
     else
         return false;
     return true;

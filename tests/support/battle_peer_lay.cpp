@@ -31,10 +31,13 @@
 #include "world/SquidFinder.h"
 #include "world/SquidHash.h"
 #include "world/forms.h"
+#include "world/islandList.h"
+#include "world/graph.h"
 #include "world/spot.h"
 #include "world/squidTable.h"
 
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -65,17 +68,22 @@ bool onIsland(float x, float y)
 }
 
 /// The first whole point of an island where player may lay the type, clear of pieces
-/// under construction too.
-bool findSpot(const RiftType& type, int player, float& x, float& y)
+/// under construction too; for a unit piece the first on ground where a squid of the
+/// player delivers it, when there is one (the archipelago's isles may come first).
+bool findSpot(int typeNum, int player, float& x, float& y)
 {
-    for (int ty = 2; ty < 254; ++ty)
-        for (int tx = 2; tx < 254; ++tx)
-            if (onIsland(float(tx), float(ty)) && type.checkPlacement(0, float(tx), float(ty), 0, player, 1))
-            {
-                x = float(tx);
-                y = float(ty);
-                return true;
-            }
+    const RiftType& type = *getType(typeNum);
+    const bool unit = (type.typeFlags & TYPE_FLAG_MOBILE_PIECE) != 0;
+    for (bool delivered : {unit, false})
+        for (int ty = 2; ty < 254; ++ty)
+            for (int tx = 2; tx < 254; ++tx)
+                if (onIsland(float(tx), float(ty)) && type.checkPlacement(0, float(tx), float(ty), 0, player, 1) &&
+                    (!delivered || findPlayerSquidOnIsland(player, typeNum, float(tx), float(ty)) != 0))
+                {
+                    x = float(tx);
+                    y = float(ty);
+                    return true;
+                }
     return false;
 }
 
@@ -83,7 +91,7 @@ void drop(int typeNum, const std::string& where)
 {
     const int player = where == "island" ? myPlayerId() : std::atoi(where.c_str());
     float x = 0.0f, y = 0.0f;
-    if (!findSpot(*getType(typeNum), player, x, y))
+    if (!findSpot(typeNum, player, x, y))
     {
         say("DROPPED none");
         return;
@@ -126,18 +134,43 @@ void fortSids(int player, int& first, int& end)
     end = FIRST_PREDICTABLE_SID + to;
 }
 
-/// Whether the 3 x 3 tiles from (tx, ty) are island of the fort's sids.
-bool fortIslandAt(int tx, int ty, int first, int end)
+/// Whether the tile is island ground of the fort's sids on an island of the player: the
+/// archipelago, which grows with the first fort, takes sids of its range too.
+bool fortTileAt(int x, int y, int first, int end, int player)
+{
+    const int sid = getGridSid(x, y);
+    const MainSquid* m = getMainSquid(sid);
+    return sid >= first && sid < end && m && (m->getGenus() & gISLAND) && (Spot::get(x, y) & gISLAND) &&
+           islandList.getOwner(islandList.getIslandIdAt(BoardCoord(float(x), float(y)))) == player;
+}
+
+/// Whether the 3 x 3 tiles from (tx, ty) are fort ground of the player on one graph.
+bool fortIslandAt(int tx, int ty, int first, int end, int player, int graph)
 {
     for (int y = ty; y < ty + 3; ++y)
         for (int x = tx; x < tx + 3; ++x)
-        {
-            const int sid = getGridSid(x, y);
-            MainSquid* m = getMainSquid(sid);
-            if (sid < first || sid >= end || !m || !(m->getGenus() & gISLAND) || !(Spot::get(x, y) & gISLAND))
+            if (!fortTileAt(x, y, first, end, player) || getSidGraphNum(getGridSid(x, y)) != graph)
                 return false;
-        }
     return true;
+}
+
+/// The graph that most of the player's fort ground belongs to, so that a piece laid
+/// beside a workshop finds room on the workshop's ground.
+int largestFortGround(int first, int end, int player)
+{
+    std::map<int, int> tiles;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            if (fortTileAt(x, y, first, end, player))
+                ++tiles[getSidGraphNum(getGridSid(x, y))];
+    int best = -1, most = 0;
+    for (const auto& [graph, n] : tiles)
+        if (n > most)
+        {
+            best = graph;
+            most = n;
+        }
+    return best;
 }
 
 /// A built piece of the type (an outpost or a workshop) on the player's fort island.
@@ -146,9 +179,10 @@ void outpost(int player, int typeNum)
     int first = 0, end = 0;
     if (isBattlePlayerId(player))
         fortSids(player, first, end);
+    const int graph = largestFortGround(first, end, player);
     for (int ty = 2; first < end && ty < 250; ++ty)
         for (int tx = 2; tx < 250; ++tx)
-            if (fortIslandAt(tx, ty, first, end))
+            if (fortIslandAt(tx, ty, first, end, player, graph))
             {
                 const int islandTypeNum = getMainSquid(getGridSid(tx, ty))->getType();
                 Squid* s = createSquid(typeNum, allocSERVER);

@@ -6,6 +6,7 @@
 #include "core/options.h"
 #include "world/ChunkMap.h"
 #include "world/islandList.h"
+#include "world/islandTile.h"
 #include "core/state.h"
 #include "world/terrainBuilder.h"
 #include "net/Player.h"
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <fstream>
@@ -144,6 +146,25 @@ TEST(TerrainBudget, AChunkGrowsWhatItsDrawLeavesAfterItsFilledShareDownToAFifth)
     };
     for (const Case& c : cases)
         EXPECT_EQ(chunkLandBudget(c.draw, c.filled), c.tiles) << c.draw << ", " << c.filled;
+}
+
+TEST(ArchipelagoLandShare, TheGameServerDrawsItAsTwoDrawsFromHalfOfEachEnd)
+{
+    // 15 % and 35 %: each draw is 7..16, so the share is 14..32 and leans to the middle.
+    randomState = 55;
+    int lowest = 100, highest = 0, sum = 0;
+    constexpr int draws = 4000;
+    for (int i = 0; i < draws; ++i)
+    {
+        drawArchipelagoVariation();
+        lowest = std::min(lowest, archipelagoPercent);
+        highest = std::max(highest, archipelagoPercent);
+        sum += archipelagoPercent;
+    }
+    EXPECT_EQ(lowest, 14);
+    EXPECT_EQ(highest, 32);
+    EXPECT_NEAR(double(sum) / draws, 23.0, 0.5);
+    archipelagoPercent = 0;
 }
 
 TEST_F(TerrainTest, TheCoreBlockFollowsTheSeed)
