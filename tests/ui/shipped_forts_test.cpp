@@ -20,6 +20,12 @@ class ShippedMissionsForts : public uitest::DataSetHarness
 protected:
     void TearDown() override
     {
+        // The squids go as the game removes them (hash, lists, timers): a test that
+        // later writes a fort must not meet them.
+        forEachSquidEntry([](int, Squid& squid) {
+            if (!squid.isFree() && squid.asMainSquid())
+                squid.destroySquid(0);
+        });
         reader.close();
         dropTypeConversion();
         inMission = 0;
@@ -46,9 +52,9 @@ protected:
         server = 1; // as the game server makes a battle's squids
         templateChunkVersion = s->stream.readByte();
         templateSquidMode = 1;
-        // Every cell's squids at the first cell: only what they are counts here.
+        // Every cell's squids at one cell inside the board: only what they are counts here.
         while (s->stream.remaining())
-            if (!readChunkCell(s->stream, 0, 0, 1))
+            if (!readChunkCell(s->stream, 16, 16, 1))
                 return ADD_FAILURE() << "broken at " << s->stream.pos, false;
         return true;
     }
