@@ -2,6 +2,7 @@
 #include "net/ClientBoard.h"
 
 #include "core/mxassert.h"
+#include "core/trace.h"
 #include "display/Renderer.h"
 #include "world/MainSquid.h"
 #include "world/RiftType.h"
@@ -149,9 +150,15 @@ void centerViewOnMyPlayer()
                 priest = sid;
         }
         if (MainSquid* m = getMainSquid(priest))
+        {
+            trace(31, "The view centres on player %d's priest %d at %g, %g.\n", me, priest, double(m->x), double(m->y));
             centerViewOn(m->x, m->y);
+        }
         else
+        {
+            trace(31, "The view centres on the board's middle: player %d has no priest.\n", me);
             centerViewOn(128.0f, 128.0f);
+        }
         return;
     }
     if (inMetamapMode)

@@ -4,8 +4,9 @@
 # "Кампания" lists the lessons and the mission; the mission, chosen before the player's
 # fort exists, makes that fort and shows its objective over it; its button begins the
 # mission's battle on the fort, with the view on the player's island; the menu bar's
-# game menu leaves the mission, and the start screen shows again. The player's fort file
-# is the same after the battle as before it, and no invariant failed.
+# game menu leaves the mission, and the start screen shows again; the first lesson then
+# goes the same road on its own fort. The player's fort file is the same after both
+# battles as before them, and no invariant failed.
 set -euo pipefail
 program=$(realpath "$1")
 build=$(realpath "$2")
@@ -39,11 +40,11 @@ wait_for() {
     done
     fail "never traced ($count times): $1"
 }
-# press WHAT LABEL: waits for the traced place of the start screen button, tell button
-# or menu item with that label and clicks its middle (a box traces its list once more
-# when it has moved into place, so the last line counts).
+# press WHAT LABEL [COUNT]: waits for the COUNTth traced place (1) of the start screen
+# button, tell button or menu item with that label and clicks its middle (a box traces
+# its list once more when it has moved into place, so the last line counts).
 press() {
-    wait_for "$1 \"$2\" at"
+    wait_for "$1 \"$2\" at" "${3:-1}"
     sleep 0.5
     local text
     text=$(printf '%s "%s" at' "$1" "$2" | iconv -f UTF-8 -t CP1251)
@@ -67,9 +68,10 @@ press 'Start screen button' 'Кампания'
 press 'Menu item' 'Миссия: Первая буря'
 wait_for 'The mission FirstStorm waits until the player'"'"'s fort MyFort is made.'
 wait_for 'Launching mission "FirstStorm"' 2
-press 'Tell button' 'Вперёд'
-# The objective stood over the new fort, which was saved before the mission began.
+# The objective stands over the new fort, which was saved before the mission began.
+wait_for 'Tell button "Вперёд" at'
 cp "$work/install/d/MyFort.fort" "$work/fort-before"
+press 'Tell button' 'Вперёд'
 wait_for 'The mission FirstStorm starts its battle on the fort MyFort.'
 wait_for S_BATT_RUNNING
 wait_for 'The mission FirstStorm judges 3 criteria; the money is 3000.'
@@ -77,18 +79,35 @@ xdotool mousemove --window "$id" 600 460
 sleep 2.5
 import -window "$id" "$work/battle.png"
 
-xdotool key --window "$id" Escape
-press 'Menu item' 'Игра'
-press 'Menu item' 'Покинуть Миссию'
-press 'Tell button' 'Покинуть'
-wait_for 'Start screen button "Выход"' 2
-sleep 1.5
+# leave ROUND BUTTON: the game menu's leave item, then the box's BUTTON that confirms it;
+# the start screen shows for the ROUND+1th time.
+leave() {
+    xdotool key --window "$id" Escape
+    press 'Menu item' 'Игра' "$1"
+    press 'Menu item' 'Покинуть Миссию' "$1"
+    press 'Tell button' "$2"
+    wait_for 'Start screen button "Выход"' $(($1 + 1))
+    sleep 1.5
+}
+leave 1 'Покинуть'
 import -window "$id" "$work/back.png"
+
+# The first lesson from the same list, on its own fort: its first step's tell, then out.
+press 'Start screen button' 'Кампания' 2
+press 'Menu item' 'Урок 1: мосты и энергия' 2
+wait_for 'The tutorial Lesson1 runs lesson 1 from step A'
+wait_for 'The mission Lesson1 shows the tell "A.".'
+press 'Tell button' 'OK'
+xdotool mousemove --window "$id" 600 460
+sleep 2.5
+import -window "$id" "$work/lesson.png"
+leave 2 'Прервать'
+import -window "$id" "$work/again.png"
 stop
 INSIDE
 
 xvfb-run -a -s "-screen 0 640x480x24" bash "$work/inside.sh" "$program" "$work" "$here/lib/game_under_x.sh"
-for s in start battle back; do
+for s in start battle back lesson again; do
     [[ -s "$work/$s.png" ]] || { echo "no screenshot $s"; exit 1; }
 done
 mkdir -p "$build/testrun/campaign"
@@ -96,6 +115,14 @@ cp "$work"/*.png "$build/testrun/campaign/"
 if grep -aq "MxAssertion" "$work/program.log"; then
     echo "a failed invariant:"
     grep -a -A2 "MxAssertion" "$work/program.log"
+    exit 1
+fi
+# Each battle's start centred the view on the local player's priest, and never on the
+# middle of the board for want of one.
+centred=$(grep -ac "The view centres on player 1's priest" "$work/program.log" || true)
+if (( centred < 2 )) || grep -aq "The view centres on the board's middle" "$work/program.log"; then
+    echo "a battle began without the local player's priest:"
+    grep -a "The view centres on" "$work/program.log"
     exit 1
 fi
 if ! cmp -s "$work/fort-before" "$work/install/d/MyFort.fort"; then
@@ -107,7 +134,7 @@ PYTHONPATH="$here/lib" python3 - "$work" <<'PY'
 import sys
 from shots import changed, load
 work = sys.argv[1]
-start, battle, back = (load(f"{work}/{n}.png") for n in ("start", "battle", "back"))
+start, battle, back, again = (load(f"{work}/{n}.png") for n in ("start", "battle", "back", "again"))
 
 def ground(p, box):
     l, t, r, bt = box
@@ -116,17 +143,20 @@ def ground(p, box):
 problems = []
 # The view is centred on the player's priest, which stands on the player's island: around
 # the screen's middle lies island ground (sand and earth, where the sky is blue and the
-# clouds grey), wherever on the island the priest stands.
+# clouds grey), wherever on the island the priest stands. (The lesson's island wears its
+# owner's team colour, blue as the sky: its centring is read from the trace above.)
 middle = (296, 216, 344, 264)
 land = ground(battle, middle)
+print(f"mission: island ground {land} around the middle")
 if land < 48 * 48 // 6:
-    problems.append(f"battle: only {land} of {48 * 48} pixels around the screen's middle are island ground")
-again = changed(start, back, (0, 0, 640, 480))
-if again > 640 * 480 // 50:
-    problems.append(f"back on the start screen: {again} pixels differ from the first start screen")
-print(f"battle: island ground {land} around the middle; back on the start screen: {again} pixels differ")
+    problems.append(f"mission: only {land} of {48 * 48} pixels around the screen's middle are island ground")
+for name, shot in (("the mission", back), ("the lesson", again)):
+    differ = changed(start, shot, (0, 0, 640, 480))
+    print(f"after {name}: {differ} pixels differ from the first start screen")
+    if differ > 640 * 480 // 50:
+        problems.append(f"after {name}: the start screen differs in {differ} pixels")
 for p in problems:
     print(p)
 sys.exit(1 if problems else 0)
 PY
-echo "the campaign's mission made the player's fort, played its battle and left it unchanged"
+echo "the campaign's mission made the player's fort and, like the first lesson, played its battle and left the fort unchanged"
