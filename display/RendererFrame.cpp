@@ -227,9 +227,51 @@ struct Run
     int first, length;
 };
 
-std::vector<SortKey> sortKeys;
+std::vector<SortKey> sortKeys, spareKeys;
 std::vector<Run> runs;
 std::vector<DrawRecord> sortedRecords;
+
+/// Below this many keys a comparison sort is quicker than the radix sort's counting.
+constexpr size_t RADIX_SORT_FROM = 64;
+/// The bytes of a key that order it, least significant first: the four of x, then the
+/// six of the draw order and y; the list place only breaks ties, which a stable sort
+/// keeps anyway.
+constexpr int KEY_BYTES = 10;
+
+inline unsigned keyByte(const SortKey& k, int d)
+{
+    return d < 4 ? unsigned(k.low >> (32 + 8 * d)) & 0xFF : unsigned(k.high >> (8 * (d - 4))) & 0xFF;
+}
+
+/// Sorts the keys by their high word and x, stably, one byte a pass; a byte that is the
+/// same in every key is passed over. The comparisons of a sort of a few hundred keys
+/// mispredict about every other time; counting does not branch on the keys.
+void radixSort(std::vector<SortKey>& keys, std::vector<SortKey>& spare)
+{
+    static uint32_t counts[KEY_BYTES][256];
+    std::memset(counts, 0, sizeof counts);
+    for (const SortKey& k : keys)
+        for (int d = 0; d < KEY_BYTES; ++d)
+            ++counts[d][keyByte(k, d)];
+    const size_t n = keys.size();
+    spare.resize(n);
+    for (int d = 0; d < KEY_BYTES; ++d)
+    {
+        uint32_t* c = counts[d];
+        if (c[keyByte(keys[0], d)] == n)
+            continue;
+        uint32_t sum = 0;
+        for (int b = 0; b < 256; ++b)
+        {
+            const uint32_t here = c[b];
+            c[b] = sum;
+            sum += here;
+        }
+        for (const SortKey& k : keys)
+            spare[c[keyByte(k, d)]++] = k;
+        keys.swap(spare);
+    }
+}
 
 } // namespace
 
@@ -257,7 +299,10 @@ void sortDrawList(DrawRecord* records, int count)
         sortKeys.push_back({high, x | uint32_t(runs.size())});
         runs.push_back({i, 1});
     }
-    std::sort(sortKeys.begin(), sortKeys.end());
+    if (sortKeys.size() < RADIX_SORT_FROM)
+        std::sort(sortKeys.begin(), sortKeys.end());
+    else
+        radixSort(sortKeys, spareKeys);
     sortedRecords.resize(size_t(count));
     DrawRecord* out = sortedRecords.data();
     for (const SortKey& k : sortKeys)
