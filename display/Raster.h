@@ -81,6 +81,9 @@ int rasterTransformShape(const RasterPane* pane, const void* table, int n, int x
 int rasterTransformShapeRemap(const RasterPane* pane, const void* table, int n, int x, int y,
                               uint8_t* work, size_t workSize, int angle, int32_t xScale,
                               int32_t yScale, const uint8_t* colourTable);
+/// The untransformed silhouette (angle 0, both scales 1), which needs no work buffer:
+/// what rasterTransformShapeRemap does then with a buffer large enough.
+int rasterRemapShape(const RasterPane* pane, const void* table, int n, int x, int y, const uint8_t* colourTable);
 
 /// Fills the clamped pane with one colour.
 int rasterWipePane(const RasterPane* pane, int colour);

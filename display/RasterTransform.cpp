@@ -188,6 +188,29 @@ void unitDraw(const ClampedPane& pane, const uint8_t* shape, int64_t bx, int64_t
                     : unitDraw<false, false>(pane, p, bx, by, w, rows, translation, remap);
 }
 
+/// The unit draw of a shape whose pane and header are prepared.
+int unitShapeDraw(const ClampedPane& clamped, const uint8_t* shape, const ShapeHeader& h, int x, int y,
+                  bool translate, const uint8_t* remap)
+{
+    // The quad is the box itself: outside the pane nothing is drawn, and a box one row
+    // high has no area.
+    const int64_t w = h.width(), ht = h.height();
+    const int64_t bx = int64_t(clamped.originX) + x + h.xmin;
+    const int64_t by = int64_t(clamped.originY) + y + h.ymin;
+    if (bx + w - 1 < clamped.left || bx > clamped.right || by + ht - 1 < clamped.top || by > clamped.bottom)
+        return RASTER_OUTSIDE;
+    if (ht == 1)
+        return RASTER_EMPTY_SHAPE;
+    const DecodedShape* decoded = remap && !translate ? decodedShape(shape, true) : nullptr;
+    if (decoded)
+    {
+        remapDecodedShape(clamped, *decoded, bx, by, remap);
+        return RASTER_DONE;
+    }
+    unitDraw(clamped, shape, bx, by, w, ht, translate ? rasterTranslation() : nullptr, remap);
+    return RASTER_DONE;
+}
+
 int transformShape(const RasterPane* pane, const void* table, int n, int x, int y, uint8_t* work,
                    size_t workSize, int angle, int32_t xScale, int32_t yScale, bool translate,
                    const uint8_t* remap)
@@ -201,24 +224,7 @@ int transformShape(const RasterPane* pane, const void* table, int n, int x, int 
     if (!work || uint64_t(w) * uint64_t(ht) > workSize)
         return RASTER_WORK_TOO_SMALL;
     if (angle == 0 && xScale == RASTER_UNIT_SCALE && yScale == RASTER_UNIT_SCALE)
-    {
-        // The quad is the box itself: outside the pane nothing is drawn, and a box one
-        // row high has no area.
-        const int64_t bx = int64_t(clamped.originX) + x + h.xmin;
-        const int64_t by = int64_t(clamped.originY) + y + h.ymin;
-        if (bx + w - 1 < clamped.left || bx > clamped.right || by + ht - 1 < clamped.top || by > clamped.bottom)
-            return RASTER_OUTSIDE;
-        if (ht == 1)
-            return RASTER_EMPTY_SHAPE;
-        const DecodedShape* decoded = remap && !translate ? decodedShape(shape, true) : nullptr;
-        if (decoded)
-        {
-            remapDecodedShape(clamped, *decoded, bx, by, remap);
-            return RASTER_DONE;
-        }
-        unitDraw(clamped, shape, bx, by, w, ht, translate ? rasterTranslation() : nullptr, remap);
-        return RASTER_DONE;
-    }
+        return unitShapeDraw(clamped, shape, h, x, y, translate, remap);
 
     std::memset(work, 255, size_t(w * ht));
     ClampedPane texture;
@@ -308,6 +314,18 @@ int rasterTransformShape(const RasterPane* pane, const void* table, int n, int x
                          : rasterDrawShape(pane, table, n, x, y);
     return transformShape(pane, table, n, x, y, work, workSize, angle, xScale, yScale, translate,
                           nullptr);
+}
+
+int rasterRemapShape(const RasterPane* pane, const void* table, int n, int x, int y, const uint8_t* colourTable)
+{
+    if (!colourTable)
+        return RASTER_EMPTY_SHAPE;
+    ClampedPane clamped;
+    const uint8_t* shape = nullptr;
+    ShapeHeader h;
+    if (int result = prepareShapeDraw(pane, table, n, clamped, shape, h); result != RASTER_DONE)
+        return result;
+    return unitShapeDraw(clamped, shape, h, x, y, false, colourTable);
 }
 
 int rasterTransformShapeRemap(const RasterPane* pane, const void* table, int n, int x, int y,

@@ -119,10 +119,7 @@ void drawShapeRemapped(const void* table, int n, int x, int y, const uint8_t* co
     if (!table)
         return;
     RasterPane pane = paneFromScreen(x, y);
-    size_t workSize = 0;
-    uint8_t* work = screenWork(table, n, pane, workSize);
-    rasterTransformShapeRemap(&pane, table, n, x, y, work, workSize, 0, RASTER_UNIT_SCALE,
-                              RASTER_UNIT_SCALE, colourTable);
+    rasterRemapShape(&pane, table, n, x, y, colourTable);
 }
 
 void drawLine(int x0, int y0, int x1, int y1, int colour)

@@ -204,6 +204,32 @@ TEST(RasterTransformShape, TranslatedAndRemapped)
     EXPECT_EQ(under.rows(), expected);
 }
 
+TEST(RasterTransformShape, TheUntransformedSilhouetteNeedsNoWorkBuffer)
+{
+    // Inside, cut on each side, and outside the pane: the draw without a work buffer
+    // leaves what the unit transform leaves, with the same result.
+    const std::vector<uint8_t> shape = shapeFromPicture(PICTURE, HOT_X, HOT_Y);
+    std::vector<uint8_t> darken(256);
+    for (int i = 0; i < 256; ++i)
+        darken[size_t(i)] = uint8_t(255 - i);
+    const struct
+    {
+        int x, y;
+    } places[] = {{3, 3}, {0, 3}, {7, 3}, {3, 0}, {3, 6}, {-2, 3}, {3, 9}};
+    std::vector<uint8_t> work(64);
+    for (const auto& p : places)
+    {
+        Canvas a(8, 7, 3), b(8, 7, 3);
+        a.clip(0, 0, 6, 6);
+        b.clip(0, 0, 6, 6);
+        EXPECT_EQ(rasterRemapShape(&a.pane, shape.data(), 0, p.x, p.y, darken.data()),
+                  rasterTransformShapeRemap(&b.pane, shape.data(), 0, p.x, p.y, work.data(), work.size(), 0,
+                                            0x10000, 0x10000, darken.data()))
+            << p.x << "," << p.y;
+        EXPECT_EQ(a.rows(), b.rows()) << p.x << "," << p.y;
+    }
+}
+
 TEST(RasterTransformShape, RefusesABoxLargerThanTheWorkBuffer)
 {
     const std::vector<uint8_t> shape = shapeFromPicture(PICTURE, HOT_X, HOT_Y);
