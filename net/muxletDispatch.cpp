@@ -113,6 +113,9 @@ void MuxletStream::dispatchContainer(MxPacket* container)
     }
 
     int delay = -1;
+    // One raise of the dispatch depth for the whole container instead of one a packet: a
+    // handler that closes the stream still only marks it.
+    DispatchGuard guard(dispatchDepth);
     for (int offset = MX_HEADER_SIZE; offset < end && !(flags & MX_CLOSED);)
     {
         MxPacket* inner = MxPacket::at(container->bytes() + offset);
@@ -137,8 +140,8 @@ void MuxletStream::dispatchContainer(MxPacket* container)
         PacketHandler handler = packetHandler(type);
         if (!latencyProfile)
         {
-            if (handler)
-                runHandler(handler, inner, true);
+            if (handler && packetSenderAllowed(type, transceiverId))
+                handler(transceiverId, this, inner);
             continue;
         }
         // The first packet that is queued draws the delay; the rest of the container

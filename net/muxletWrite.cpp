@@ -48,9 +48,18 @@ int MuxletStream::writeOne(MxPacket* packet)
     if (!packet || (flags & MX_CLOSED) || (socket.flags & SA_FAILED))
         return 0;
     // A packet whose counts are unset or do not fit is refused; the stream goes on.
-    if (PacketFixup fixup = packetFixup(packet->type()); fixup && fixup(packet, 1) < 0)
-        return 0;
-    int length = packet->length();
+    // The fix-up answers the length it has just stored: read back from the header, the
+    // two byte stores would have to land before the load of both.
+    int length;
+    if (PacketFixup fixup = packetFixup(packet->type()))
+    {
+        const int answer = fixup(packet, 1);
+        if (answer < 0)
+            return 0;
+        length = answer <= MX_MAX_PACKET_LENGTH ? answer : packet->length();
+    }
+    else
+        length = packet->length();
     if (!MX_ASSERT(length >= MX_HEADER_SIZE))
         return 0;
 
@@ -73,13 +82,14 @@ int MuxletStream::writeOne(MxPacket* packet)
 
     if (writeEnd + static_cast<size_t>(length) > writeBuffer.size())
         growWriteBuffer(writeEnd + static_cast<size_t>(length));
-    // The header byte by byte and the body apart: the fix-up has just stored the length,
-    // and a wide load across those bytes would wait for the stores to complete.
+    // The header apart from the body: the fix-up has just stored the length, and a wide
+    // load across those bytes would wait for the stores to complete. The length sent is
+    // the one counted here.
     uint8_t* to = writeBuffer.data() + writeEnd;
     to[0] = packet->header[0];
     to[1] = packet->header[1];
-    to[2] = packet->header[2];
-    to[3] = packet->header[3];
+    to[2] = static_cast<uint8_t>(length);
+    to[3] = static_cast<uint8_t>(length >> 8);
     copyPacketBytes(to + MX_HEADER_SIZE, packet->bytes() + MX_HEADER_SIZE, length - MX_HEADER_SIZE);
     writeEnd += static_cast<size_t>(length);
     muxletLog("[%p] %02d: writing type=%d len=%d", this, transceiverId, packet->type(), length);
