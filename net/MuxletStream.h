@@ -101,7 +101,8 @@ private:
     void dispatchSingle(MxPacket* packet);
     /// 1 go on, 0 drop the packet, -1 the stream was ended.
     int checkVersion(const MxPacket* packet);
-    void notePacketTime(int type);
+    /// Notes a packet of the type at the frame clock's whole seconds.
+    void notePacketTime(int type, int seconds);
     int queueDispatch(PacketHandler handler, MxPacket* packet, int delay, bool fromPeer = true);
     /// Hands one packet to its handler unless its sender may not send it.
     void runHandler(PacketHandler handler, MxPacket* packet, bool fromPeer);

@@ -52,9 +52,8 @@ int MuxletStream::dispatchPacket(MxPacket* packet)
     return 1;
 }
 
-void MuxletStream::notePacketTime(int type)
+void MuxletStream::notePacketTime(int type, int seconds)
 {
-    int seconds = static_cast<int>(frameNow);
     if (type == MX_KEEP_ALIVE)
         lastKeepAliveTime = seconds;
     else
@@ -83,7 +82,7 @@ void MuxletStream::dispatchSingle(MxPacket* packet)
 {
     if (checkVersion(packet) <= 0)
         return;
-    notePacketTime(packet->type());
+    notePacketTime(packet->type(), static_cast<int>(frameNow));
     if (packet->type() > MX_LAST_STREAM_TYPE)
         capturePacket(0, peerAddress, transceiverId, packet);
     queueDispatch(packetHandler(packet->type()), packet, -1);
@@ -116,6 +115,8 @@ void MuxletStream::dispatchContainer(MxPacket* container)
     // One raise of the dispatch depth for the whole container instead of one a packet: a
     // handler that closes the stream still only marks it.
     DispatchGuard guard(dispatchDepth);
+    // The packets of a container arrived together, at this frame's time.
+    const int now = static_cast<int>(frameNow);
     for (int offset = MX_HEADER_SIZE; offset < end && !(flags & MX_CLOSED);)
     {
         MxPacket* inner = MxPacket::at(container->bytes() + offset);
@@ -125,7 +126,7 @@ void MuxletStream::dispatchContainer(MxPacket* container)
         if (!packetPasses(inner))
             continue;
         const int type = inner->type();
-        notePacketTime(type);
+        notePacketTime(type, now);
         // The version policy matters only for a version other than the registered one,
         // and only when it drops or closes on one.
         if (const PacketVersion v = packetVersion(type); v.flags && inner->version() != v.version)

@@ -35,15 +35,8 @@ inline void copyPacketBytes(uint8_t* to, const uint8_t* from, int length)
 
 } // namespace
 
-int MuxletStream::writePacket(MxPacket* packet)
-{
-    int result = writeOne(packet);
-    if (reapIfClosed())
-        return 0;
-    return result;
-}
-
-int MuxletStream::writeOne(MxPacket* packet)
+// Every packet written passes here: inline in writePacket.
+[[gnu::always_inline]] inline int MuxletStream::writeOne(MxPacket* packet)
 {
     if (!packet || (flags & MX_CLOSED) || (socket.flags & SA_FAILED))
         return 0;
@@ -95,6 +88,14 @@ int MuxletStream::writeOne(MxPacket* packet)
     muxletLog("[%p] %02d: writing type=%d len=%d", this, transceiverId, packet->type(), length);
     capturePacket(1, peerAddress, transceiverId, packet);
     return 1;
+}
+
+int MuxletStream::writePacket(MxPacket* packet)
+{
+    int result = writeOne(packet);
+    if (reapIfClosed())
+        return 0;
+    return result;
 }
 
 int MuxletStream::writeDatagram(MxPacket* packet, const SocketAddress& to)
