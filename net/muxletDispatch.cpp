@@ -7,6 +7,7 @@
 #include "net/muxletCapture.h"
 #include "net/muxletLatency.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -95,11 +96,15 @@ void MuxletStream::dispatchContainer(MxPacket* container)
 
     // The inner packets must tile the container exactly; a damaged container is
     // refused whole, before any of it is handed on.
-    const uint8_t* bytes = container->bytes();
-    for (int offset = MX_HEADER_SIZE; offset < end;)
+    // The walks go by pointers: few values live across the handlers' calls, so the
+    // place of the next packet stays in a register.
+    uint8_t* const first = container->bytes() + MX_HEADER_SIZE;
+    uint8_t* const stop = container->bytes() + end;
+    for (const uint8_t* at = first; at < stop;)
     {
-        int length = end - offset < MX_HEADER_SIZE ? 0 : MxPacket::at(bytes + offset)->length();
-        if (length < MX_HEADER_SIZE || offset + length > end)
+        const ptrdiff_t left = stop - at;
+        const int length = left < MX_HEADER_SIZE ? 0 : MxPacket::at(at)->length();
+        if (length < MX_HEADER_SIZE || length > left)
         {
             trace(TRACE_LEVEL, "version mismatch %s, incoming = %d, should be %d\n", peerText(),
                   container->version(), 0);
@@ -108,7 +113,7 @@ void MuxletStream::dispatchContainer(MxPacket* container)
                 endStream();
             return;
         }
-        offset += length;
+        at += length;
     }
 
     int delay = -1;
@@ -117,10 +122,10 @@ void MuxletStream::dispatchContainer(MxPacket* container)
     DispatchGuard guard(dispatchDepth);
     // The packets of a container arrived together, at this frame's time.
     const int now = static_cast<int>(frameNow);
-    for (int offset = MX_HEADER_SIZE; offset < end && !(flags & MX_CLOSED);)
+    for (uint8_t* at = first; at < stop && !(flags & MX_CLOSED);)
     {
-        MxPacket* inner = MxPacket::at(container->bytes() + offset);
-        offset += inner->length();
+        MxPacket* inner = MxPacket::at(at);
+        at += inner->length();
         muxletLog("[%p] %02d: buffered packet disp type=%d len=%d", this, transceiverId, inner->type(),
                  inner->length());
         if (!packetPasses(inner))
