@@ -1,10 +1,13 @@
 /// @file The lessons played in the game itself: each lesson's battle started from its
 /// mission file on the fort the data set ships, as the guide starts it, with the
 /// player's priest and temple and the opponent's island, priest, temple and computer
-/// player in place.
+/// player in place; and the demo with its four computer players.
 #include "lesson_game.h"
 
 #include "ai/ai.h"
+#include "core/InputEvent.h"
+#include "core/commands.h"
+#include "units/tutorial.h"
 #include "core/state.h"
 #include "net/Player.h"
 #include "units/priest.h"
@@ -13,6 +16,8 @@
 #include "world/islandList.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -66,5 +71,37 @@ INSTANTIATE_TEST_SUITE_P(EveryLesson, LessonStarts,
                                            LessonStart{3, true, false}, LessonStart{4, true, true},
                                            LessonStart{5, true, true}, LessonStart{6, true, true}),
                          [](const auto& info) { return "Lesson" + std::to_string(info.param.lesson); });
+
+/// The demo that the start screen runs by itself: four computer players, each on an
+/// island of its own with its priest and temple, the local player's among them.
+class DemoStarts : public LessonGame
+{
+};
+
+TEST_F(DemoStarts, WithFourComputerPlayersOnIslandsOfTheirOwn)
+{
+    postCommandText(cmdStartDemo, 0, "DemoStormRages");
+    for (int i = 0; i < 75 * 10 && !(tutorial() && tutorial()->started); ++i)
+        frame();
+    ASSERT_NE(tutorial(), nullptr);
+    ASSERT_TRUE(tutorial()->started);
+    std::set<int> islands;
+    for (int id = 1; id <= 4; ++id)
+    {
+        SCOPED_TRACE("player " + std::to_string(id));
+        const Player& p = *getPlayer(id);
+        const MainSquid* priest = getMainSquid(findPriest(id));
+        ASSERT_NE(priest, nullptr);
+        ASSERT_NE(p.firstTempleSid, 0);
+        EXPECT_EQ(islandList.getOwner(p.island), id);
+        EXPECT_EQ(islandList.getIslandIdAt(priest->getPos()), p.island);
+        EXPECT_EQ(islandList.getIslandIdAt(getMainSquid(p.firstTempleSid)->getPos()), p.island);
+        EXPECT_NE(getAi(id), nullptr) << "in a demo the local player plays by itself too";
+        islands.insert(p.island);
+    }
+    EXPECT_EQ(islands.size(), 4u);
+    for (int id = 5; id <= 8; ++id)
+        EXPECT_EQ(findPriest(id), 0);
+}
 
 } // namespace

@@ -532,15 +532,17 @@ TEST(DataSetMissions, EveryMissionBeginsOnAFortWithAHomeIslandAndItsOpponents)
         EXPECT_EQ(list[0].xChunkCoord(), 1);
         EXPECT_EQ(list[0].yChunkCoord(), 1);
         EXPECT_NE(list[0].seed(), 0);
-        // An opponent's island is a territory of its own beside the home one.
-        bool opponent = false;
+        // Each opponent's island is a territory of its own around the home one.
+        int opponents = 0;
         for (int player = 2; player <= 8; ++player)
-            opponent |= settings.get(("mission.fortTemple" + std::to_string(player)).c_str(), named) && named[0];
-        EXPECT_EQ(list[1].isInUse(), opponent);
-        if (opponent)
-            EXPECT_GT(list[1].xChunkCoord(), list[0].xChunkCoord()) << "beside the home island";
-        for (int i = 2; i < NUM_TERRITORIES; ++i)
-            EXPECT_FALSE(list[i].isInUse()) << i;
+            opponents += settings.get(("mission.fortTemple" + std::to_string(player)).c_str(), named) && named[0];
+        for (int i = 1; i < NUM_TERRITORIES; ++i)
+        {
+            EXPECT_EQ(list[i].isInUse(), i <= opponents) << i;
+            if (i <= opponents)
+                EXPECT_TRUE(list[i].xChunkCoord() > list[0].xChunkCoord() || list[i].yChunkCoord() > list[0].yChunkCoord())
+                    << "territory " << i << " lies beside the home island";
+        }
         t.close();
         ++forts;
     }

@@ -158,12 +158,15 @@ int layTempleBesidePriest(int typeNum, int island)
 
 /// What a mission's fort holds besides the home island: the temples standing at the
 /// start by player ("fortTemple<player>" of the mission file, a vortex type), and the
-/// one opponent whose island, priest and temple the fort carries.
+/// opponents, in player order, whose islands, priests and temples the fort carries.
 struct FortPlan
 {
     int temple[9] = {};
-    int opponent = 0;
+    std::vector<int> opponents;
 };
+
+/// Opponents' islands a fort can hold: beside, below and across from the home island.
+constexpr int MAX_OPPONENTS = 3;
 
 FortPlan fortPlan(const std::string& fort, const std::string& text, std::vector<std::string>& errors)
 {
@@ -179,37 +182,39 @@ FortPlan fortPlan(const std::string& fort, const std::string& text, std::vector<
             continue;
         }
         plan.temple[player] = type;
-        if (player == 1) continue;
-        if (plan.opponent)
-            errors.push_back("mission forts: " + fort + ": a fort carries one opponent, not players " +
-                             std::to_string(plan.opponent) + " and " + std::to_string(player));
-        else
-            plan.opponent = player;
+        if (player > 1) plan.opponents.push_back(player);
+    }
+    if (plan.opponents.size() > MAX_OPPONENTS)
+    {
+        errors.push_back("mission forts: " + fort + ": a fort carries at most " + std::to_string(MAX_OPPONENTS) +
+                         " opponents");
+        plan.opponents.resize(MAX_OPPONENTS);
     }
     // A computer player is made only for a player with a priest, which the fort gives;
     // a mission that names no temples keeps the bare fort.
-    if (!plan.opponent) return plan;
+    if (plan.opponents.empty()) return plan;
     static const std::regex aiKey(R"re((^|\n)[ \t]*ai([2-8])[A-Za-z]+[ \t]*=)re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), aiKey); it != std::sregex_iterator(); ++it)
-        if (const int player = std::stoi((*it)[2].str()); player != plan.opponent)
+        if (const int player = std::stoi((*it)[2].str()); !plan.temple[player])
             errors.push_back("mission forts: " + fort + ": computer player " + std::to_string(player) +
                              " has no temple (fortTemple" + std::to_string(player) + ") and so no island");
     return plan;
 }
 
-/// The opponent's territory beside the home island, a new player's kind with a tag of
-/// its own.
-Terr opponentTerritory(const std::string& fort, int player, const Terr& home)
+/// The territory of the nth opponent (1..3) around the home island, a new player's kind
+/// with a tag of its own: beside it, below it, across from it.
+Terr opponentTerritory(const std::string& fort, int player, int nth, const Terr& home)
 {
     Terr terr = missionHomeTerritory(fort + "#" + std::to_string(player));
     int w = 0, h = 0;
     home.getExtent(w, h);
-    terr.setChunkCoords(home.xChunkCoord() + w + OPPONENT_GAP, home.yChunkCoord());
+    const int dx = nth == 2 ? 0 : w + OPPONENT_GAP, dy = nth == 1 ? 0 : h + OPPONENT_GAP;
+    terr.setChunkCoords(home.xChunkCoord() + dx, home.yChunkCoord() + dy);
     return terr;
 }
 
 /// The fort entered once as the game enters a new player's fort, its temples laid and
-/// the opponent's island handed over, saved and left.
+/// the opponents' islands handed over, saved and left.
 void enterAndFurnish(const std::string& fort, const FortPlan& plan, std::vector<std::string>& errors)
 {
     mySubId = MISSION_SUB_ID;
@@ -217,23 +222,28 @@ void enterAndFurnish(const std::string& fort, const FortPlan& plan, std::vector<
     enterState.state = S_FORT_META_INIT;
     runStateMachine();
     const int me = myPlayerId();
-    for (int player = 1; player <= 8; ++player)
+    // Territory 0 is the player's; the nth opponent's is territory n.
+    std::vector<int> owners = {me};
+    owners.insert(owners.end(), plan.opponents.begin(), plan.opponents.end());
+    for (size_t territory = 0; territory < owners.size(); ++territory)
     {
+        const int player = owners[territory];
         if (!plan.temple[player]) continue;
-        const int territory = player == 1 ? 0 : 1;
-        const int island = islandList.findIsland(me, territory);
+        const int island = islandList.findIsland(me, int(territory));
         if (island == ISLAND_NONE || !layTempleBesidePriest(plan.temple[player], island))
             errors.push_back("mission forts: " + fort + ": no place for the temple of player " + std::to_string(player));
     }
-    // Everything off the home island passes to the opponent: its priest, temple and
-    // residences. The fort's list keeps the island as its own territory, whose squids
-    // the battle of the mission gives their saved owners.
-    if (plan.opponent)
+    // Everything off the home island passes to the first opponent: priests, temples and
+    // residences; then everything of that one off its island to the next, and so on, as
+    // a player's squids pass to the next player. The fort's list keeps the islands as
+    // its own territories, whose squids the mission's battle gives their saved owners.
+    for (size_t k = 1; k < owners.size(); ++k)
     {
-        // The home island, as a battle's set-up records it for the player.
-        getPlayer(me)->island = islandList.findIsland(me, 0);
-        handOverSquids(plan.opponent);
+        setMyPlayerId(owners[k - 1], 1);
+        getPlayer(owners[k - 1])->island = islandList.findIsland(me, int(k - 1));
+        handOverSquids(owners[k]);
     }
+    setMyPlayerId(me, 1);
     myTemplate().saveFort();
     resetGame(false);
     closeAllTransceivers();
@@ -287,7 +297,8 @@ void writeMissionForts(DataContext& ctx)
         coreDataTag = static_cast<int>(hashOf(fort) % 65535) + 1;
         const Terr home = missionHomeTerritory(fort);
         battle::writeFortFile(fort.c_str(), MISSION_SUB_ID, home);
-        if (plan.opponent) addTerritory(fort, 1, opponentTerritory(fort, plan.opponent, home));
+        for (size_t k = 0; k < plan.opponents.size(); ++k)
+            addTerritory(fort, int(k) + 1, opponentTerritory(fort, plan.opponents[k], int(k) + 1, home));
         enterAndFurnish(fort, plan, ctx.errors);
         closeAllTemplates();
         keepHomeFlags(fort);
