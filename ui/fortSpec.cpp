@@ -12,6 +12,7 @@
 #include "core/strutil.h"
 #include "core/trace.h"
 #include "net/Player.h"
+#include "net/mxtrans.h"
 #include "units/guide.h"
 #include "units/mission.h"
 #include "world/template.h"
@@ -256,8 +257,11 @@ void updateWindowTitle()
     }
     else
     {
-        const Template& fort = myTemplate();
-        if (fort.isOpen() && fort.readOnly)
+        // Between the lobby and a battle's login the local player id is none yet (0),
+        // which names no template slot: the fort is then not marked read-only.
+        const int me = myPlayerId();
+        const bool battleId = me >= FIRST_REAL_PLAYER && me <= LAST_REAL_PLAYER;
+        if (battleId && myTemplate().isOpen() && myTemplate().readOnly)
             title = std::string(getConfigString("readonly")) + " ";
         title += getConfigString("windowName", name);
     }

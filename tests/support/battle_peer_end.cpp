@@ -18,6 +18,8 @@
 ///   loopdraw ID         the loopback player ID offers a draw, as its menu would
 ///   loop107 ID SID TYPE the loopback player ID orders the reward TYPE of dais SID
 ///   loopleave ID        the loopback player ID leaves the battle
+///   recv107 FROM SID TYPE (game server) the reward order for dais SID as if it came
+///                       from connection FROM (a player whose client this peer is not)
 ///   mode                "MODE fort|battle|other state NAME backdrop NAME tell NAME
 ///                       priests S1..S8 territories N away A" (S the priest state: 0
 ///                       free, 1 captured, 2 dead; N and A the territories in use and
@@ -33,6 +35,7 @@
 #include "net/packetCatalogue.h"
 #include "pieces/battleEnd.h"
 #include "pieces/dais.h"
+#include "pieces/sacrifice.h"
 #include "ui/Gump.h"
 #include "ui/fortSpec.h"
 #include "ui/ui.h"
@@ -146,7 +149,18 @@ bool endCommand(const std::string& line)
     std::string word;
     int a = 0, b = 0;
     in >> word >> a;
-    if (word.rfind("loop", 0) == 0)
+    if (word == "recv107" && server)
+    {
+        int sid = 0;
+        std::string type;
+        in >> sid >> type;
+        uint8_t buffer[MxPacket107::FIXED_SIZE];
+        MxPacket107 p(buffer, sizeof buffer);
+        p.daisSid(static_cast<uint16_t>(sid));
+        p.rewardType(findTypeNum(type.c_str()));
+        handleRewardOrder(a, nullptr, p.packet());
+    }
+    else if (word.rfind("loop", 0) == 0)
         loopbackCommand(word, a, in);
     else if (word == "ends")
         endsRun = true;

@@ -3,6 +3,7 @@
 /// names that are no fort names, the kind byte, archived forts and the window title.
 #include "core/ConfigInterface.h"
 #include "core/ClientMain.h"
+#include "core/mxassert.h"
 #include "core/state.h"
 #include "net/Player.h"
 #include "platform/window.h"
@@ -109,6 +110,14 @@ TEST_F(FortNames, TheCurrentFortMovesToItsNewNameAndOnlyTheNewFileStays)
     myTemplate().readOnly = true;
     updateWindowTitle();
     EXPECT_EQ(title(), "[ro] Sky - Beta");
+    // Between the lobby and a battle's login the local player id is none (0): the title
+    // names the fort without asking a template slot that id does not have.
+    const int reports = assertReportCount;
+    setMyPlayerId(0, 1);
+    updateWindowTitle();
+    EXPECT_EQ(title(), "Sky - Beta");
+    EXPECT_EQ(assertReportCount, reports);
+    setMyPlayerId(1, 1);
     ASSERT_TRUE(setCurFort("Gamma"));
     EXPECT_EQ(forts(), (std::set<std::string>{"Beta.fort", "Gamma.fort"}));
     EXPECT_FALSE(myTemplate().readOnly);

@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# A network battle played to its end in the real window under a virtual X server. The
+# player goes from the start screen ("Сетевая", then "Соедени!") through the scripted
+# root server of the tests to a battle that a battle peer hosts over TCP. The host takes
+# the host's own priest to the player's dais and runs the ritual; the player closes the
+# tell of the won technology with a click, the program ends the battle by its own
+# check and shows the technology's picture behind its fort. After a restart the fort
+# still holds the technology (the squid dump of Ctrl-Shift-F7 lists it).
+set -euo pipefail
+program=$(realpath "$1")
+build=$(realpath "$2")
+peer="$build/tests/battle_peer"
+here=$(dirname "$(realpath "$0")")
+source "$here/lib/game_under_x.sh"
+[[ -x "$peer" ]] || { echo "no battle peer in $build/tests"; exit 1; }
+make_work "$build" battle-end-test
+copy_data_set "$build" "$work" start-screen
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+game_port=$(free_port)
+root_port=$(free_port)
+udp_port=$(free_port)
+# The player's subscriber id is the one the battle host's client list gives player 2.
+cat >> "$work/install/d/user.cfg" <<CFG
+tracelevel=31;
+WelcomeGiven = 1
+tellTips = 0
+curServer = -1
+useIPAsLanProtocol = 1
+rootServerBroadcastPort = $udp_port
+lanBroadcastAddress = "127.255.255.255"
+gameServerPort = $game_port
+registeredSubId = "1002"
+CFG
+
+cat > "$work/inside.sh" <<'INSIDE'
+set -euo pipefail
+program=$1 work=$2 peer=$3 here=$4 game_port=$5 root_port=$6 udp_port=$7
+source "$here/lib/game_under_x.sh"
+export LC_ALL=C
+
+# The battle's host: its own player 1, player 2's seat for the program.
+mkdir -p "$work/peer"
+cp -r "$work/install/d" "$work/peer/d"
+mkfifo "$work/peer.in"
+exec 3<>"$work/peer.in"
+HOME="$work/peer" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    "$peer" battlehost "$work/peer" "$game_port" 2 1 1 <&3 > "$work/peer.log" 2> "$work/peer.err" &
+peer_pid=$!
+python3 "$here/../support/root_server.py" "$root_port" "$udp_port" "$work/root.log" 127.0.0.1 \
+    --sub-id 1002 --seconds 100 > /dev/null 2>&1 &
+root_pid=$!
+cleanup() { kill "$peer_pid" "$root_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+
+say() { echo "$1" >&3; }
+# peer_wait PATTERN [TENTHS]: the peer's report line, once it came.
+peer_wait() {
+    for _ in $(seq 1 "${2:-300}"); do
+        grep -a "$1" "$work/peer.log" | tail -n 1 | grep . && return 0
+        sleep 0.1
+    done
+    echo "the peer never said: $1"
+    return 1
+}
+fail() { echo "$1"; stop; cat "$work/program.log" | tail -n 60; tail -n 40 "$work/peer.log"; exit 1; }
+peer_wait "REPLY 1 1" > /dev/null || fail "the host did not start"
+
+start_game "$program" "$work"
+wait_for_log "$work" 'Start screen button' 300 || fail "no start screen"
+sleep 1
+id=$(game_window_id)
+[[ -n "$id" ]] || fail "no game window"
+label=$(printf 'Сетевая' | iconv -f UTF-8 -t CP1251)
+read -r x y < <(grep -a "Start screen button \"$label\"" "$work/program.log" | tail -n 1 |
+    sed -E 's/.* at ([0-9]+), ([0-9]+), ([0-9]+) x ([0-9]+).*/\1 \2 \3 \4/' | awk '{print $1 + int($3 / 2), $2 + int($4 / 2)}')
+xdotool mousemove --window "$id" "$x" "$y"
+sleep 0.3
+xdotool click 1
+wait_for_log "$work" S_FORT_META_INIT 300 || fail "no fort"
+sleep 2
+import -window "$id" "$work/settings.png"
+# "Соедени!" under the network settings, centred 10 pixels above the panel's bottom.
+xdotool mousemove --window "$id" 286 292
+sleep 0.3
+xdotool click 1
+wait_for_log "$work" S_BATT_RUNNING 450 || fail "the lobby did not lead to the battle"
+say ends
+for _ in $(seq 1 300); do
+    say waiting
+    sleep 0.2
+    [[ $(grep -a "^WAITING" "$work/peer.log" | tail -n 1) == "WAITING 0" ]] && break
+done
+sleep 1
+import -window "$id" "$work/battle.png"
+
+# The host builds a dais for the player, lays its own priest on it, takes the player's
+# order for a technology as the player's packet and runs the ritual at once.
+say "workshop 2 dais"
+dais=$(peer_wait "^WORKSHOP" | awk '{print $2}')
+[[ "$dais" != 0 ]] || fail "no dais"
+for _ in $(seq 1 100); do
+    say "dais $dais"
+    sleep 0.1
+    grep -aq "^DAIS $dais stage 0 level 1" "$work/peer.log" && break
+done
+say "capture $dais 1"
+peer_wait "^CAPTURED $dais" > /dev/null || fail "no capture"
+say "recv107 2 $dais windArcher"
+say "quickbuild 1"
+say "ritual $dais"
+peer_wait "^RITUAL" > /dev/null || fail "no ritual"
+for _ in $(seq 1 400); do
+    say "dais $dais"
+    sleep 0.1
+    grep -aq "^DAIS $dais gone" "$work/peer.log" && break
+done
+grep -aq "^DAIS $dais gone" "$work/peer.log" || fail "the ritual did not end"
+say dismiss
+sleep 1.5
+import -window "$id" "$work/newtech.png"
+# The tell of the won technology waits for its button; the battle ends once it closed.
+grep -aq "S_FORT_META_INIT" <(sed -n '/S_BATT_RUNNING/,$p' "$work/program.log") && fail "the battle ended under an open tell"
+xdotool mousemove --window "$id" 362 281
+sleep 0.3
+xdotool click 1
+wait_for_log "$work" 'BattleOver\|S_FORT_META_INIT.*\n' 10 || true
+for _ in $(seq 1 150); do
+    sed -n '/S_BATT_RUNNING/,$p' "$work/program.log" | grep -aq S_FORT_META_INIT && break
+    sleep 0.1
+done
+sed -n '/S_BATT_RUNNING/,$p' "$work/program.log" | grep -aq S_FORT_META_INIT || fail "the battle did not end"
+sleep 2
+import -window "$id" "$work/end.png"
+# The host, alone now, ends the battle too: with its own priest gone, in defeat.
+peer_wait "^OUTCOME" 300 > "$work/host_outcome.txt" || fail "the host did not end"
+# A click on the picture leads on to the fort and its network settings.
+xdotool mousemove --window "$id" 320 400
+sleep 0.3
+xdotool click 1
+for _ in $(seq 1 100); do
+    (( $(sed -n '/S_BATT_RUNNING/,$p' "$work/program.log" | grep -ac S_FORT_META_INIT) >= 2 )) && break
+    sleep 0.1
+done
+sleep 1.5
+import -window "$id" "$work/fort.png"
+stop
+
+# The program again on the same directory, its fort opened at once: Ctrl-Shift-F7
+# dumps every squid with its contents.
+echo 'openFortWithoutTell = 1' >> "$work/install/d/user.cfg"
+mv "$work/program.log" "$work/first.log"
+start_game "$program" "$work"
+wait_for_log "$work" S_FORT_META_INIT 300 || fail "no fort after the restart"
+sleep 2
+id=$(game_window_id)
+import -window "$id" "$work/restart.png"
+rm -f "$work/install/d/squids.txt"
+xdotool key --window "$id" ctrl+shift+F7
+for _ in $(seq 1 50); do [[ -s "$work/install/d/squids.txt" ]] && break; sleep 0.1; done
+stop
+INSIDE
+
+xvfb-run -a -s "-screen 0 640x480x24" bash "$work/inside.sh" "$program" "$work" "$peer" "$here" \
+    "$game_port" "$root_port" "$udp_port"
+mkdir -p "$build/testrun/battle_end"
+[[ -f "$work/first.log" ]] && cat "$work/first.log" "$work/program.log" > "$work/both.log" && mv "$work/both.log" "$work/program.log"
+cp "$work"/*.png "$work"/*.log "$work/install/d/squids.txt" "$build/testrun/battle_end/" 2>/dev/null || true
+[[ "$(cat "$work/host_outcome.txt")" == "OUTCOME 2" ]] || { echo "the host's outcome: $(cat "$work/host_outcome.txt")"; exit 1; }
+grep -aq "windArcher" "$work/install/d/squids.txt" ||
+    { echo "after the restart the fort has not the won technology"; cat "$work/install/d/squids.txt"; exit 1; }
+if grep -aq "MxAssertion" "$work/program.log"; then
+    echo "a failed invariant:"
+    grep -a -A2 "MxAssertion" "$work/program.log"
+    exit 1
+fi
+
+PYTHONPATH="$here/lib" python3 - "$work" "$build/d/pictures/windArcher.gif" <<'PY'
+import sys
+from shots import changed, load
+work, picture = sys.argv[1], load(sys.argv[2])
+battle, end, fort = (load(f"{work}/{name}.png") for name in ("battle", "end", "fort"))
+whole = (0, 0, 640, 480)
+problems = []
+if changed(end, picture, whole) > 640 * 480 // 50:
+    problems.append("the end of the battle does not show the won technology's picture")
+if changed(fort, picture, whole) < 640 * 480 // 4:
+    problems.append("the click on the picture did not lead on to the fort")
+if changed(battle, picture, whole) < 640 * 480 // 4:
+    problems.append("the battle looked like the picture already")
+print("\n".join(problems) if problems else "the battle's end showed the won technology, then the fort, which kept it")
+sys.exit(1 if problems else 0)
+PY
