@@ -211,8 +211,14 @@ int Guide::handleCommand(const InputEvent& event)
     case cmdMissionEnd:
         if (m)
         {
+            // The mission's own local battle has nothing left to play without it (its
+            // computer players go with it): its end leads back to the start screen, as
+            // leaving the mission does.
+            const bool ownBattle = inBattleMode && inSingle && !m->testBattle;
             m->end();
             deleteMission();
+            if (ownBattle)
+                postCommand(cmdLeaveBattle, 2, 2);
         }
         return 1;
     case cmdMissionReview:

@@ -175,6 +175,40 @@ TEST_F(GuideTest, AbortAsksFirstThenLeavesTheBattle)
     EXPECT_EQ(running(), "Rec");
 }
 
+TEST_F(GuideTest, EndingAMissionInItsOwnBattleLeavesTheBattle)
+{
+    struct Case
+    {
+        const char* where;
+        int battle, single, testBattle;
+        bool leaves;
+    };
+    for (const Case& c : {Case{"its own local battle", 1, 1, 0, true}, Case{"the fort", 0, 1, 0, false},
+                          Case{"a network battle", 1, 0, 0, false}, Case{"the editor's test battle", 1, 1, 1, false}})
+    {
+        SCOPED_TRACE(c.where);
+        clearInputEvents();
+        Guide::startMission("Rec");
+        Guide::mission()->testBattle = c.testBattle;
+        inBattleMode = c.battle;
+        inSingle = c.single;
+        EXPECT_EQ(command(cmdMissionEnd, 0), 1);
+        EXPECT_EQ(Guide::mission(), nullptr);
+        const InputEvent e = getNextEvent(false);
+        if (c.leaves)
+        {
+            EXPECT_EQ(e.code, cmdLeaveBattle);
+            EXPECT_EQ(e.x, 2);
+            EXPECT_EQ(e.y, 2);
+        }
+        else
+            EXPECT_EQ(e.code, 0);
+        inBattleMode = 0;
+        inSingle = 0;
+    }
+    takeCalls();
+}
+
 TEST_F(GuideTest, StartingAMissionEndsTheRunningOne)
 {
     Guide::startMission("Rec");
