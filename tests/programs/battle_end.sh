@@ -63,6 +63,21 @@ peer_wait() {
     echo "the peer never said: $1"
     return 1
 }
+# click_until X Y TEST: clicks at (X, Y) until the command TEST holds, a few seconds
+# after each click, at most five times (the window may still be settling).
+click_until() {
+    for _ in 1 2 3 4 5; do
+        xdotool mousemove --window "$id" "$1" "$2"
+        sleep 0.3
+        xdotool click 1
+        for _ in $(seq 1 30); do
+            eval "$3" && return 0
+            sleep 0.1
+        done
+    done
+    return 1
+}
+after_battle() { sed -n '/S_BATT_RUNNING/,$p' "$work/program.log" | grep -ac S_FORT_META_INIT || true; }
 fail() { echo "$1"; stop; cat "$work/program.log" | tail -n 60; tail -n 40 "$work/peer.log"; exit 1; }
 peer_wait "REPLY 1 1" > /dev/null || fail "the host did not start"
 
@@ -81,9 +96,7 @@ wait_for_log "$work" S_FORT_META_INIT 300 || fail "no fort"
 sleep 2
 import -window "$id" "$work/settings.png"
 # "Соедени!" under the network settings, centred 10 pixels above the panel's bottom.
-xdotool mousemove --window "$id" 286 292
-sleep 0.3
-xdotool click 1
+click_until 286 292 'grep -aq S_META_INIT "$work/program.log"' || fail "no lobby"
 wait_for_log "$work" S_BATT_RUNNING 450 || fail "the lobby did not lead to the battle"
 say ends
 for _ in $(seq 1 300); do
@@ -120,28 +133,14 @@ say dismiss
 sleep 1.5
 import -window "$id" "$work/newtech.png"
 # The tell of the won technology waits for its button; the battle ends once it closed.
-grep -aq "S_FORT_META_INIT" <(sed -n '/S_BATT_RUNNING/,$p' "$work/program.log") && fail "the battle ended under an open tell"
-xdotool mousemove --window "$id" 362 281
-sleep 0.3
-xdotool click 1
-wait_for_log "$work" 'BattleOver\|S_FORT_META_INIT.*\n' 10 || true
-for _ in $(seq 1 150); do
-    sed -n '/S_BATT_RUNNING/,$p' "$work/program.log" | grep -aq S_FORT_META_INIT && break
-    sleep 0.1
-done
-sed -n '/S_BATT_RUNNING/,$p' "$work/program.log" | grep -aq S_FORT_META_INIT || fail "the battle did not end"
+(( $(after_battle) == 0 )) || fail "the battle ended under an open tell"
+click_until 362 281 '(( $(after_battle) >= 1 ))' || fail "the battle did not end"
 sleep 2
 import -window "$id" "$work/end.png"
 # The host, alone now, ends the battle too: with its own priest gone, in defeat.
 peer_wait "^OUTCOME" 300 > "$work/host_outcome.txt" || fail "the host did not end"
 # A click on the picture leads on to the fort and its network settings.
-xdotool mousemove --window "$id" 320 400
-sleep 0.3
-xdotool click 1
-for _ in $(seq 1 100); do
-    (( $(sed -n '/S_BATT_RUNNING/,$p' "$work/program.log" | grep -ac S_FORT_META_INIT) >= 2 )) && break
-    sleep 0.1
-done
+click_until 320 400 '(( $(after_battle) >= 2 ))' || fail "the picture did not lead on to the fort"
 sleep 1.5
 import -window "$id" "$work/fort.png"
 stop
@@ -175,19 +174,14 @@ if grep -aq "MxAssertion" "$work/program.log"; then
     exit 1
 fi
 
-PYTHONPATH="$here/lib" python3 - "$work" "$build/d/pictures/windArcher.gif" <<'PY'
-import sys
-from shots import changed, load
-work, picture = sys.argv[1], load(sys.argv[2])
-battle, end, fort = (load(f"{work}/{name}.png") for name in ("battle", "end", "fort"))
-whole = (0, 0, 640, 480)
-problems = []
-if changed(end, picture, whole) > 640 * 480 // 50:
-    problems.append("the end of the battle does not show the won technology's picture")
-if changed(fort, picture, whole) < 640 * 480 // 4:
-    problems.append("the click on the picture did not lead on to the fort")
-if changed(battle, picture, whole) < 640 * 480 // 4:
-    problems.append("the battle looked like the picture already")
-print("\n".join(problems) if problems else "the battle's end showed the won technology, then the fort, which kept it")
-sys.exit(1 if problems else 0)
-PY
+# Pixels unlike the won technology's picture, of the 307200 of the window.
+unlike() { compare -metric AE -fuzz 10% "$work/$1.png" "$build/d/pictures/windArcher.gif" null: 2>&1 || true; }
+problems=()
+(( $(unlike end) < 6000 )) || problems+=("the end of the battle does not show the won technology's picture")
+(( $(unlike fort) > 75000 )) || problems+=("the click on the picture did not lead on to the fort")
+(( $(unlike battle) > 75000 )) || problems+=("the battle looked like the picture already")
+if (( ${#problems[@]} )); then
+    printf '%s\n' "${problems[@]}"
+    exit 1
+fi
+echo "the battle's end showed the won technology, then the fort, which kept it"
