@@ -167,8 +167,9 @@ protected:
             EXPECT_NE(seen.find(" tell " + std::string(tell) + " "), std::string::npos) << seen;
         else
             EXPECT_EQ(seen.find(" tell BattleOver"), std::string::npos) << "the picture stands for the tell: " << seen;
-        EXPECT_NE(seen.find(" territories 1 away 0"), std::string::npos)
+        EXPECT_NE(seen.find(" territories 1 away 0 "), std::string::npos)
             << "the fort keeps its home territory, back from the battle: " << seen;
+        EXPECT_NE(seen.find(" money 100000"), std::string::npos) << "a fort's money, whatever the battle's: " << seen;
         const bool won = std::string(backdrop) == "windArcher";
         EXPECT_EQ(ask(p, "tech windArcher", "TECH"), std::string("TECH windArcher ") + (won ? "1" : "0"))
             << "the fort read back from its file";

@@ -21,7 +21,7 @@
 ///   recv107 FROM SID TYPE (game server) the reward order for dais SID as if it came
 ///                       from connection FROM (a player whose client this peer is not)
 ///   mode                "MODE fort|battle|other state NAME backdrop NAME tell NAME
-///                       priests S1..S8 territories N away A" (S the priest state: 0
+///                       priests S1..S8 territories N away A money M" (S the priest state: 0
 ///                       free, 1 captured, 2 dead; N and A the territories in use and
 ///                       away in a battle, read from the current fort's file)
 #include "battle_peer.h"
@@ -35,6 +35,7 @@
 #include "net/packetCatalogue.h"
 #include "pieces/battleEnd.h"
 #include "pieces/dais.h"
+#include "pieces/money.h"
 #include "pieces/sacrifice.h"
 #include "ui/Gump.h"
 #include "ui/fortSpec.h"
@@ -133,12 +134,12 @@ void mode()
             away += t.isInUse() && t.isAway();
         }
     }
-    say("MODE %s state %s backdrop %s tell %s priests%s territories %d away %d",
+    say("MODE %s state %s backdrop %s tell %s priests%s territories %d away %d money %d",
         inFortMode     ? "fort"
         : inBattleMode ? "battle"
                        : "other",
         stateName(curState.state), backdropName[0] ? backdropName : "-", lastTellName()[0] ? lastTellName() : "-",
-        priests.c_str(), used, away);
+        priests.c_str(), used, away, static_cast<int>(getMoney()));
 }
 
 } // namespace
