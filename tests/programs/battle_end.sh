@@ -106,6 +106,8 @@ for _ in $(seq 1 300); do
 done
 sleep 1
 import -window "$id" "$work/battle.png"
+for _ in $(seq 1 50); do [[ -e "$work/install/d/!state.dat" ]] && break; sleep 0.1; done
+[[ -e "$work/install/d/!state.dat" ]] || fail "the battle keeps no crash-recovery file"
 
 # The host builds a dais for the player, lays its own priest on it, takes the player's
 # order for a technology as the player's packet and runs the ritual at once.
@@ -144,6 +146,9 @@ click_until 320 400 '(( $(after_battle) >= 2 ))' || fail "the picture did not le
 sleep 1.5
 import -window "$id" "$work/fort.png"
 stop
+# The crash-recovery file of the battle goes with the battle's end: no reconnection is
+# offered at the next start.
+[[ ! -e "$work/install/d/!state.dat" ]] || fail "the crash-recovery file outlived the battle"
 
 # The program again on the same directory, its fort opened at once: Ctrl-Shift-F7
 # dumps every squid with its contents.
