@@ -16,6 +16,8 @@
 #include "world/islandList.h"
 #include "world/squidTable.h"
 
+int interfaceDealsLocalPieces = 1;
+
 int aiDebugLevel[NUM_AI_DEBUG_SWITCHES] = {1, AI_LEVEL_HIDDEN, AI_LEVEL_HIDDEN, AI_LEVEL_SHOWN,
                                            AI_LEVEL_HIDDEN, AI_LEVEL_HIDDEN, AI_LEVEL_HIDDEN, AI_LEVEL_SHOWN};
 

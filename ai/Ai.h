@@ -197,6 +197,9 @@ public:
     /// A product of the type for the factory; a brain not the local player's also
     /// takes the type as layable at once.
     void addProduct(int factorySid, int type);
+    /// Whether the interface deals this brain's layable pieces: the local player's brain
+    /// in a process with an interface.
+    bool piecesDealtByInterface() const;
     /// While the dais-site scan runs the drop scan waits.
     bool siteScanRunning() const;
 

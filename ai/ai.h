@@ -28,6 +28,11 @@ void deleteAllAis();
 /// metamap mode.
 Ai* getAi(int playerId);
 
+/// Whether this process's interface deals the local player's layable pieces from its
+/// deck (1, the money gump does). A process without an interface clears it: the local
+/// player's brain then takes its products as layable itself, as every other brain does.
+extern int interfaceDealsLocalPieces;
+
 /// Adds to a computer player's own money.
 void aiAddMoney(int playerId, int amount);
 /// A computer player's own money (0 without a brain).

@@ -89,7 +89,7 @@ void Ai::firstFrame()
     Squid* mine = getPlayerSid(playerId) ? getSquid(getPlayerSid(playerId)) : nullptr;
     if (vortex && mine && layableFormOf(sunWalkerType, true) == 0)
     {
-        if (playerId != myPlayerId())
+        if (!piecesDealtByInterface())
             while (const int old = mine->findContainedType(CFF_TELEPORT, sunWalkerType, 0))
                 getSquid(old)->destroySquid(0);
         mine->addContainedType(sunWalkerType, 0, CFF_TELEPORT, addCLIENT, 0);

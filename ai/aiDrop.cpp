@@ -92,9 +92,10 @@ void Ai::layPiece(int type, float x, float y, int frame, int rotationToLay)
     }
     else
     {
-        // Units and emplacements come only from the brain's own technologies.
-        if (!MX_ASSERT_TEXT(!(t.genus & (gEMPLACEMENT | gCARRIER)),
-                            "!( ::getType(type)->genus & (gEMPLACEMENT|gCARRIER) )"))
+        // Units and emplacements come only from the brain's own technologies; a factory,
+        // an emplacement too, is the priest's to build.
+        const bool unitPiece = (t.genus & gCARRIER) || ((t.genus & gEMPLACEMENT) && !(t.genus & gFACTORY));
+        if (!MX_ASSERT_TEXT(!unitPiece, "!( ::getType(type)->genus & (gEMPLACEMENT|gCARRIER) )"))
             return;
         if (t.genus & (gFACTORY | gVORTEX))
             paid = static_cast<int>(t.cost);

@@ -1,6 +1,7 @@
 /// @file The brain's economy: the production plan it derives from its technologies,
 /// what its priest should build next, and the products and upgrades of its factories.
 #include "ai/Ai.h"
+#include "ai/ai.h"
 
 #include "core/clock.h"
 #include "core/mxassert.h"
@@ -123,6 +124,11 @@ void Ai::scanProductionPlan()
     }
 }
 
+bool Ai::piecesDealtByInterface() const
+{
+    return interfaceDealsLocalPieces && playerId == myPlayerId();
+}
+
 int Ai::enemyMoney() const
 {
     // Only the local player's money is known here.
@@ -200,11 +206,15 @@ void Ai::runFactories()
     const int slots = workshopSlots(getSquidLevel(f));
     int products = factory->countContainedType(CFF_PRODUCT, 0);
     const int th = factory->getTheme();
+    // A technology the factory makes already waits for its layable piece (the local
+    // player's deck deals it a frame later): it is no second product.
+    const auto wanted = [&](int type) {
+        return factoryMakes(th, type) && !layableFormOf(type, true) && !factory->findContainedType(CFF_PRODUCT, type, 0);
+    };
     int added = 0, missing = 0;
     forEachTechnology(playerId, [&](int type) {
-        if (missing || !factoryMakes(th, type) || layableFormOf(type, true))
-            return;
-        missing = type;
+        if (!missing && wanted(type))
+            missing = type;
     });
     if (missing && products < slots)
     {
@@ -220,7 +230,7 @@ void Ai::runFactories()
         return;
     bool another = false;
     forEachTechnology(playerId, [&](int type) {
-        another = another || (type != added && factoryMakes(th, type) && !layableFormOf(type, true));
+        another = another || (type != added && wanted(type));
     });
     if (another)
         factoriesToUpgrade.addOnce(f);
@@ -232,7 +242,7 @@ void Ai::addProduct(int factorySid, int type)
     if (!MX_ASSERT_TEXT(!factory->findContainedType(CFF_PRODUCT, type, 0), "!haveProd( typeNum )"))
         return;
     Squid* mine = playerSquid(playerId);
-    if (mine && playerId != myPlayerId())
+    if (mine && !piecesDealtByInterface())
     {
         if (const int old = mine->findContainedType(CFF_TELEPORT, type, 0);
             !MX_ASSERT_TEXT(old == 0, "!haveTeleportable( typeNum )"))

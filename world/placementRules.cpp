@@ -10,7 +10,9 @@ bool RiftType::mayShareTileWith(int otherTypeNum, int strict) const
     const uint32_t o = other->genus;
     if (!strict && (g & gBALLOON))
         return true;
-    if (o & (gNOT_REAL | gFLYER | gBALLOON))
+    // The underside that hangs below an island's edge is a picture in the sky: pieces
+    // laid in the sky (bridges above all) pass over it.
+    if (o & (gNOT_REAL | gFLYER | gBALLOON | gFRINGE))
         return true;
     if ((g & gBRIDGE) && (o & (gPRIEST | gNUGGET)))
         return true;

@@ -253,7 +253,10 @@ int isArchipelago()
 
 int buildTerrain(int player, int x0, int y0, int x1, int y1, const ChunkMap& map, int islandFilter)
 {
-    int a = isArchipelago();
+    // Only the battle's own island (built for no player) scatters into an archipelago: in
+    // a battle without a shared island the first home island built would otherwise lose
+    // its ground to the scatter and its seat to the clearing.
+    int a = isArchipelago() && player == INVALID_PLAYER_ID;
     auto owned = std::make_unique<TerrainBuilder>(player, islandFilter, x0, y0, x1, y1, map);
     TerrainBuilder& builder = *owned;
     if (!a)

@@ -51,7 +51,8 @@ protected:
         for (int th = 0; th < 4; ++th)
         {
             const int f = getThemeFactoryType(th);
-            defineType(f, gFACTORY, TYPE_FLAG_MAY_DROP_ON_ISLE | TYPE_FLAG_HAS_HIT_POINTS, 2, 2);
+            // As the data set defines them: a workshop is an emplacement too.
+            defineType(f, gFACTORY | gEMPLACEMENT, TYPE_FLAG_MAY_DROP_ON_ISLE | TYPE_FLAG_HAS_HIT_POINTS, 2, 2);
             getType(f)->theme = th;
             getType(f)->cost = 900.0f;
             getType(f)->maxHitPoints = 200;

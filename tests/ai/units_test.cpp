@@ -135,6 +135,46 @@ TEST_F(AiUnitsTest, AFactoryIsFilledUpToItsSlotsAndQueuedForOneUpgrade)
     EXPECT_FALSE(brain.factoriesToUpgrade.contains(f->getSid()));
 }
 
+TEST_F(AiUnitsTest, AProductWaitingForItsPieceIsNotAddedAgainAndWithoutAnInterfaceTheLocalBrainTakesIt)
+{
+    struct Case
+    {
+        bool local, interfaceDeals, layable;
+    } cases[] = {
+        {false, true, true},  // another peer's player: the brain takes its pieces itself
+        {true, true, false},  // the local player's: the money gump deals them
+        {true, false, true},  // the local player's in a process without an interface
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "local " << c.local << " interface " << c.interfaceDeals);
+        const int assertsBefore = assertReportCount;
+        setMyPlayerId(c.local ? ME : ENEMY, c.local ? ME : ENEMY);
+        interfaceDealsLocalPieces = c.interfaceDeals;
+        AiSettings settings;
+        settings.collectors = 0;
+        Ai& brain = brainKnowing({sunCannonType}, settings);
+        brain.takeTurn();
+        MainSquid* f = put(sunFactoryType, 28.0f, 28.0f, ME);
+        brain.noteSquid(f->getSid(), 1);
+        for (int i = 0; i < 6; ++i)
+        {
+            advance(brain.settings.timeBetweenMoves + 0.1);
+            brain.runFactories();
+        }
+        EXPECT_EQ(f->countContainedType(CFF_PRODUCT, 0), 1) << "one product, however long its piece waits";
+        EXPECT_EQ(brain.layableFormOf(sunCannonType, true) != 0, c.layable);
+        EXPECT_FALSE(brain.factoriesToFill.contains(f->getSid()));
+        EXPECT_EQ(assertReportCount, assertsBefore);
+        f->destroySquid(0);
+        deleteAi(ME);
+        if (int mine = getPlayerSid(ME))
+            Squid::destroyContents(mine, 0xFFFF);
+    }
+    interfaceDealsLocalPieces = 1;
+    setMyPlayerId(ENEMY, ENEMY);
+}
+
 } // namespace
 
 namespace

@@ -30,8 +30,12 @@ class HeadlessBattleTest(unittest.TestCase):
             self.assertRegex(out[-1], LAST_LINE)
             runs[name] = out[-1]
             # Each fort's priest comes to its player's battle island as that player's.
-            self.assertEqual([l.split(",")[0] for l in out if l.startswith("player ")],
-                             ["player %d: priest free" % i for i in (1, 2, 3)])
+            players = [l for l in out if l.startswith("player ")]
+            self.assertEqual([l.split(",")[0] for l in players], ["player %d: priest free" % i for i in (1, 2, 3)])
+            # Every computer player plans with its fort's technologies and builds: its
+            # vortex and workshops cost it money.
+            for line in players:
+                self.assertLess(int(line.rsplit(" ", 1)[1]), 6500, line)
         self.assertEqual(runs["first"], runs["again"])
         self.assertNotEqual(runs["first"], runs["other"])
         self.assertIn("undecided at the limit of 120 game seconds", runs["first"])

@@ -108,13 +108,13 @@ TEST_F(BattleGeyserTest, PlacementIsTheSameOnEveryPeerAndInEveryRun)
         EXPECT_GE(percent, 14);
         EXPECT_LE(percent, 32);
         const std::string hostGeysers = ask(host, "geysers", "GEYSERS");
-        // Two players: 3 home geysers each and (12 - 2) x 2 central ones, which this
-        // seed's archipelago has room for.
-        ASSERT_EQ(entries(hostGeysers).size(), 26u) << hostGeysers;
+        // Two players: 3 home geysers each and (12 - 2) x 2 central ones, of which the
+        // half that must stand on ground finds none: the battle has no shared island.
+        ASSERT_EQ(entries(hostGeysers).size(), 16u) << hostGeysers;
         EXPECT_EQ(ask(client, "geysers", "GEYSERS"), hostGeysers) << "the player lists the host's geysers";
         // Those placed in the sky stand on the island block laid under them, on every peer.
-        EXPECT_EQ(ask(host, "grounded", "GROUNDED"), "GROUNDED 26");
-        EXPECT_EQ(ask(client, "grounded", "GROUNDED"), "GROUNDED 26");
+        EXPECT_EQ(ask(host, "grounded", "GROUNDED"), "GROUNDED 16");
+        EXPECT_EQ(ask(client, "grounded", "GROUNDED"), "GROUNDED 16");
         EXPECT_EQ(verify(host, client), 0);
 
         const std::string hostPlaced = ask(host, "placements", "PLACEMENTS");

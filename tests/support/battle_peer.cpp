@@ -452,7 +452,7 @@ void startServices(const char* dir)
 /// The host's battle: a client list of the players, taken as the lobby would send it.
 void hostBattle(int players)
 {
-    if (!battle::hostBattle(players))
+    if (!battle::hostBattle(players, false))
         say("HOST refused");
 }
 

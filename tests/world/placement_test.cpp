@@ -187,6 +187,18 @@ TEST_F(PlacementTest, PiecesOverIslandsBridgesAndOwners)
     EXPECT_EQ(check(tBridge, 63, 18), 1);
 }
 
+TEST_F(PlacementTest, ABridgePassesOverTheUndersideHangingBelowAnIsland)
+{
+    defineType(fringeType, gFRINGE, 0, 1, 1);
+    popNew(fringeType, 26.0f, 19.0f)->setOwner(1);
+    for (int strict : {0, 1})
+    {
+        EXPECT_EQ(check(tBridge, 26, 19, 1, strict), 1) << "strict " << strict;
+        EXPECT_EQ(check(tBalloon, 26, 19, 1, strict), 0) << "a balloon still needs ground";
+    }
+    EXPECT_EQ(reports(), 0);
+}
+
 TEST_F(PlacementTest, BoardMargin)
 {
     // Pictures 40 x 20 pixels: a margin of 2 tiles (40 / 16 = 2.5).

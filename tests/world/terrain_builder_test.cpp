@@ -335,6 +335,30 @@ TEST_F(TerrainTest, TheArchipelagoIsTheSameInTwoProcessesAndKeepsTheSeatsFree)
     }
 }
 
+TEST_F(TerrainTest, AHomeIslandBuiltFirstInABattleWithoutASharedIslandKeepsItsGround)
+{
+    // The player's seat is the one island of the list: the archipelago's test holds, but
+    // only the battle's own island (built for no player) becomes the scatter.
+    const CellRect seat = battleSeatRect(BATTLE_SEAT[1]);
+    placeBlock(theChunkMap, seat.x0, seat.y0, 0, 23);
+    islandList.addIsland(1, 0);
+    archipelago = 1;
+    getPlayer(1)->subId = 77;
+    ASSERT_EQ(isArchipelago(), 1);
+    EXPECT_EQ(buildTerrain(1, seat.x0, seat.y0, seat.x0 + 2, seat.y0 + 2, theChunkMap, 0), 1);
+    getPlayer(1)->subId = 0;
+    EXPECT_EQ(archipelagoMade, 0);
+    int inSeat = 0, outside = 0;
+    for (MainSquid* m : squidtest::squidsInWorld())
+        if (m->getType() == isleType)
+        {
+            const int cx = int(m->x) / 16, cy = int(m->y) / 16;
+            (cx >= seat.x0 && cx < seat.x0 + 2 && cy >= seat.y0 && cy < seat.y0 + 2 ? inSeat : outside) += 1;
+        }
+    EXPECT_GT(inSeat, 4 * 256 / 2) << "the 2 x 2 block of the seat, mostly land";
+    EXPECT_EQ(outside, 0);
+}
+
 TEST_F(TerrainTest, BuildsAtTheBoardEdgesStayOnTheBoard)
 {
     placeBlock(theChunkMap, 0, 0, 1, 3);

@@ -245,6 +245,7 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
         {
             for (int id = 1; id <= players; ++id)
             {
+                learnFortTechnology(id, subscriberOf(id));
                 makeAi(id);
                 if (getAi(id))
                     getAi(id)->reporting = getConfigInt("battleReporting");

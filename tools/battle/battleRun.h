@@ -27,9 +27,10 @@ int run(const char* data, const char* dir, const ConfigLines& lines);
 void startServices(const char* dir, const ConfigLines& lines);
 
 /// The game server hosts a battle of players 1..players (subscribers subscriberOf(id),
-/// forts "Fort<subscriber>"): their client list, taken as the lobby would send it.
-/// False when the list is refused.
-bool hostBattle(int players);
+/// forts "Fort<subscriber>"): their client list, taken as the lobby would send it, with
+/// the battle's shared island when sharedIsland is set (the scatter of islands between
+/// the seats, with the option archipelago). False when the list is refused.
+bool hostBattle(int players, bool sharedIsland = true);
 
 /// Writes the file of the fort "Fort<subId>" of subscriber subId: one home territory
 /// whose island the seed draws, and the chunks a battle reads of a player's own fort.
@@ -44,6 +45,11 @@ void enterFort(const char* name, int subId, bool descend);
 /// That fort as a new player's fort is made: written, entered once (its home island
 /// built, its priest placed, saved) and left for a battle with its home territory.
 void makeFort(int subId, uint32_t seed);
+/// The technologies of the fort of subscriber subId come to player playerId's squid on
+/// the game server, as its own peer reads them at the battle's start: a computer player
+/// the game server runs for a player of another peer plans and lays with them. Nothing
+/// for the local player, whose own fort the battle's start has read.
+void learnFortTechnology(int playerId, int subId);
 /// The stripped image of that fort, as a login request carries it (empty when the fort
 /// cannot be read).
 std::vector<uint8_t> fortImage(int subId);

@@ -2,6 +2,7 @@
 /// interface, and the forts of its players.
 #include "tools/battle/battleRun.h"
 
+#include "ai/ai.h"
 #include "core/ClientMain.h"
 #include "core/battleLogin.h"
 #include "core/ConfigInterface.h"
@@ -10,6 +11,7 @@
 #include "core/clock.h"
 #include "core/fortIdentity.h"
 #include "core/options.h"
+#include "core/selection.h"
 #include "core/random.h"
 #include "core/format.h"
 #include "core/state.h"
@@ -29,6 +31,7 @@
 #include "pieces/gunSquids.h"
 #include "ui/Gump.h"
 #include "ui/fortSpec.h"
+#include "units/Dude.h"
 #include "world/RiftType.h"
 #include "world/SquidHash.h"
 #include "world/forms.h"
@@ -37,6 +40,7 @@
 #include "world/squidTable.h"
 #include "world/template.h"
 #include "world/transmit.h"
+#include "world/unit.h"
 
 #include <cstdio>
 
@@ -67,6 +71,12 @@ void startServices(const char* dir, const ConfigLines& lines)
     registerEffectFactories();
     initTransceivers();
     initSquids(NUM_SQUIDS);
+    // Lists of squids that every game reset empties, as the game's start-up registers
+    // them: a residence list kept from the forts entered before the battle would give
+    // the host's residences other owners than a client's when a vortex takes an island.
+    initSelection();
+    initResidenceList();
+    initDudeList();
     SquidHash::reinit();
     Spot::init();
     initSidGrid();
@@ -74,6 +84,8 @@ void startServices(const char* dir, const ConfigLines& lines)
     allocGraphs();
     clearBadgeTable();
     lagPattern = plainLagPattern;
+    // No money gump deals the local player's pieces: its brain takes them itself.
+    interfaceDealsLocalPieces = 0;
 }
 
 namespace
@@ -162,11 +174,40 @@ std::vector<uint8_t> fortImage(int subId)
     return std::vector<uint8_t>(image.buffer, image.buffer + image.end);
 }
 
-bool hostBattle(int players)
+void learnFortTechnology(int playerId, int subId)
+{
+    Player* record = getPlayer(playerId);
+    if (!record || playerId == myPlayerId())
+        return;
+    if (!record->mySid)
+        createPlayerSquid(playerId);
+    char name[32];
+    fortName(name, subId);
+    Template fort;
+    Section* chunk = fort.open(fortSpecName(name)) ? fort.file->selectSection("Technology", true) : nullptr;
+    if (record->mySid && chunk && !chunk->isEmpty())
+    {
+        fort.loadTypeConversion();
+        readContents(*getSquid(record->mySid), chunk->stream, 17);
+        dropTypeConversion();
+    }
+    fort.close();
+}
+
+bool hostBattle(int players, bool sharedIsland)
 {
     std::vector<uint8_t> buffer(MxClientList::FIXED_SIZE + players * MxClientList::clientsEntrySize);
     MxClientList list(buffer.data(), static_cast<int>(buffer.size()));
+    // The shared island of the battle, as the game's test battles of several players
+    // have one: with the option archipelago it becomes the scatter of islands between
+    // the players' seats, and the central geysers stand on it.
     Terr territory;
+    if (sharedIsland)
+    {
+        territory.setShape(18, 0);
+        territory.flags |= TERR_IN_USE;
+        territory.tag[0] = 184;
+    }
     list.territory(&territory);
     list.battleId(1);
     list.numClients(0);
