@@ -161,6 +161,7 @@ void Vortex::setOwner(int playerId)
         if (Player* old = owner ? getPlayer(owner) : nullptr; old && old->firstTempleSid == sid)
             old->setFirstTempleSid(0);
     const int island = placed ? islandList.getIslandIdAt(getPos()) : ISLAND_NONE;
+    bool islandOwned = false;
     if (placed)
     {
         if (!islandList.exists(island))
@@ -172,13 +173,17 @@ void Vortex::setOwner(int playerId)
             MX_ASSERT_TEXT(false, "0");
         }
         else
-            islandList.setOwner(island, playerId);
+            islandOwned = true;
     }
     MainSquid::setOwner(playerId);
     // Counted with the new owner: counting before the change would give the island back
     // to the old one.
     if (placed)
         updateIslandOwnerAt(x, y);
+    // After the isles took their owner: the residences take the owner of their ground,
+    // which before the fill was still the old one (none on a fresh island).
+    if (islandOwned)
+        islandList.setOwner(island, playerId);
     if (placed)
     {
         if (Player* p = owner ? getPlayer(owner) : nullptr; p && !p->firstTempleSid)
@@ -200,9 +205,12 @@ void Vortex::onDestroy(int popFlags)
         if (MX_ASSERT_TEXT(islandList.getVortexSid(island) == sid, "islandList.getVortexSid( islandId ) == getSid()"))
         {
             setIslandVortex(island, 0);
+            updateIslandOwnerAt(x, y);
+            // The residences take their ground's owner once the isles have lost theirs.
             islandList.setOwner(island, 0);
         }
-        updateIslandOwnerAt(x, y);
+        else
+            updateIslandOwnerAt(x, y);
     }
     Damageable::onDestroy(popFlags);
     if (templateReadDepth == 0)

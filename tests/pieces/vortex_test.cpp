@@ -146,9 +146,12 @@ int islesOf(int island)
 
 TEST_F(VortexTest, ATempleBindsItsIslandAndOwnerAndASecondOneOnTheIslandGoes)
 {
-    const BoardCoord a = spotOn(home), b = spotOn(home, 1);
+    const BoardCoord a = spotOn(home), b = spotOn(home, 1), r = spotOn(home, 2);
+    MainSquid* house = place(residenceType, r.x, r.y, 0);
+    ASSERT_TRUE(residenceList.contains(house->getSid()));
     MainSquid* first = place(windVortexType, a.x, a.y, 1);
     const int sid = first->getSid();
+    EXPECT_EQ(house->getOwner(), 1) << "the residences are the owner's with their ground";
     EXPECT_EQ(islandList.getVortexSid(home), sid);
     EXPECT_EQ(islandList.getOwner(home), 1);
     EXPECT_EQ(islandList.getIsleOwnerAtCell(int(b.x), int(b.y)), 1) << "the isles are the owner's";
@@ -166,6 +169,7 @@ TEST_F(VortexTest, ATempleBindsItsIslandAndOwnerAndASecondOneOnTheIslandGoes)
     EXPECT_EQ(islandList.getVortexSid(home), second->getSid());
     EXPECT_EQ(islandList.getOwner(home), 2);
     EXPECT_EQ(islandList.getIsleOwnerAtCell(int(a.x), int(a.y)), 2);
+    EXPECT_EQ(house->getOwner(), 2);
     EXPECT_EQ(getPlayer(1)->firstTempleSid, 0);
     EXPECT_EQ(getPlayer(2)->firstTempleSid, second->getSid());
     EXPECT_EQ(vortexList.count, 1);
@@ -179,6 +183,7 @@ TEST_F(VortexTest, ATempleBindsItsIslandAndOwnerAndASecondOneOnTheIslandGoes)
     EXPECT_EQ(islandList.getVortexSid(home), 0);
     EXPECT_EQ(islandList.getOwner(home), 0);
     EXPECT_EQ(islandList.getIsleOwnerAtCell(int(a.x), int(a.y)), 0) << "nothing holds the island";
+    EXPECT_EQ(house->getOwner(), 0);
     EXPECT_EQ(getPlayer(2)->firstTempleSid, 0);
     EXPECT_EQ(vortexList.count, 0);
 }
