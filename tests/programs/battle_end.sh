@@ -2,18 +2,22 @@
 # A network battle played to its end in the real window under a virtual X server. The
 # player goes from the start screen ("Сетевая", then "Соедени!") through the scripted
 # root server of the tests to a battle that a battle peer hosts over TCP. The host takes
-# the host's own priest to the player's dais and runs the ritual; the player closes the
-# tell of the won technology with a click, the program ends the battle by its own
-# check and shows the technology's picture behind its fort. After a restart the fort
-# still holds the technology (the squid dump of Ctrl-Shift-F7 lists it).
+# its own priest to the player's dais and runs the ritual; the player closes the tell of
+# the won technology with a click, the program ends the battle by its own check and
+# shows the technology's picture, and a click on it leads on to the fort. After a
+# restart the fort still holds the technology (the squid dump of Ctrl-Shift-F7 lists
+# it). With BATTLE_END_WAY=lost (battle_lost.sh) the host's dais takes the player's
+# priest instead: the player closes the tell of its priest's death, the defeat picture
+# shows the tell "BattleOver2", and the fort holds no technology of the host's.
 set -euo pipefail
+way=${BATTLE_END_WAY:-won}
 program=$(realpath "$1")
 build=$(realpath "$2")
 peer="$build/tests/battle_peer"
 here=$(dirname "$(realpath "$0")")
 source "$here/lib/game_under_x.sh"
 [[ -x "$peer" ]] || { echo "no battle peer in $build/tests"; exit 1; }
-make_work "$build" battle-end-test
+make_work "$build" "battle-$way-test"
 copy_data_set "$build" "$work" start-screen
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
@@ -35,7 +39,7 @@ CFG
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
-program=$1 work=$2 peer=$3 here=$4 game_port=$5 root_port=$6 udp_port=$7
+program=$1 work=$2 peer=$3 here=$4 game_port=$5 root_port=$6 udp_port=$7 way=$8
 source "$here/lib/game_under_x.sh"
 export LC_ALL=C
 
@@ -110,8 +114,10 @@ for _ in $(seq 1 50); do [[ -e "$work/install/d/!state.dat" ]] && break; sleep 0
 [[ -e "$work/install/d/!state.dat" ]] || fail "the battle keeps no crash-recovery file"
 
 # The host builds a dais for the player, lays its own priest on it, takes the player's
-# order for a technology as the player's packet and runs the ritual at once.
-say "workshop 2 dais"
+# order for a technology as the player's packet and runs the ritual at once; or, when
+# the player loses, the other way round with the host's own order.
+if [[ $way == won ]]; then owner=2 victim=1; else owner=1 victim=2; fi
+say "workshop $owner dais"
 dais=$(peer_wait "^WORKSHOP" | awk '{print $2}')
 [[ "$dais" != 0 ]] || fail "no dais"
 for _ in $(seq 1 100); do
@@ -119,9 +125,9 @@ for _ in $(seq 1 100); do
     sleep 0.1
     grep -aq "^DAIS $dais stage 0 level 1" "$work/peer.log" && break
 done
-say "capture $dais 1"
+say "capture $dais $victim"
 peer_wait "^CAPTURED $dais" > /dev/null || fail "no capture"
-say "recv107 2 $dais windArcher"
+if [[ $way == won ]]; then say "recv107 2 $dais windArcher"; else say "send107 $dais windArcher"; fi
 say "quickbuild 1"
 say "ritual $dais"
 peer_wait "^RITUAL" > /dev/null || fail "no ritual"
@@ -133,16 +139,20 @@ done
 grep -aq "^DAIS $dais gone" "$work/peer.log" || fail "the ritual did not end"
 say dismiss
 sleep 1.5
-import -window "$id" "$work/newtech.png"
-# The tell of the won technology waits for its button; the battle ends once it closed.
+import -window "$id" "$work/tell.png"
+# The tell of the won technology (or of the priest's death) waits for its button; the
+# battle ends once it closed.
 (( $(after_battle) == 0 )) || fail "the battle ended under an open tell"
-click_until 362 281 '(( $(after_battle) >= 1 ))' || fail "the battle did not end"
+if [[ $way == won ]]; then ok_y=281; else ok_y=267; fi
+click_until 362 $ok_y '(( $(after_battle) >= 1 ))' || fail "the battle did not end"
 sleep 2
 import -window "$id" "$work/end.png"
-# The host, alone now, ends the battle too: with its own priest gone, in defeat.
+# The host, alone now, ends the battle too.
 peer_wait "^OUTCOME" 300 > "$work/host_outcome.txt" || fail "the host did not end"
-# A click on the picture leads on to the fort and its network settings.
-click_until 320 400 '(( $(after_battle) >= 2 ))' || fail "the picture did not lead on to the fort"
+# A click on the technology's picture, or the button of the result's tell over the
+# defeat picture, leads on to the fort and its network settings.
+if [[ $way == won ]]; then x=320 y=400; else x=318 y=290; fi
+click_until $x $y '(( $(after_battle) >= 2 ))' || fail "the end of the battle did not lead on to the fort"
 sleep 1.5
 import -window "$id" "$work/fort.png"
 stop
@@ -166,27 +176,36 @@ stop
 INSIDE
 
 xvfb-run -a -s "-screen 0 640x480x24" bash "$work/inside.sh" "$program" "$work" "$peer" "$here" \
-    "$game_port" "$root_port" "$udp_port"
-mkdir -p "$build/testrun/battle_end"
+    "$game_port" "$root_port" "$udp_port" "$way"
+mkdir -p "$build/testrun/battle_$way"
 [[ -f "$work/first.log" ]] && cat "$work/first.log" "$work/program.log" > "$work/both.log" && mv "$work/both.log" "$work/program.log"
-cp "$work"/*.png "$work"/*.log "$work/install/d/squids.txt" "$build/testrun/battle_end/" 2>/dev/null || true
-[[ "$(cat "$work/host_outcome.txt")" == "OUTCOME 2" ]] || { echo "the host's outcome: $(cat "$work/host_outcome.txt")"; exit 1; }
-grep -aq "windArcher" "$work/install/d/squids.txt" ||
-    { echo "after the restart the fort has not the won technology"; cat "$work/install/d/squids.txt"; exit 1; }
+cp "$work"/*.png "$work"/*.log "$work/install/d/squids.txt" "$build/testrun/battle_$way/" 2>/dev/null || true
+if [[ $way == won ]]; then host_outcome=2 picture=windArcher; else host_outcome=1 picture=defeat; fi
+[[ "$(cat "$work/host_outcome.txt")" == "OUTCOME $host_outcome" ]] ||
+    { echo "the host's outcome: $(cat "$work/host_outcome.txt")"; exit 1; }
+[[ -s "$work/install/d/squids.txt" ]] || { echo "no squid dump after the restart"; exit 1; }
+if grep -aq "windArcher" "$work/install/d/squids.txt"; then held=won; else held=lost; fi
+[[ $held == "$way" ]] || { echo "after the restart the fort's technology is not what the battle left"; exit 1; }
 if grep -aq "MxAssertion" "$work/program.log"; then
     echo "a failed invariant:"
     grep -a -A2 "MxAssertion" "$work/program.log"
     exit 1
 fi
 
-# Pixels unlike the won technology's picture, of the 307200 of the window.
-unlike() { compare -metric AE -fuzz 10% "$work/$1.png" "$build/d/pictures/windArcher.gif" null: 2>&1 || true; }
+# Pixels unlike the picture of the battle's end, of the 307200 of the window.
+unlike() { compare -metric AE -fuzz 10% "$work/$1.png" "$build/d/pictures/$picture.gif" null: 2>&1 || true; }
 problems=()
-(( $(unlike end) < 6000 )) || problems+=("the end of the battle does not show the won technology's picture")
+if [[ $way == won ]]; then
+    (( $(unlike end) < 6000 )) || problems+=("the end of the battle does not show the won technology's picture")
+else
+    # The tell "BattleOver2" stands over the defeat picture: its box differs.
+    (( $(unlike end) > 6000 && $(unlike end) < 50000 )) ||
+        problems+=("the end of the battle does not show its tell over the defeat picture")
+fi
 (( $(unlike fort) > 75000 )) || problems+=("the click on the picture did not lead on to the fort")
 (( $(unlike battle) > 75000 )) || problems+=("the battle looked like the picture already")
 if (( ${#problems[@]} )); then
     printf '%s\n' "${problems[@]}"
     exit 1
 fi
-echo "the battle's end showed the won technology, then the fort, which kept it"
+echo "the battle's end showed its picture, then the fort, which kept what the battle left"
