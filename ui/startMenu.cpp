@@ -75,8 +75,6 @@ void openPopup(MenuGump* menu, float x, float y)
 
 StartMenuGump::StartMenuGump() : Gump(GUMP_TYPE_START_MENU, float(SCREEN_WIDTH), float(SCREEN_HEIGHT), GF_SHOWN)
 {
-    TextContext tan{};
-    tan.color = colorTan;
     for (int i = 0; i < START_MENU_BUTTONS; ++i)
     {
         if ((i == START_EDITOR && !getConfigInt("mayEditMissions")) || (i == START_INTRO && !introFlag))

@@ -128,6 +128,22 @@ protected:
         return eventually([&] { return dais(p, sid).find(wanted) != std::string::npos; }, seconds);
     }
 
+    /// The game server's own end: when the other side left, it stays while the enemy's
+    /// priest lives, until it leaves too; then its outcome and the fort.
+    void hostEnds(const Case& c)
+    {
+        if (c.way == Way::OtherLeaves)
+        {
+            host.drain(1500);
+            EXPECT_NE(mode(host).find("MODE battle state S_BATT_RUNNING"), std::string::npos)
+                << "the enemy's priest still lives on the board";
+            EXPECT_TRUE(host.linesStarting("OUTCOME").empty());
+            host.send("leave 1");
+        }
+        EXPECT_TRUE(says(host, "OUTCOME " + std::to_string(c.hostOutcome), 30000));
+        EXPECT_TRUE(says(host, "STATE S_FORT_META_INIT", 10000));
+    }
+
     /// The dais of player owner, built by the game server, takes the victim's priest;
     /// order(sid) sends the owner's reward order, and the ritual runs with runes that
     /// finish at once. The sacrifice's tells are dialogs: the peers close them.
@@ -214,16 +230,7 @@ TEST_P(BattleEndOverTcpTest, EveryPeerEndsTheBattleByItsOwnCheckAndComesBackToIt
     // The client ends first: the game server waits until it alone is logged in.
     EXPECT_TRUE(says(client, "OUTCOME " + std::to_string(c.clientOutcome), 60000));
     EXPECT_TRUE(says(client, "STATE S_FORT_META_INIT", 10000));
-    if (c.way == Way::OtherLeaves)
-    {
-        host.drain(1500);
-        EXPECT_NE(mode(host).find("MODE battle state S_BATT_RUNNING"), std::string::npos)
-            << "the enemy's priest still lives on the board";
-        EXPECT_TRUE(host.linesStarting("OUTCOME").empty());
-        host.send("leave 1");
-    }
-    EXPECT_TRUE(says(host, "OUTCOME " + std::to_string(c.hostOutcome), 30000));
-    EXPECT_TRUE(says(host, "STATE S_FORT_META_INIT", 10000));
+    hostEnds(c);
     {
         SCOPED_TRACE("host");
         expectFort(host, c.hostTell, c.hostBackdrop);
@@ -269,16 +276,7 @@ TEST_P(BattleEndOverLoopbackTest, TheLoopbackPlayerLeavesFirstAndTheGameServerCo
 
     // The player on the loopback leaves as its client would; the game server after it.
     EXPECT_TRUE(says(host, "LOOPGONE 2", 30000));
-    if (c.way == Way::OtherLeaves)
-    {
-        host.drain(1500);
-        EXPECT_NE(mode(host).find("MODE battle state S_BATT_RUNNING"), std::string::npos)
-            << "the enemy's priest still lives on the board";
-        EXPECT_TRUE(host.linesStarting("OUTCOME").empty());
-        host.send("leave 1");
-    }
-    EXPECT_TRUE(says(host, "OUTCOME " + std::to_string(c.hostOutcome), 30000));
-    EXPECT_TRUE(says(host, "STATE S_FORT_META_INIT", 10000));
+    hostEnds(c);
     expectFort(host, c.hostTell, c.hostBackdrop);
     EXPECT_TRUE(host.alive());
 }

@@ -64,6 +64,18 @@ std::unique_ptr<battle::LoopbackPlayers> loopback;
 int loopFirst = 0, loopLast = -1;
 bool loopGoneSaid[9] = {};
 
+/// Reads "<dais sid> <reward type name>" into a reward order (packet 107) in buffer.
+MxPacket107 readRewardOrder(std::istringstream& in, uint8_t (&buffer)[MxPacket107::FIXED_SIZE])
+{
+    int sid = 0;
+    std::string type;
+    in >> sid >> type;
+    MxPacket107 p(buffer, sizeof buffer);
+    p.daisSid(static_cast<uint16_t>(sid));
+    p.rewardType(findTypeNum(type.c_str()));
+    return p;
+}
+
 void loopbackCommand(const std::string& word, int id, std::istringstream& in)
 {
     if (word == "loopback" && server && !loopback)
@@ -90,13 +102,8 @@ void loopbackCommand(const std::string& word, int id, std::istringstream& in)
     }
     else if (word == "loop107")
     {
-        int sid = 0;
-        std::string type;
-        in >> sid >> type;
         uint8_t buffer[MxPacket107::FIXED_SIZE];
-        MxPacket107 p(buffer, sizeof buffer);
-        p.daisSid(static_cast<uint16_t>(sid));
-        p.rewardType(findTypeNum(type.c_str()));
+        readRewardOrder(in, buffer);
         loopback->send(id, buffer, sizeof buffer);
     }
 }
@@ -152,14 +159,8 @@ bool endCommand(const std::string& line)
     in >> word >> a;
     if (word == "recv107" && server)
     {
-        int sid = 0;
-        std::string type;
-        in >> sid >> type;
         uint8_t buffer[MxPacket107::FIXED_SIZE];
-        MxPacket107 p(buffer, sizeof buffer);
-        p.daisSid(static_cast<uint16_t>(sid));
-        p.rewardType(findTypeNum(type.c_str()));
-        handleRewardOrder(a, nullptr, p.packet());
+        handleRewardOrder(a, nullptr, readRewardOrder(in, buffer).packet());
     }
     else if (word.rfind("loop", 0) == 0)
         loopbackCommand(word, a, in);
