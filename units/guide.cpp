@@ -23,13 +23,13 @@ namespace
 
 struct GuideState
 {
-    /// The spec the mission was started with (its name and arguments); "" without one.
+    /// The call the mission was started with (its name and arguments); "" without one.
     char name[GUIDE_NAME_SIZE] = {};
     std::unique_ptr<Mission> mission;
 };
 
 GuideState guide;
-/// The spec of a mission that waits for the player's fort to be made; "" none.
+/// The call of a mission that waits for the player's fort to be made; "" none.
 std::string missionAfterFort;
 
 void copyName(const char* text)
@@ -57,9 +57,9 @@ void Guide::startMission(const char* name)
         guide.mission.reset();
     }
     // The launcher reads the caller's text: it may be the name buffer itself.
-    const std::string spec(name ? name : "");
-    copyName(spec.c_str());
-    guide.mission.reset(launchMission(spec.c_str()));
+    const std::string call(name ? name : "");
+    copyName(call.c_str());
+    guide.mission.reset(launchMission(call.c_str()));
     if (!guide.mission)
         guide.name[0] = '\0';
 }
@@ -83,9 +83,9 @@ void Guide::restartMission()
         return;
     const int testBattle = guide.mission->testBattle;
     const int demo = guide.mission->demo;
-    const std::string spec = guide.name;
+    const std::string call = guide.name;
     deleteMission();
-    startMission(spec.c_str());
+    startMission(call.c_str());
     if (guide.mission)
     {
         guide.mission->testBattle = testBattle;
@@ -189,10 +189,10 @@ int Guide::handleCommand(const InputEvent& event)
     switch (id)
     {
     case cmdMissionBegin:
-        // The spec travels as a kept command text; a value that is no live handle of
+        // The call travels as a kept command text; a value that is no live handle of
         // one names nothing.
-        if (const char* spec = commandText(event.y))
-            startMission(spec);
+        if (const char* call = commandText(event.y))
+            startMission(call);
         else
             trace(19, "MissionBegin carries no mission text (%d); nothing begins.\n", event.y);
         return 1;
@@ -244,18 +244,18 @@ bool beginMissionAtStart()
     if (begun)
         return false;
     begun = true;
-    const std::string spec = getConfigString("missionAtStart");
-    if (spec.empty())
+    const std::string call = getConfigString("missionAtStart");
+    if (call.empty())
         return false;
-    postCommandText(cmdMissionBegin, 0, spec.c_str());
+    postCommandText(cmdMissionBegin, 0, call.c_str());
     return true;
 }
 
-void beginMissionAfterFort(const char* spec, const char* fort)
+void beginMissionAfterFort(const char* call, const char* fort)
 {
     if (!setPendingFortName(fort))
         return;
-    missionAfterFort = spec ? spec : "";
+    missionAfterFort = call ? call : "";
     gotoFortMeta();
 }
 

@@ -53,9 +53,9 @@ void initGuide();
 /// True when it began one.
 bool beginMissionAtStart();
 /// A mission played on the player's own fort, chosen before that fort exists: the fort
-/// is entered (which makes it as for a new player) and the mission of that spec begins
+/// is entered (which makes it as for a new player) and the mission of that call begins
 /// once it is open. Leaving to the start screen forgets it.
-void beginMissionAfterFort(const char* spec, const char* fort);
+void beginMissionAfterFort(const char* call, const char* fort);
 /// Once per main-loop pass: Guide::update.
 void updateGuide();
 /// Whether the guide's mission runs as a demo.

@@ -116,7 +116,7 @@ TEST_F(GuideTest, MissionCommands)
     EXPECT_EQ(command(cmdTell, keepCommandText("Hello")), 0);
     EXPECT_EQ(takeCalls(), Calls{});
 
-    // MissionBegin takes its spec only through a live text handle.
+    // MissionBegin takes its call only through a live text handle.
     EXPECT_EQ(command(cmdMissionBegin, 12345), 1);
     EXPECT_EQ(command(cmdMissionBegin, 0), 1);
     EXPECT_EQ(Guide::mission(), nullptr);
