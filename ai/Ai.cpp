@@ -78,6 +78,7 @@ void Ai::pauseAfterAction()
 void Ai::addMoney(int amount)
 {
     money += amount;
+    (amount > 0 ? earned : spent) += amount > 0 ? amount : -amount;
     if (isDemoMode() && money < AI_DEMO_MONEY_FLOOR)
         money = AI_DEMO_MONEY_FLOOR;
 }

@@ -228,6 +228,8 @@ public:
     int enoughGeysers = 0;
     uint8_t goal = goalNONE;
     int32_t money = 0;
+    /// What addMoney brought and took since the start, for the battle's reports.
+    int64_t earned = 0, spent = 0;
 
     IntList carriers{30};
     IntList weaponSites{6};

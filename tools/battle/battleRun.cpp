@@ -21,6 +21,7 @@
 #include "net/lag.h"
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
+#include "pieces/GunProcess.h"
 #include "pieces/battleEnd.h"
 #include "ui/fortSpec.h"
 #include "units/nugget.h"
@@ -33,6 +34,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -139,6 +141,83 @@ int squidsOf(int playerId)
     return n;
 }
 
+/// With battleStatus: each player's money, priest hit points, guns and what they aim at.
+void traceStatus(int players)
+{
+    for (int id = 1; id <= players; ++id)
+    {
+        int hurt = 0;
+        int guns = 0, aimed = 0, atEnemy = 0, atNone = 0, walkers = 0, maxRange = 0;
+        std::string aims;
+        for (int sid = FIRST_SERVER_SID; sid < numSquids; ++sid)
+        {
+            const Squid& s = *getSquid(sid);
+            if (s.isFree() || s.isForm() || s.isDead() || s.owner != id)
+                continue;
+            const RiftType* t = s.getRiftType();
+            hurt += s.hitPoints > 0 && s.hitPoints < t->maxHitPoints;
+            if (std::string(s.getTypeName()).find("Walker") != std::string::npos)
+                ++walkers;
+            if (t->group != grARCHER && t->group != grCANNON)
+                continue;
+            ++guns;
+            maxRange = std::max(maxRange, int(t->range));
+            if (const GunProcess* g = gunProcessOfGun(sid); g && g->target())
+            {
+                ++aimed;
+                const Squid& tg = *getSquid(g->target());
+                atEnemy += tg.owner != 0 && tg.owner != id;
+                atNone += tg.owner == 0;
+                if (aims.size() < 200)
+                    aims += std::string(" ") + tg.getTypeName() + "/" + std::to_string(tg.owner);
+            }
+        }
+        const int priest = findPriest(id);
+        int nuggets = 0, geysers = 0;
+        for (int sid = FIRST_SERVER_SID; sid < numSquids; ++sid)
+        {
+            const Squid& s = *getSquid(sid);
+            if (s.isFree() || s.isForm() || s.isDead())
+                continue;
+            nuggets += std::string(s.getTypeName()) == "nugget";
+            geysers += std::string(s.getTypeName()) == "geyser";
+        }
+        float nearestGun = 1e9f;
+        for (int sid = FIRST_SERVER_SID; priest && sid < numSquids; ++sid)
+        {
+            const Squid& s = *getSquid(sid);
+            if (s.isFree() || s.isForm() || s.isDead() || s.owner == id || s.owner == 0)
+                continue;
+            if (s.getRiftType()->group != grARCHER && s.getRiftType()->group != grCANNON)
+                continue;
+            const float dx = s.x - getSquid(priest)->x, dy = s.y - getSquid(priest)->y;
+            nearestGun = std::min(nearestGun, std::sqrt(dx * dx + dy * dy));
+        }
+        if (priest)
+            std::printf("  priest at %.1f,%.1f nearest enemy gun %.1f tiles, nuggets on board %d geysers %d\n", getSquid(priest)->x,
+                        getSquid(priest)->y, nearestGun, nuggets, geysers);
+        if (const Ai* ai = getAi(id))
+        {
+            std::printf("  goal %d homeGraph %d enemyGraph %d geysers %d joined %d yet %d givenUp %d enoughGeysers %d "
+                        "enoughCollectors %d dearest %d enemyPriest %d earned %lld spent %lld carriers:",
+                        ai->goal, ai->homeGraph, ai->enemyGraph, ai->geysers.count, ai->joinedGeysers.count,
+                        ai->yetToConnect.count, ai->givenUpGeysers.count, ai->enoughGeysers, ai->enoughCollectors,
+                        ai->dearestCost, ai->enemyPriest, (long long)ai->earned, (long long)ai->spent);
+            for (int i = 0; i < ai->carriers.count; ++i)
+            {
+                const Squid& c = *getSquid(ai->carriers.at(i));
+                std::printf(" %.0f,%.0f/g%d/%s", c.x, c.y, c.graphNum,
+                            c.getHead() ? getSquid(c.getHead())->getTypeName() : "-");
+            }
+            std::printf("\n");
+        }
+        std::printf("t=%.0f p%d money %d priest %d hp %d state %d hurt %d guns %d aimed %d atEnemy %d atNone %d walkers %d range %d:%s\n",
+                    frameGameTime, id, aiMoney(id), priest, priest ? getSquid(priest)->hitPoints : -1,
+                    getPriestState(id), hurt, guns, aimed, atEnemy, atNone, walkers, maxRange, aims.c_str());
+    }
+    std::fflush(stdout);
+}
+
 /// After the end of a battle with a player in another process: the game server keeps
 /// its connections served, without frames, until its standard input closes, so that
 /// the player reads everything it was sent.
@@ -215,7 +294,9 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
     std::fflush(stdout);
     LoopbackPlayers loopback;
     bool loggedIn = false, brains = false;
-    double start = 0.0, lastCheck = 0.0;
+    double start = 0.0, lastCheck = 0.0, lastStatus = 0.0;
+    const int statusEvery = getConfigInt("battleStatus");
+    int priestLowest[9] = {99999, 99999, 99999, 99999, 99999, 99999, 99999, 99999, 99999};
     int checksSent = 0;
     const auto check = [&checksSent] {
         sendVerificationWalk();
@@ -250,9 +331,28 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
                 if (getAi(id))
                     getAi(id)->reporting = getConfigInt("battleReporting");
             }
+            if (getConfigInt("battleCrankMoney"))
+                crankAiMoney();
             brains = true;
             start = lastCheck = frameGameTime;
             trace(29, "The headless battle runs: %d computer players from %.2f s\n", players, frameGameTime);
+        }
+        if (brains && statusEvery > 0)
+            for (int id = 1; id <= players && id < 9; ++id)
+                if (const int p = findPriest(id))
+                {
+                    const int hp = getSquid(p)->hitPoints;
+                    if (hp < priestLowest[id])
+                    {
+                        priestLowest[id] = hp;
+                        std::printf("t=%.1f priest of %d at %.1f,%.1f falls to %d hp (owner %d)\n", frameGameTime, id,
+                                    getSquid(p)->x, getSquid(p)->y, hp, getSquid(p)->owner);
+                    }
+                }
+        if (brains && statusEvery > 0 && frameGameTime - lastStatus >= statusEvery)
+        {
+            lastStatus = frameGameTime;
+            traceStatus(players);
         }
         if (brains && checks > 0 && frameGameTime - lastCheck >= checks)
         {
