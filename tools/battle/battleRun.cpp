@@ -27,6 +27,7 @@
 #include "units/nugget.h"
 #include "units/priest.h"
 #include "world/bridge.h"
+#include "world/MainSquid.h"
 #include "world/Squid.h"
 #include "world/squidTable.h"
 
@@ -209,6 +210,16 @@ void traceStatus(int players)
                 std::printf(" %.0f,%.0f/g%d/%s", c.x, c.y, c.graphNum,
                             c.getHead() ? getSquid(c.getHead())->getTypeName() : "-");
             }
+            std::printf("\n  getters:");
+            for (int i = 0; i < ai->priestGetters.count; ++i)
+            {
+                const Squid& c = *getSquid(ai->priestGetters.at(i));
+                std::printf(" %d %s at %.0f,%.0f%s", ai->priestGetters.at(i), c.getTypeName(), c.x, c.y,
+                            c.isFree() || c.isDead() ? " (gone)" : "");
+            }
+            if (ai->enemyPriest)
+                std::printf(" enemy priest %d at %.0f,%.0f graph %d", ai->enemyPriest, getSquid(ai->enemyPriest)->x,
+                            getSquid(ai->enemyPriest)->y, getSquid(ai->enemyPriest)->graphNum);
             std::printf("\n");
         }
         std::printf("t=%.0f p%d money %d priest %d hp %d state %d hurt %d guns %d aimed %d atEnemy %d atNone %d walkers %d range %d:%s\n",
@@ -296,6 +307,7 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
     bool loggedIn = false, brains = false;
     double start = 0.0, lastCheck = 0.0, lastStatus = 0.0;
     const int statusEvery = getConfigInt("battleStatus");
+    const int woundAt = getConfigInt("battleWoundAt");
     int priestLowest[9] = {99999, 99999, 99999, 99999, 99999, 99999, 99999, 99999, 99999};
     int checksSent = 0;
     const auto check = [&checksSent] {
@@ -337,6 +349,17 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
             start = lastCheck = frameGameTime;
             trace(29, "The headless battle runs: %d computer players from %.2f s\n", players, frameGameTime);
         }
+        // A probe: from battleWoundAt game seconds on, the last player's priest is kept
+        // at 2 to 4 hit points while it stands free, so that its heal never lifts it over half.
+        if (brains && woundAt > 0 && frameGameTime - start >= woundAt && getPriestState(players) == PRIEST_FREE)
+            if (const int p = findPriest(players); p && getMainSquid(p)->hitPoints > 4)
+            {
+                MainSquid* m = getMainSquid(p);
+                const int hp = m->hitPoints;
+                const int left = m->takeDamage(hp - 2, 1, 0);
+                std::printf("t=%.1f probe: priest of %d hurt from %d to %d hp (answer %d)\n", frameGameTime, players, hp,
+                            m->hitPoints, left);
+            }
         if (brains && statusEvery > 0)
             for (int id = 1; id <= players && id < 9; ++id)
                 if (const int p = findPriest(id))
