@@ -157,8 +157,11 @@ public:
     void goalAttack();
     /// An own straight bridge touches the geyser's footprint on the home graph.
     bool isGeyserJoined(int geyserSid) const;
-    /// The own edge tile with an open side nearest to (x, y); unset when none.
+    /// The own edge tile with an open side nearest to (x, y), other than the refused
+    /// starts; unset when none.
     BoardCoord nearestBridgeStart(int x, int y) const;
+    /// Once joined to the enemy: a bridge step toward the enemy priest.
+    void attackEnemyPriest();
     /// A balloon for a priest hunt, else a carrier while collectors are short.
     void buyCarriers();
     void runFactories();
@@ -256,6 +259,9 @@ public:
     int destSid = 0;
     BoardCoord bridgeEnd = invalidCoord;
     int bridgeRetries = 1;
+    /// Tiles (y * 256 + x) from which a bridge toward the enemy priest found no piece
+    /// that fits; the oldest goes when the list is full, all when the goal changes.
+    IntList refusedStarts{16};
 
     // The drop state.
     int typeCursor = 0;

@@ -69,6 +69,11 @@ BoardCoord tileOf(int x, int y)
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
+int tileKey(int x, int y)
+{
+    return y * boardDimInTiles + x;
+}
+
 } // namespace
 
 void Ai::fillHand()
@@ -151,7 +156,8 @@ BoardCoord Ai::nearestBridgeStart(int x, int y) const
             const int r = d - std::abs(i - x);
             for (int j : {y - r, y + r})
             {
-                if (j >= AI_AREA_MIN && j < AI_AREA_MAX && isBridgeStart(i, j, playerId, homeGraph))
+                if (j >= AI_AREA_MIN && j < AI_AREA_MAX && isBridgeStart(i, j, playerId, homeGraph) &&
+                    !refusedStarts.contains(tileKey(i, j)))
                     return tileOf(i, j);
                 if (r == 0)
                     break;
@@ -283,9 +289,33 @@ void Ai::goalGeyser()
     bridgeRetries = 1;
 }
 
+void Ai::attackEnemyPriest()
+{
+    const MainSquid* priest = getMainSquid(enemyPriest);
+    if (!priest)
+        return;
+    const BoardCoord from = bridgeEnd;
+    if (bridgeToward(static_cast<int>(priest->x), static_cast<int>(priest->y)) || from.isInvalid())
+        return;
+    // The next step starts from another open edge: the nearest one would only fail again.
+    if (refusedStarts.count == refusedStarts.capacity)
+        refusedStarts.remove(refusedStarts.items[0]);
+    refusedStarts.add(tileKey(static_cast<int>(from.x), static_cast<int>(from.y)));
+}
+
 void Ai::goalAttack()
 {
-    if (!homeVortex || homeGraph == AI_NO_GRAPH || now() < nextBridgeTime || !enemyVortex || attackBudget < 1)
+    if (!homeVortex || homeGraph == AI_NO_GRAPH || now() < nextBridgeTime || !enemyVortex)
+        return;
+    // Joined to the enemy, the brain's attack is a bridge that heads for the enemy priest,
+    // so that its guns come within reach of the priest and can weaken it for the getters;
+    // bridges grown at random near its own guns would never take them there.
+    if (isAttached() && enemyPriest)
+    {
+        attackEnemyPriest();
+        return;
+    }
+    if (attackBudget < 1)
         return;
     const int c = randomInt(weaponSites.count + 1);
     int x0, y0, x1, y1;

@@ -208,6 +208,10 @@ int Ai::chooseGoal() const
         return goalPLAYER;
     if (!enoughGeysers && collect)
         return goalGEYSER;
+    // Joined to the enemy, the brain attacks: its bridges cost it nothing, and only they
+    // bring its guns within reach of the enemy priest.
+    if (isAttached() && settings.has(abATTACH_TO_ENEMY_ISLAND) && enemyPriest)
+        return goalATTACK;
     if (sendBridgeHere.isValid())
         return goalHOOKUP;
     if (!hasSpareMoney() && collect)
@@ -250,6 +254,7 @@ void Ai::takeTurn()
         bridgeEnd = invalidCoord;
         destSid = 0;
         bridgeRetries = 1;
+        refusedStarts.clear();
         resetBridgePlanner();
     }
     buyCarriers();

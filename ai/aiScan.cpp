@@ -78,7 +78,10 @@ int Ai::targetWorth(int targetSid, int pieceType) const
 {
     (void)pieceType;
     const MainSquid* t = getMainSquid(targetSid);
-    if (!t || t->isFree() || t->isDead())
+    // A squid of no player (a geyser) is worth no gun: the brain's guns would shoot down
+    // the geysers that feed its walkers, and its money would go on them while the enemy
+    // stands out of reach.
+    if (!t || t->isFree() || t->isDead() || t->getOwner() == 0)
         return 0;
     const RiftType& type = *t->getRiftType();
     const uint32_t genus = type.genus;

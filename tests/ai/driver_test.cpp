@@ -17,17 +17,25 @@ TEST_F(AiBoardTest, TheGoalFollowsMoneyGeysersAbilitiesAndTheHookUpPoint)
     struct Case
     {
         const char* what;
-        bool enoughGeysers, rich, attachAbility, collectAbility, joined, hookUp;
+        bool enoughGeysers, rich, attachAbility, collectAbility, joined, hookUp, enemyPriest;
         int goal;
     } cases[] = {
-        {"spare money and not joined to the enemy", true, true, true, true, false, false, goalPLAYER},
-        {"spare money, joined", true, true, true, true, true, false, goalATTACK},
-        {"without the ability to attach it is always joined", true, true, false, true, false, false, goalATTACK},
-        {"too few geysers", false, true, true, true, false, true, goalGEYSER},
-        {"too few geysers, no collecting", false, false, true, false, false, false, goalATTACK},
-        {"a hook-up point", true, false, true, true, true, true, goalHOOKUP},
-        {"poor and collecting", true, false, true, true, true, false, goalGEYSER},
-        {"poor, not collecting", true, false, true, false, true, false, goalATTACK},
+        {"spare money and not joined to the enemy", true, true, true, true, false, false, false, goalPLAYER},
+        {"spare money, joined", true, true, true, true, true, false, false, goalATTACK},
+        {"without the ability to attach it is always joined", true, true, false, true, false, false, false, goalATTACK},
+        {"too few geysers", false, true, true, true, false, true, false, goalGEYSER},
+        {"too few geysers, no collecting", false, false, true, false, false, false, false, goalATTACK},
+        {"a hook-up point", true, false, true, true, true, true, false, goalHOOKUP},
+        {"poor and collecting", true, false, true, true, true, false, false, goalGEYSER},
+        {"poor, not collecting", true, false, true, false, true, false, false, goalATTACK},
+        {"joined to an enemy whose priest it knows: poor, it attacks", true, false, true, true, true, false, true,
+         goalATTACK},
+        {"joined to an enemy whose priest it knows: the attack before a hook-up point", true, false, true, true, true,
+         true, true, goalATTACK},
+        {"joined, the priest known, too few geysers", false, false, true, true, true, false, true, goalGEYSER},
+        {"the priest known, not joined and poor", true, false, true, true, false, false, true, goalGEYSER},
+        {"the priest known, always joined without the ability", true, false, false, true, false, false, true,
+         goalGEYSER},
     };
     Ai& brain = makeBrain();
     brain.dearestCost = 800;
@@ -41,6 +49,7 @@ TEST_F(AiBoardTest, TheGoalFollowsMoneyGeysersAbilitiesAndTheHookUpPoint)
         brain.homeGraph = 3;
         brain.enemyGraph = c.joined ? 3 : 4;
         brain.sendBridgeHere = c.hookUp ? BoardCoord(60.0f, 60.0f) : invalidCoord;
+        brain.enemyPriest = c.enemyPriest ? 77 : 0;
         EXPECT_EQ(brain.chooseGoal(), c.goal);
     }
 }

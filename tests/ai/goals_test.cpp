@@ -199,6 +199,33 @@ TEST_F(AiGoalTest, AttackBridgesGrowNearTheGunsWhileTheBudgetLasts)
     }
 }
 
+TEST_F(AiGoalTest, JoinedToTheEnemyTheAttackBridgeHeadsForTheEnemyPriestWithoutABudget)
+{
+    Ai& brain = readyBrain();
+    brain.goal = goalATTACK;
+    brain.attackBudget = 0;
+    brain.enemyGraph = brain.homeGraph;
+    // Far below the islands, beyond any bridge grown at random near the brain's guns.
+    MainSquid* far = priest(30.0f, 70.0f, ENEMY);
+    brain.enemyPriest = far->getSid();
+    const float edge = float(ROW1);
+    float deepest = edge;
+    for (int i = 0; i < 2400; ++i)
+    {
+        advance(0.25);
+        brain.buildBridges();
+        runProcesses();
+    }
+    const std::vector<MainSquid*> laid = piecesOf(ME, tBridge);
+    ASSERT_GE(laid.size(), 3u) << "the attack lays on without an attack budget";
+    for (const MainSquid* b : laid)
+    {
+        EXPECT_GT(b->y, edge - 1.0f) << "every piece grows from the island's side facing the priest";
+        deepest = std::max(deepest, b->y);
+    }
+    EXPECT_GT(deepest, edge + 12.0f) << "the bridge goes on toward the priest";
+}
+
 TEST_F(AiGoalTest, AWeaponSiteNearTheBoardEdgeIsDropped)
 {
     Ai& brain = readyBrain();

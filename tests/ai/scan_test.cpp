@@ -117,6 +117,8 @@ TEST_F(AiBoardTest, TheWorthOfATargetByWhatItIsAndHowTheBrainFeelsAboutIt)
         EXPECT_EQ(brain.targetWorth(sid, tArcher), c.worth);
     }
     EXPECT_EQ(brain.targetWorth(friendly->getSid(), tArcher), 11) << "half for a player who is not the enemy";
+    friendly->setOwner(0);
+    EXPECT_EQ(brain.targetWorth(friendly->getSid(), tArcher), 0) << "nothing for a squid of no player, a geyser";
     EXPECT_EQ(brain.targetWorth(0, tArcher), 0);
     strong->destroySquid(0);
     EXPECT_EQ(brain.targetWorth(sid, tArcher), 0) << "a target that is gone";
