@@ -78,14 +78,16 @@ void createAi(int playerId, const AiSettings& settings)
     p->setBrain(brain);
     if (inSingle)
         copyText(p->name, sizeof p->name, settings.name[0] ? settings.name : defaultAiName());
+    // A player of a single-player battle's fort (not the local one) has no Player squid
+    // yet: it gets one, and then learns its technologies as any other, or its brain
+    // would plan no workshop and lay nothing but bridges.
     if (getPlayerSid(playerId) == 0)
-    {
         createPlayerSquid(playerId);
-        return;
-    }
     if (settings.techList[0])
         learnTypes(playerId, settings.techList);
     brain->scanProductionPlan();
+    trace(29, "The computer player %d (%s) plans %d workshops from its technologies.\n", playerId, p->name,
+          brain->productionPlanCount);
 }
 
 void makeAi(int playerId)

@@ -2,6 +2,7 @@
 /// next, and the products and upgrade it gives its factories.
 #include "ai_board.h"
 
+#include "core/strutil.h"
 #include "pieces/money.h"
 #include "units/priest.h"
 #include "world/forms.h"
@@ -133,6 +134,30 @@ TEST_F(AiPlanTest, ThePlanHasAFactoryForEveryFourTechnologiesOfATheme)
         EXPECT_EQ(std::vector<int>(brain.sunShare, brain.sunShare + 4), c.sunShare);
         EXPECT_EQ(brain.plannedFactory, c.plannedFactory);
         EXPECT_EQ(brain.homeTheme, c.homeTheme);
+    }
+}
+
+TEST_F(AiPlanTest, AMissionsBrainLearnsItsListAndPlansWhetherOrNotItsPlayerHadASquid)
+{
+    // A single-player battle's fort gives its other players no Player squid: their brains
+    // must learn their technologies as well as the one whose squid stands.
+    getType(windArcherType)->name = "windArcher";
+    getType(sunCannonType)->name = "sunCannon";
+    const int bare = 3;
+    getPlayer(bare)->subId = 1000 + bare;
+    ASSERT_EQ(getPlayerSid(bare), 0);
+    for (int id : {ME, bare})
+    {
+        SCOPED_TRACE(id == ME ? "a player with its squid" : "a player without a squid");
+        AiSettings settings;
+        copyText(settings.techList, sizeof settings.techList, "windArcher;sunCannon");
+        createAi(id, settings);
+        ASSERT_NE(getAi(id), nullptr);
+        ASSERT_NE(getPlayerSid(id), 0);
+        EXPECT_TRUE(knowsType(id, windArcherType));
+        EXPECT_TRUE(knowsType(id, sunCannonType));
+        EXPECT_EQ(plan(*getAi(id)), (std::vector<int>{WIND, SUN}));
+        EXPECT_EQ(getAi(id)->plannedFactory, windFactoryType);
     }
 }
 
