@@ -8,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,56 +69,100 @@ double runMuxlet(MuxletStream* client, MuxletStream* server, std::vector<uint8_t
     return seconds(start);
 }
 
-/// The same bytes with one plain send a frame and receives until all have arrived.
+/// The same bytes with plain sends and receives and the same work around them: the
+/// sender copies each packet into the frame and sends it once, the receiver splits what
+/// arrives at the packets' lengths and hands each packet to the handler.
 double runRaw(Socket& client, Socket& server, const std::vector<uint8_t>& packet)
 {
-    std::vector<uint8_t> frame;
-    for (int i = 0; i < PER_FRAME; ++i)
-        frame.insert(frame.end(), packet.begin(), packet.end());
+    receivedPackets = receivedBytes = 0;
+    const size_t size = packet.size();
+    std::vector<uint8_t> frame(size * PER_FRAME);
     std::vector<uint8_t> in(65536);
-    int64_t total = static_cast<int64_t>(packet.size()) * PACKETS, got = 0, sent = 0;
-    size_t pending = 0;
+    size_t held = 0, pending = 0, framed = 0;
+    int sent = 0;
     auto start = std::chrono::steady_clock::now();
-    while (got < total)
+    while (sent < PACKETS || receivedPackets < PACKETS)
     {
-        if (pending == 0 && sent < total)
-            pending = frame.size();
+        if (pending == 0 && sent < PACKETS)
+        {
+            framed = 0;
+            for (int i = 0; i < PER_FRAME && sent < PACKETS; ++i, ++sent, framed += size)
+                std::memcpy(frame.data() + framed, packet.data(), size);
+            pending = framed;
+        }
         if (pending)
         {
-            int n = client.write(frame.data() + frame.size() - pending, static_cast<int>(pending), 1);
+            int n = client.write(frame.data() + framed - pending, static_cast<int>(pending), 1);
             if (n > 0)
-            {
                 pending -= static_cast<size_t>(n);
-                sent += n;
-            }
         }
-        int n = server.read(in.data(), static_cast<int>(in.size()), SOCKET_READ_POLL);
-        if (n > 0)
-            got += n;
+        // Reads until one leaves room in the buffer, as the stream does: the socket is
+        // empty then.
+        for (int room = 0, n = 0; n == room;)
+        {
+            room = static_cast<int>(in.size() - held);
+            n = server.read(in.data() + held, room, SOCKET_READ_POLL);
+            if (n <= 0)
+                break;
+            held += static_cast<size_t>(n);
+            size_t at = 0;
+            while (held - at >= MX_HEADER_SIZE)
+            {
+                MxPacket* p = MxPacket::at(in.data() + at);
+                if (static_cast<size_t>(p->length()) > held - at)
+                    break;
+                at += static_cast<size_t>(p->length());
+                countPacket(0, nullptr, p);
+            }
+            std::memmove(in.data(), in.data() + at, held - at);
+            held -= at;
+        }
     }
     return seconds(start);
 }
 
-void BM_MuxletStreamAgainstRawTcp(benchmark::State& state)
+double median(std::vector<double> v)
 {
-    initPacketTables();
-    registerPacketHandler(COUNTED_TYPE, countPacket);
-    registerPacketFixup(COUNTED_TYPE, countedLength);
-    std::vector<uint8_t> packet = makePacket(static_cast<int>(state.range(0)));
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
-    MuxletListener listener("tcp,127.0.0.1:0,s", 65536);
-    std::string port = std::to_string(listener.socket.localAddress().port());
-    auto* client = new MuxletStream(("tcp,127.0.0.1:" + port + ",cnb").c_str(), 9, 65536);
+/// The client of a buffered stream to the listener and the stream the listener
+/// accepted, once both are connected; server null when they did not connect.
+MuxletStream* connectPair(MuxletListener& listener, const std::string& clientAddress, MuxletStream*& server)
+{
+    auto* client = new MuxletStream(clientAddress.c_str(), 9, 65536);
     client->setBuffered(1);
-    MuxletStream* server = nullptr;
+    server = nullptr;
     for (int i = 0; i < 100000 && (!server || ((client->flags | server->flags) & MX_CONNECT_PENDING)); ++i)
     {
         listener.accept();
-        server = getPendingStream(-1);
+        if (!server)
+            server = getPendingStream(-1);
         client->readPacket(1);
         if (server)
             server->readPacket(1);
     }
+    return client;
+}
+
+void registerCountedPackets()
+{
+    initPacketTables();
+    registerPacketHandler(COUNTED_TYPE, countPacket);
+    registerPacketFixup(COUNTED_TYPE, countedLength);
+}
+
+void BM_MuxletStreamAgainstRawTcp(benchmark::State& state)
+{
+    registerCountedPackets();
+    std::vector<uint8_t> packet = makePacket(static_cast<int>(state.range(0)));
+
+    MuxletListener listener("tcp,127.0.0.1:0,s", 65536);
+    std::string port = std::to_string(listener.socket.localAddress().port());
+    MuxletStream* server = nullptr;
+    MuxletStream* client = connectPair(listener, "tcp,127.0.0.1:" + port + ",cnb", server);
 
     Socket rawListener, rawClient, rawServer;
     rawListener.openSocket(SocketAddress("tcp,127.0.0.1:0,s"));
@@ -132,15 +178,22 @@ void BM_MuxletStreamAgainstRawTcp(benchmark::State& state)
         return;
     }
 
-    double muxletTime = 0, rawTime = 0;
+    // The two run by turns, each first every other time; the ratio is that of the
+    // medians, so a run the system interrupted moves neither.
+    std::vector<double> muxletTimes, rawTimes;
+    bool muxletFirst = true;
     for (auto _ : state)
     {
-        muxletTime += runMuxlet(client, server, packet);
-        rawTime += runRaw(rawClient, rawServer, packet);
+        if (muxletFirst)
+            muxletTimes.push_back(runMuxlet(client, server, packet));
+        rawTimes.push_back(runRaw(rawClient, rawServer, packet));
+        if (!muxletFirst)
+            muxletTimes.push_back(runMuxlet(client, server, packet));
+        muxletFirst = !muxletFirst;
     }
-    double packets = static_cast<double>(PACKETS) * static_cast<double>(state.iterations());
-    double bytes = packets * static_cast<double>(packet.size());
-    state.counters["packets_per_s"] = packets / muxletTime;
+    double muxletTime = median(muxletTimes), rawTime = median(rawTimes);
+    double bytes = static_cast<double>(PACKETS) * static_cast<double>(packet.size());
+    state.counters["packets_per_s"] = PACKETS / muxletTime;
     state.counters["bytes_per_s"] = bytes / muxletTime;
     state.counters["raw_bytes_per_s"] = bytes / rawTime;
     state.counters["muxlet_to_raw"] = rawTime / muxletTime;
@@ -150,6 +203,32 @@ void BM_MuxletStreamAgainstRawTcp(benchmark::State& state)
     initPacketTables();
 }
 
+/// The stream's own work a packet, without the system: the same frames over the
+/// in-process loopback, whose reads and writes are copies.
+void BM_MuxletStreamWorkPerPacket(benchmark::State& state)
+{
+    registerCountedPackets();
+    std::vector<uint8_t> packet = makePacket(static_cast<int>(state.range(0)));
+    MuxletListener listener("mxlocal,*:7990,s", 65536);
+    MuxletStream* server = nullptr;
+    MuxletStream* client = connectPair(listener, "mxlocal,*:7990,c", server);
+    if (!server)
+    {
+        state.SkipWithError("no in-process connection");
+        return;
+    }
+    for (auto _ : state)
+        runMuxlet(client, server, packet);
+    state.SetItemsProcessed(state.iterations() * PACKETS);
+    state.counters["ns_per_packet"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * PACKETS,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    closeAllPending();
+    client->closeStream();
+    initPacketTables();
+}
+
 } // namespace
 
 BENCHMARK(BM_MuxletStreamAgainstRawTcp)->Arg(24)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MuxletStreamWorkPerPacket)->Arg(24)->Arg(256)->Unit(benchmark::kMicrosecond);
