@@ -4,6 +4,8 @@
 #include "net/MuxletListener.h"
 #include "net/MuxletStream.h"
 #include "net/muxletRegistry.h"
+#include "net/mxtrans.h"
+#include "net/packetCatalogue.h"
 #include "net/socket.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +19,10 @@
 namespace
 {
 
-constexpr int COUNTED_TYPE = 95;    ///< counted packets: length 2 x count + 10
+/// Packets of the game's type 95, of which the game server sends one for each bomb
+/// that goes off: a count and that many sids, so every packet runs the catalogue's
+/// length fix-up on both sides and the sender check on receipt, as in the game.
+constexpr int COUNTED_TYPE = MxBombHits::TYPE;
 constexpr int PACKETS = 4000;
 constexpr int PER_FRAME = 50;
 
@@ -30,19 +35,11 @@ void countPacket(int, MuxletStream*, MxPacket* p)
     receivedBytes += p->length();
 }
 
-int countedLength(MxPacket* p, int direction)
-{
-    int length = 2 * packetGet<int32_t>(p, 6) + 10;
-    if (direction == 1)
-        p->setLength(length);
-    return length;
-}
-
 std::vector<uint8_t> makePacket(int length)
 {
     std::vector<uint8_t> b(static_cast<size_t>(length));
-    MxPacket* p = initPacket(COUNTED_TYPE, length, 1, length, b.data());
-    packetPut<int32_t>(p, 6, (length - 10) / 2);
+    MxBombHits hits(b.data(), length);
+    hits.sidsResize((length - MxBombHits::FIXED_SIZE) / 2);
     return b;
 }
 
@@ -144,14 +141,26 @@ MuxletStream* connectPair(MuxletListener& listener, const std::string& clientAdd
         if (server)
             server->readPacket(1);
     }
+    // The receiver is a player's stream to the game server.
+    if (server)
+        server->transceiverId = GAME_SERVER_ID;
     return client;
 }
 
+/// The type as the game registers it, with the counting handler.
 void registerCountedPackets()
 {
     initPacketTables();
     registerPacketHandler(COUNTED_TYPE, countPacket);
-    registerPacketFixup(COUNTED_TYPE, countedLength);
+    registerPacketFixup(COUNTED_TYPE, catalogueFixup);
+    registerPacketVersion(COUNTED_TYPE, 1, 0);
+    setPacketSenderCheck(mayReceivePacket);
+}
+
+void unregisterPackets()
+{
+    setPacketSenderCheck(nullptr);
+    initPacketTables();
 }
 
 void BM_MuxletStreamAgainstRawTcp(benchmark::State& state)
@@ -200,7 +209,7 @@ void BM_MuxletStreamAgainstRawTcp(benchmark::State& state)
 
     closeAllPending();
     client->closeStream();
-    initPacketTables();
+    unregisterPackets();
 }
 
 /// The stream's own work a packet, without the system: the same frames over the
@@ -225,7 +234,7 @@ void BM_MuxletStreamWorkPerPacket(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     closeAllPending();
     client->closeStream();
-    initPacketTables();
+    unregisterPackets();
 }
 
 } // namespace
