@@ -60,6 +60,16 @@ using PacketWord =
     std::conditional_t<sizeof(T) == 8, uint64_t,
                        std::conditional_t<sizeof(T) == 4, uint32_t, std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>;
 
+/// The word with its bytes in the other order.
+template <class U>
+constexpr U byteSwapped(U u)
+{
+    U r = 0;
+    for (size_t i = 0; i < sizeof(U); ++i)
+        r = static_cast<U>(r << 8 | ((u >> (8 * i)) & 0xFF));
+    return r;
+}
+
 /// Reads a little-endian integer or IEEE float field; fields that do not lie inside
 /// the packet's length read as fallback.
 template <class T>
@@ -67,10 +77,12 @@ T packetGet(const MxPacket* p, int offset, T fallback = T())
 {
     if (!packetFits(p, offset, static_cast<int>(sizeof(T))))
         return fallback;
+    // One load of the word; the wire is little-endian.
     using U = PacketWord<T>;
-    U u = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        u |= static_cast<U>(static_cast<U>(p->bytes()[offset + i]) << (8 * i));
+    U u;
+    std::memcpy(&u, p->bytes() + offset, sizeof u);
+    if constexpr (std::endian::native == std::endian::big && sizeof(U) > 1)
+        u = byteSwapped(u);
     return std::bit_cast<T>(u);
 }
 
@@ -82,8 +94,9 @@ bool packetPut(MxPacket* p, int offset, T value)
         return false;
     using U = PacketWord<T>;
     U u = std::bit_cast<U>(value);
-    for (size_t i = 0; i < sizeof(T); ++i)
-        p->bytes()[offset + i] = static_cast<uint8_t>(u >> (8 * i));
+    if constexpr (std::endian::native == std::endian::big && sizeof(U) > 1)
+        u = byteSwapped(u);
+    std::memcpy(p->bytes() + offset, &u, sizeof u);
     return true;
 }
 
