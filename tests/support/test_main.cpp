@@ -3,7 +3,11 @@
 /// files the tests write ("assert.html", trace files, saved options) neither meet other
 /// tests, in this process or running at the same time, nor land in the source tree.
 /// Every test starts in its own directory whatever the previous one changed to; the
-/// directory of a passed test, and of a passed run, is removed.
+/// directory of a passed test, and of a passed run, is removed. Each test also starts
+/// with the program-wide generator as a fresh process has it, so that what a test draws
+/// does not depend on the tests that ran before it in the same process.
+#include "core/random.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +26,7 @@ public:
 
     void OnTestStart(const ::testing::TestInfo&) override
     {
+        randomState = startRandomState_;
         std::error_code ec;
         testDir_ = runDir_ / ("t" + std::to_string(++count_));
         std::filesystem::create_directory(testDir_, ec);
@@ -39,6 +44,7 @@ private:
     std::filesystem::path runDir_;
     std::filesystem::path testDir_;
     int count_ = 0;
+    const uint32_t startRandomState_ = randomState;
 };
 } // namespace
 
