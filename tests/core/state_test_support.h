@@ -57,6 +57,9 @@ protected:
         closeTellMessage();
         killGumpsExceptType();
         flushGumpKillList();
+        // A fort a test opened stays open no longer than the test: the next test in
+        // this process, of whatever fixture, creates its own.
+        closeAllTemplates();
     }
 
     /// Runs frames until no state is requested (at most limit frames).
