@@ -95,9 +95,18 @@ TEST_F(BattleFlyerTest, BothPeersFlyTheSortieTheServerDecided)
             return f != 0 && (a.state == AVIARY_LAUNCHED || a.state == AVIARY_FOLDING || a.state == AVIARY_RESTING);
         },
         30));
-    ASSERT_TRUE(eventually([&] { return aviary(player, home).state == AVIARY_RESTING; }, 15));
-    EXPECT_EQ(aviary(host, home).state, AVIARY_RESTING);
-    EXPECT_EQ(aviary(player, home).frame, aviary(host, home).frame) << "the roof shut on both";
+    // Each peer folds the roof a frame a step on its own clock: a peer whose frames come
+    // later (the game server has more to do) shuts it a step or two after the other.
+    AviaryState onHostAviary, onPlayerAviary;
+    ASSERT_TRUE(eventually(
+        [&] {
+            onHostAviary = aviary(host, home);
+            onPlayerAviary = aviary(player, home);
+            return onHostAviary.state == AVIARY_RESTING && onPlayerAviary.state == AVIARY_RESTING;
+        },
+        15))
+        << "host state " << onHostAviary.state << ", player state " << onPlayerAviary.state;
+    EXPECT_EQ(onPlayerAviary.frame, onHostAviary.frame) << "the roof shut on both";
 
     // Both copies take the battery the server chose and hover over it at one point.
     ASSERT_TRUE(eventually([&] { return flyer(host, f).target == battery; }, 10));
