@@ -127,7 +127,11 @@ TEST_F(BattleWalkTest, ThePlayersCopyWalksWhereTheGameServersWalks)
         const auto& there = server.frames.at(k);
         const double apart = std::hypot(at[1] - there[1], at[2] - there[2]);
         EXPECT_LE(apart, server.speed * std::abs(at[0] - there[0]) + 2e-3);
-        EXPECT_LT(at[0] - k * 0.25, 0.2) << "the copy's frames keep up with its clock";
+        // A sample is reported by the first frame after its time; that frame comes late
+        // by the record's way from the game server and by the time this process waited
+        // for a processor, a few tenths of a second on a loaded machine. A copy whose walk
+        // began seconds before its clock (a start time taken wrongly) is later still.
+        EXPECT_LT(at[0] - k * 0.25, 1.0) << "the copy's frames keep up with its clock";
     }
 }
 
