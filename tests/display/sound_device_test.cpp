@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using namespace soundtest;
@@ -48,6 +49,23 @@ protected:
         for (size_t i = 0; i < out.size(); ++i)
             out[i] = int16_t(uint8_t(bytes[2 * i]) | (uint8_t(bytes[2 * i + 1]) << 8));
         return out;
+    }
+
+    /// Waits until the device has played seconds more of output, at most half a minute.
+    /// The disk driver writes what it plays as it goes, a buffer each buffer's time while
+    /// the machine has time for it: on a loaded machine it plays less than the wall clock
+    /// says, so the written length is the device's clock. What stdio still holds of it
+    /// (a few kilobytes) the margin of each wait covers.
+    void playFor(double seconds)
+    {
+        const auto written = [this] {
+            std::error_code ec;
+            const std::uintmax_t n = std::filesystem::file_size(recording, ec);
+            return ec ? std::uintmax_t(0) : n;
+        };
+        const std::uintmax_t until = written() + std::uintmax_t(seconds * 22050) * 4;
+        for (int waited = 0; written() < until && waited < 30000; waited += 10)
+            sleepMs(10);
     }
 
     static std::string readBytes(const std::string& path)
@@ -92,7 +110,7 @@ TEST_F(SoundDevice, AToneHasTheLevelOfItsVolumeAndPanInEachChannel)
     const double reference = fileRms(one + "/snd/tone.wav");
     ASSERT_GT(reference, 1000.0);
     ASSERT_NE(playSound("tone.wav", 0, -600, 2000), nullptr);
-    sleepMs(700);
+    playFor(0.7);
     const auto out = recorded();
     const auto [first, last] = soundingSpan(out);
     ASSERT_GE(first, 0) << "nothing was heard";
@@ -112,7 +130,7 @@ TEST_F(SoundDevice, TwoVoicesOfOneSoundAdd)
         ASSERT_NE(playSound("tone.wav"), nullptr);
         ASSERT_NE(playSound("tone.wav"), nullptr);
     }
-    sleepMs(600);
+    playFor(0.6);
     const auto out = recorded();
     const auto [first, last] = soundingSpan(out);
     ASSERT_GE(first, 0);
@@ -125,9 +143,9 @@ TEST_F(SoundDevice, ALoopingSoundKeepsSoundingUntilStopped)
     ASSERT_TRUE(sox("-n -r 11025 -b 8 -c 1 -e unsigned", "one/snd/buzz.wav", "synth 0.05 square 441"));
     Sound* s = playSound("buzz.wav", 1);
     ASSERT_NE(s, nullptr);
-    sleepMs(600);
+    playFor(0.6);
     stopSound(s);
-    sleepMs(200);
+    playFor(0.2);
     const auto out = recorded();
     const auto [first, last] = soundingSpan(out);
     ASSERT_GE(first, 0);
@@ -139,7 +157,7 @@ TEST_F(SoundDevice, MusicStreamsWithoutGaps)
 {
     ASSERT_TRUE(sox("-n -r 22050 -b 16 -c 2 -t wav", "one/mus/theme.mus", "synth 3 sine 441 vol 0.5"));
     ASSERT_TRUE(startMusic("theme.mus", 0));
-    sleepMs(2700);
+    playFor(2.7);
     const auto out = recorded();
     const auto [first, last] = soundingSpan(out);
     ASSERT_GE(first, 0) << "the music was not heard";
