@@ -29,7 +29,7 @@ std::string fileText(const char* path)
 
 /// Runs a shell command in the background while the window answers the X server, so
 /// that a program asking this process for the clipboard gets its answer; false when the
-/// command had not ended after five seconds.
+/// command failed or had not ended after a minute.
 bool runWhilePumping(PlatformWindow& window, const std::string& command)
 {
     std::remove("done.txt");
@@ -37,16 +37,28 @@ bool runWhilePumping(PlatformWindow& window, const std::string& command)
     if (std::system(background.c_str()) != 0)
         return false;
     PlatformEvent e;
-    for (int i = 0; i < 250; ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < end)
     {
         while (window.pollEvent(e))
         {
         }
-        if (!fileText("done.txt").empty())
-            return fileText("done.txt") == "0\n";
+        const std::string done = fileText("done.txt");
+        if (done.size() > 1 && done.back() == '\n')
+            return done == "0\n";
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+/// A shell command that gives the clipboard to xclip with the bytes of in.txt and ends
+/// once the clipboard reads back as those bytes: xclip serves it from a process it
+/// forks, and the command that started it may end before that one owns the clipboard.
+std::string clipboardToXclip()
+{
+    return "xclip -i -selection clipboard < in.txt && n=0 && "
+           "until xclip -o -selection clipboard > now.txt 2>/dev/null && cmp -s in.txt now.txt; do "
+           "n=$((n + 1)); [ $n -lt 300 ] || break; sleep 0.1; done; cmp -s in.txt now.txt";
 }
 
 TEST(ClipboardOnX, CopyAndPasteGoThroughTheRealClipboardInUtf8)
@@ -74,7 +86,8 @@ TEST(ClipboardOnX, CopyAndPasteGoThroughTheRealClipboardInUtf8)
     // Paste: UTF-8 from another program arrives in Windows-1251; the check mark has no
     // code there and is left out.
     // The bytes of UTF-8 "ёж", a check mark and "z".
-    ASSERT_TRUE(runWhilePumping(*window, "printf '\\321\\221\\320\\266\\342\\234\\223z' | xclip -i -selection clipboard"));
+    std::ofstream("in.txt", std::ios::binary) << "\xD1\x91\xD0\xB6\xE2\x9C\x93z";
+    ASSERT_TRUE(runWhilePumping(*window, clipboardToXclip()));
     field.setText("");
     field.paste(nullptr);
     EXPECT_STREQ(field.text(), "\xB8\xE6z");
