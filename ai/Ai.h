@@ -184,6 +184,11 @@ public:
     bool enemyPriestHuntable() const;
     /// The type laid on the first legal of 20 random tiles of the home rectangle.
     bool layOnHome(int type);
+    /// The dais holds a reward order before the priest begins the ritual, since only an
+    /// order ends it: storm power, placed at once on the game server, asked for with the
+    /// player's own packet elsewhere. Answers whether the dais holds one (or its
+    /// sacrifice is ending already).
+    bool orderStormPower();
     /// The priest's build of type f: lay on the spot, or scan for one and walk there.
     void buildWithPriest(int priest, int f);
     /// At creation: carrier types, the longest mana need, the dearest cost, and the
@@ -289,6 +294,8 @@ public:
     double rechargeTime = 0.0;
     double getterPause = 0.0;
     double salvageTime = 0.0;
+    /// When a brain off the game server may ask for its dais's reward again.
+    double rewardOrderTime = 0.0;
 
     BridgeHand hand;
     int carrierCursor = 0;

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/state.h"
 #include "pieces/dais.h"
+#include "pieces/sacrifice.h"
 #include "units/carrier.h"
 #include "units/pathprocess.h"
 #include "units/priest.h"
@@ -28,6 +29,8 @@ constexpr double SALVAGE_WAIT = 10.0;
 constexpr int BUILDING_MONEY = 399;
 /// A poor enemy cannot rebuild: the brain may salvage its own vortex for a dais.
 constexpr int POOR_ENEMY = 1000;
+/// Seconds a peer's brain waits for its reward order to reach it before it asks again.
+constexpr double ORDER_WAIT = 5.0;
 /// Tiles from the dais within which the priest waits there.
 constexpr float DAIS_DISTANCE = 2.0f;
 
@@ -117,8 +120,16 @@ void Ai::runPriest()
     {
         if (isPriestPraying(priest))
             return;
+        // Between two stations the dais sends its priest on by itself, and once the
+        // altar burns nothing is left to do: a priest placed again would walk the
+        // station just finished a second time.
+        const Dais* dais = getDais(daisSid);
+        if (dais && (dais->findRegularProcess(DAIS_STAGE_EVENT) || isSacrificeUnderway(daisSid)))
+            return;
         if (isAltarQOf(enemyPlayerId, daisSid))
         {
+            if (!orderStormPower())
+                return;
             if (boss)
                 placePriestOnAltar(priest, daisSid);
             else
@@ -169,6 +180,28 @@ void Ai::runPriest()
     }
     else
         goHome(priest);
+}
+
+bool Ai::orderStormPower()
+{
+    MainSquid* dais = liveMain(daisSid);
+    if (!dais)
+        return false;
+    if (dais->findContainedType(CFF_TECHNOLOGY, 0, 0) || isSacrificeUnderway(daisSid))
+        return true;
+    if (boss)
+    {
+        placeRewardOrder(*dais, nuggetType);
+        log(aiDebugLevel[dbgMOVE], "Order storm power at %s", dais->getTypeName());
+        return true;
+    }
+    // The game server checks the order as a player's; its content form comes back.
+    if (now() >= rewardOrderTime)
+    {
+        sendRewardOrder(daisSid, nuggetType);
+        rewardOrderTime = now() + ORDER_WAIT;
+    }
+    return false;
 }
 
 void Ai::buildWithPriest(int priest, int f)

@@ -32,6 +32,7 @@
 #include "pieces/dais.h"
 #include "pieces/deck.h"
 #include "pieces/money.h"
+#include "pieces/sacrifice.h"
 #include "pieces/workshop.h"
 #include "ui/gameMenus.h"
 #include "ui/helpPanel.h"
@@ -164,16 +165,6 @@ void sendAllianceByte(int p)
     Request packet(buffer, sizeof buffer);
     packet.playerA(static_cast<uint8_t>(myPlayerId()));
     packet.playerB(static_cast<uint8_t>(p));
-    sendToTransceiver(GAME_SERVER_ID, packet.packet());
-}
-
-/// The reward order of a dais: its sid and the type it asks for.
-void sendDaisRequest(int daisSid, int rewardType)
-{
-    uint8_t buffer[MxPacket107::FIXED_SIZE];
-    MxPacket107 packet(buffer, sizeof buffer);
-    packet.daisSid(static_cast<uint16_t>(daisSid));
-    packet.rewardType(rewardType);
     sendToTransceiver(GAME_SERVER_ID, packet.packet());
 }
 
@@ -648,14 +639,14 @@ bool handleCommandEvent(const InputEvent& e)
         break;
     case cmdRequestTechnology:
         if (MX_ASSERT(activeDaisSid))
-            sendDaisRequest(activeDaisSid, p);
+            sendRewardOrder(activeDaisSid, p);
         break;
     case cmdRequestStormpower:
         if (MX_ASSERT(activeDaisSid))
-            sendDaisRequest(activeDaisSid, nuggetType);
+            sendRewardOrder(activeDaisSid, nuggetType);
         break;
     case cmdUpgradeAltar:
-        sendDaisRequest(p, daisType);
+        sendRewardOrder(p, daisType);
         break;
     case cmdSetAllBridge:
         Bridge::forAll(p);

@@ -2,6 +2,7 @@
 /// music, who may walk a ritual, the reward of a sacrifice and the dais frame arithmetic.
 #include "pieces/dais.h"
 
+#include "ai/ai.h"
 #include "core/battleLogin.h"
 #include "core/clock.h"
 #include "core/options.h"
@@ -46,7 +47,12 @@ void applySacrificeReward(int playerId, int reward)
         return;
     record->coreData.daisLevel = 0;
     if (playerId != myPlayerId())
+    {
+        // A computer player run here has no peer of its own to take its pending reward.
+        if (reward == nuggetType)
+            aiAddMoney(playerId, STORM_POWER_REWARD);
         return;
+    }
     if (reward == nuggetType)
     {
         addMoney(STORM_POWER_REWARD);

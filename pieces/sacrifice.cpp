@@ -8,6 +8,7 @@
 #include "net/MxPacket.h"
 #include "net/Player.h"
 #include "net/packetCatalogue.h"
+#include "net/mxtrans.h"
 #include "net/packetSource.h"
 #include "pieces/dais.h"
 #include "pieces/deck.h"
@@ -94,8 +95,22 @@ void handleRewardOrder(int transceiverId, MuxletStream*, MxPacket* packet)
         refusePacket(transceiverId, ORDER_NAME, "the sacrifice is under way");
         return;
     }
-    Squid::destroyContents(sid, CFF_TECHNOLOGY);
-    dais->addContainedType(reward, 0, CFF_TECHNOLOGY, 0, 1);
+    placeRewardOrder(*dais, reward);
+}
+
+void placeRewardOrder(MainSquid& dais, int rewardType)
+{
+    Squid::destroyContents(dais.getSid(), CFF_TECHNOLOGY);
+    dais.addContainedType(rewardType, 0, CFF_TECHNOLOGY, 0, 1);
+}
+
+void sendRewardOrder(int daisSid, int rewardType)
+{
+    uint8_t buffer[MxPacket107::FIXED_SIZE];
+    MxPacket107 packet(buffer, sizeof buffer);
+    packet.daisSid(static_cast<uint16_t>(daisSid));
+    packet.rewardType(rewardType);
+    sendToTransceiver(GAME_SERVER_ID, packet.packet());
 }
 
 void refreshTechnology()

@@ -44,6 +44,11 @@ const char* rewardTypeRefusal(MainSquid& dais, int rewardType);
 /// then one content form (flag 4) of the reward type is added; the content forms reach
 /// the clients as usual. Anything else is refused with a trace line.
 void handleRewardOrder(int transceiverId, MuxletStream* stream, MxPacket* packet);
+/// The game server's side of an accepted order: the dais's older orders go and one
+/// content form (flag 4) of the reward type is added.
+void placeRewardOrder(MainSquid& dais, int rewardType);
+/// A peer's order for its dais: packet 107 with the dais and the reward to the game server.
+void sendRewardOrder(int daisSid, int rewardType);
 
 /// The local player's technology bits and dais level again, then the fort template's
 /// core data written and the template read back for the mode.

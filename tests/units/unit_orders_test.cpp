@@ -2,18 +2,16 @@
 /// a click sends to the game server from a client, and the game server taking move
 /// orders only from those who may give them, saying why it refused the others.
 #include "carrier_fixture.h"
+#include "support/loopback_end.h"
 #include "support/trace_capture.h"
 
 #include "core/selection.h"
 #include "ui/MenuGump.h"
 #include "ui/menu.h"
 #include "core/state.h"
-#include "net/MuxletListener.h"
-#include "net/socket.h"
 #include "world/forms.h"
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,50 +39,24 @@ protected:
     void TearDown() override
     {
         deselect();
-        closeTransceiver(GAME_SERVER_ID);
-        far.close();
-        listener.reset();
+        gameServer.close();
         boss = server = 1;
         inFortMode = 0;
         CarrierBoardTest::TearDown();
     }
 
-    /// This peer becomes a client whose connection 9 ends in `far`.
+    /// This peer becomes a client whose connection 9 ends in the test's game server.
     void becomeClient()
     {
-        listener = std::make_unique<MuxletListener>("mxlocal,*:7741,s", 65536);
-        far.openSocket(SocketAddress("mxlocal,*:7741,c"));
-        listener->accept();
-        setTransceiver(GAME_SERVER_ID, getPendingStream(-1));
-        removePending(-1);
+        gameServer.open(GAME_SERVER_ID, 7741);
         boss = server = 0;
     }
 
     /// The packets the game server received since the last call.
-    std::vector<Bytes> sent()
-    {
-        flushTransceivers();
-        uint8_t chunk[4096];
-        for (int n; (n = far.read(chunk, sizeof chunk, SOCKET_READ_POLL)) > 0;)
-            waiting.insert(waiting.end(), chunk, chunk + n);
-        std::vector<Bytes> out;
-        size_t at = 0;
-        while (at + 4 <= waiting.size())
-        {
-            const size_t n = waiting[at + 2] | waiting[at + 3] << 8;
-            if (n < 4 || at + n > waiting.size())
-                break;
-            out.emplace_back(waiting.begin() + long(at), waiting.begin() + long(at + n));
-            at += n;
-        }
-        waiting.erase(waiting.begin(), waiting.begin() + long(at));
-        return out;
-    }
+    std::vector<Bytes> sent() { return gameServer.packets(); }
 
     MainSquid* unit = nullptr;
-    std::unique_ptr<MuxletListener> listener;
-    Socket far;
-    Bytes waiting;
+    testsupport::LoopbackEnd gameServer;
 };
 
 TEST_F(UnitOrderTest, AClickGivesTheOrderOfWhatLiesAtThePoint)
