@@ -215,7 +215,7 @@ int openTell(const char* text, bool silent, int width, int height, TellSource so
     }
     // Before the interface exists (start-up, programs without a screen) the text goes
     // to the trace.
-    if (!rootGump)
+    if (!rootGump || !interfaceOpensTells)
     {
         std::string shown = text ? text : "";
         restoreLiteralMarks(shown);
@@ -258,6 +258,8 @@ TellGump* liveTellBox(int handle)
 }
 
 } // namespace
+
+int interfaceOpensTells = 1;
 
 Gump* showTell(const char* name)
 {

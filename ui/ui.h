@@ -16,6 +16,9 @@ struct MxPacket;
 // read as references, mark-up, escapes or directives. The text's "$" directives make
 // buttons, menus, a time-out and an exit action that post commands.
 
+/// Whether tells open boxes: 0 in a process without an interface (the headless battle),
+/// where nobody could answer a box and its text goes to the trace instead.
+extern int interfaceOpensTells;
 /// Shows the tell of that name (and "BLANK": the start screen without a current fort,
 /// else the blank fort state); answers the box, null when it shows nothing.
 Gump* showTell(const char* name);

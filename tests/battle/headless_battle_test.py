@@ -40,6 +40,24 @@ class HeadlessBattleTest(unittest.TestCase):
         self.assertNotEqual(runs["first"], runs["other"])
         self.assertIn("undecided at the limit of 120 game seconds", runs["first"])
 
+    def test_a_weak_priest_left_undefended_is_sacrificed_and_the_battle_ends_the_same_way_twice(self):
+        # Player 2's brain stops once its temple stands and its priest is kept weak from second 60:
+        # player 1's carriers fetch it, its priest builds a dais and sacrifices it. The
+        # storm power's tell of the local player would wait for an answer in a box; here
+        # its text goes to the trace, and the battle ends.
+        lines = []
+        for name in ("sacrifice", "sacrifice-again"):
+            code, out = battle(name, "battleSeed=1", "battlePlayers=2", "battleSeconds=1500", "battleWoundAt=60",
+                               "battleIdleVictim=1")
+            self.assertEqual(code, 0, "\n".join(out[-20:]))
+            self.assertRegex(out[-1], LAST_LINE)
+            self.assertTrue(any(l.startswith("player 2: priest dead") for l in out), "\n".join(out[-5:]))
+            lines.append(out[-1])
+            with open(os.path.join(WORK, name, "battle-trace.txt"), "rb") as trace:
+                self.assertIn("Буря приняла жертву!".encode("cp1251"), trace.read())
+        self.assertTrue(lines[0].startswith("outcome victory of player 1 checksum "), lines[0])
+        self.assertEqual(lines[0], lines[1])
+
     def test_a_player_count_outside_two_to_eight_is_refused(self):
         for players in ("1", "9"):
             code, out = battle("refused", "battlePlayers=" + players)

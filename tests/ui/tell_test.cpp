@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "ui/ButtonGump.h"
 #include "ui/MenuGump.h"
+#include "ui/Gump.h"
 #include "ui/TellGump.h"
 #include "ui/ui.h"
 
@@ -254,6 +255,25 @@ TEST_F(Tells, TheMessageBoxTakesEachNewTextUntilItIsClosed)
     flushGumpKillList();
     EXPECT_EQ(findGump(first), nullptr);
     EXPECT_NE(tellMessage("Again."), first) << "a new box once the old one is closed";
+}
+
+TEST_F(Tells, AProcessWithoutAnInterfaceOpensNoBoxAndTracesTheText)
+{
+    flushGumpKillList();
+    const int boxes = TellGump::liveCount;
+    interfaceOpensTells = 0;
+    EXPECT_EQ(showTell("Two"), nullptr);
+    EXPECT_EQ(tellMessage("Player %s left.", "them"), 0);
+    interfaceOpensTells = 1;
+    EXPECT_EQ(TellGump::liveCount, boxes);
+    EXPECT_EQ(topDialog(), nullptr) << "nothing that waits for an answer";
+    EXPECT_NE(traced().find("Pick one"), std::string::npos) << traced();
+    EXPECT_NE(traced().find("Player them left."), std::string::npos) << traced();
+    EXPECT_EQ(postedCommands(), "") << "no button of the text acts";
+
+    TellGump* box = tell("Plain");
+    ASSERT_NE(box, nullptr) << "with an interface again";
+    box->kill();
 }
 
 TEST_F(Tells, CommandStringsPostTheirCommandWithANumberOrAText)

@@ -6,6 +6,7 @@
 
 #include "ai/Ai.h"
 #include "ai/ai.h"
+#include "ui/Gump.h"
 #include "core/ConfigInterface.h"
 #include "core/InputEvent.h"
 #include "core/Kernel.h"
@@ -23,11 +24,15 @@
 #include "net/packetCatalogue.h"
 #include "pieces/GunProcess.h"
 #include "pieces/battleEnd.h"
+#include "pieces/dais.h"
 #include "ui/fortSpec.h"
+#include "ui/ui.h"
 #include "units/nugget.h"
 #include "units/priest.h"
 #include "world/bridge.h"
 #include "world/MainSquid.h"
+#include "world/RiftTypeNumbers.h"
+#include "world/forms.h"
 #include "world/Squid.h"
 #include "world/squidTable.h"
 
@@ -36,6 +41,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <typeinfo>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -210,6 +216,20 @@ void traceStatus(int players)
                 std::printf(" %.0f,%.0f/g%d/%s", c.x, c.y, c.graphNum,
                             c.getHead() ? getSquid(c.getHead())->getTypeName() : "-");
             }
+            std::printf("\n  build %d dais %d spot %.0f,%.0f scan type %d salvage %.0f factories %d:", ai->chooseBuildType(),
+                        ai->daisSid, ai->priestBuildSpot.x, ai->priestBuildSpot.y, ai->siteScan.type, ai->salvageTime,
+                        ai->factories.count);
+            if (ai->daisSid)
+            {
+                const Squid& d = *getSquid(ai->daisSid);
+                const int altar = d.isFree() ? 0 : d.findAltarHere();
+                if (const Dais* dd = dynamic_cast<const Dais*>(&d); dd && !d.isFree())
+                    std::printf(" stage %d rune pending %d reward %d priest here %d", dd->getNumBridgesMissing(),
+                                dd->isRunePending(), dd->getRewardType(), dd->findPriest());
+                std::printf(" dais at %.0f,%.0f altar %d q %d altarOfEnemy %d holdsPriest %d sacrificeAllowed %d", d.x, d.y,
+                            altar, altar ? getSquid(altar)->getQ() : -1, isAltarQOf(ai->enemyPlayerId, ai->daisSid),
+                            d.findContainedType(CFF_WHOLE, priestType, 0) != 0, canSacrificeAt(ai->daisSid, ai->myPriest));
+            }
             std::printf("\n  getters:");
             for (int i = 0; i < ai->priestGetters.count; ++i)
             {
@@ -274,6 +294,9 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
     setPacingSources(countedNs, nullptr);
 
     startServices(home.c_str(), lines);
+    // Nobody answers a box here, and an open one would hold the battle's end: the tells
+    // of the local player's brain go to the trace.
+    interfaceOpensTells = 0;
     openTraceFile((home / "battle-trace.txt").c_str());
     const int players = getConfigInt("battlePlayers");
     const int limit = getConfigInt("battleSeconds");
@@ -308,6 +331,7 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
     double start = 0.0, lastCheck = 0.0, lastStatus = 0.0;
     const int statusEvery = getConfigInt("battleStatus");
     const int woundAt = getConfigInt("battleWoundAt");
+    bool decidedSeen = false;
     int priestLowest[9] = {99999, 99999, 99999, 99999, 99999, 99999, 99999, 99999, 99999};
     int checksSent = 0;
     const auto check = [&checksSent] {
@@ -349,6 +373,11 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
             start = lastCheck = frameGameTime;
             trace(29, "The headless battle runs: %d computer players from %.2f s\n", players, frameGameTime);
         }
+        // A probe: the last player's brain stops once its temple stands, so that the
+        // player keeps an island graph of its own but lays nothing more.
+        if (brains && getConfigInt("battleIdleVictim"))
+            if (Ai* victim = getAi(players); victim && victim->homeVortex)
+                victim->settings.off = 1;
         // A probe: from battleWoundAt game seconds on, the last player's priest is kept
         // at 2 to 4 hit points while it stands free, so that its heal never lifts it over half.
         if (brains && woundAt > 0 && frameGameTime - start >= woundAt && getPriestState(players) == PRIEST_FREE)
@@ -382,6 +411,12 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
             lastCheck = frameGameTime;
             check();
         }
+        if (brains && statusEvery > 0 && !decidedSeen && isBattleDecided())
+        {
+            decidedSeen = true;
+            std::printf("t=%.1f the battle is decided; the game server waits for its logged-in clients to leave\n",
+                        frameGameTime);
+        }
         if (battleResult != 0)
             outcome = battleResult == 5   ? "draw"
                       : battleResult == 3 ? "left before its end"
@@ -392,6 +427,21 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
                       " game seconds, no side able to win yet, players living" + livingPlayers(players);
         else if (frameNumber > lastFrame)
             outcome = "not started, the battle's login did not end";
+    }
+    if (statusEvery > 0)
+    {
+        std::printf("end: inBattleMode %d inSingle %d server open %d dead:", inBattleMode, inSingle,
+                    isTransceiverOpen(GAME_SERVER_ID));
+        for (int id = 1; id <= 8; ++id)
+            std::printf(" %d", isPriestDead(id));
+        std::printf(" topDialog %p isBattleRunning %d", static_cast<void*>(topDialog()), isBattleRunning());
+        if (topDialog())
+            std::printf(" dialog %s", typeid(*topDialog()).name());
+        std::printf(" link 2 gone %d logged-in flags 1 %d 2 %d", loopback.gone(2), getPlayer(1)->flags & PF_LOGGED_IN, getPlayer(2)->flags & PF_LOGGED_IN);
+        std::printf(" allies 1-2 %d 2-1 %d leaving %d decided %d subIds", getPlayer(1)->isAlly(2), getPlayer(2)->isAlly(1), leavingBattle, isBattleDecided());
+        for (int id = 1; id <= 8; ++id)
+            std::printf(" %d", int(getPlayer(id)->subId));
+        std::printf("\n");
     }
     for (int id = 1; id <= players; ++id)
         std::printf("player %d: priest %s, %d squids, money %d\n", id,
