@@ -216,6 +216,10 @@ void traceStatus(int players)
                 std::printf(" %.0f,%.0f/g%d/%s", c.x, c.y, c.graphNum,
                             c.getHead() ? getSquid(c.getHead())->getTypeName() : "-");
             }
+            std::printf("\n  carrier types:");
+            for (int i = 0; i < ai->carrierTypes.count; ++i)
+                std::printf(" %s%s", getType(ai->carrierTypes.at(i))->name.c_str(),
+                            ai->layableFormOf(ai->carrierTypes.at(i), true) ? "" : " (not layable)");
             std::printf("\n  build %d dais %d spot %.0f,%.0f scan type %d salvage %.0f factories %d:", ai->chooseBuildType(),
                         ai->daisSid, ai->priestBuildSpot.x, ai->priestBuildSpot.y, ai->siteScan.type, ai->salvageTime,
                         ai->factories.count);
