@@ -334,7 +334,8 @@ void TutorialMission::eventTells()
         if (!priestSeen[id])
             continue;
         (f.alliedWithLocal ? goodSeen : badSeen) = true;
-        if (f.priestStands)
+        // A captured priest still lives: its side is beaten once it is sacrificed.
+        if (!f.priestDead)
             ++(f.alliedWithLocal ? good : bad);
     }
     const auto once = [this](bool& done, bool holds, const char* event) {

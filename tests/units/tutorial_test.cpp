@@ -559,7 +559,9 @@ TEST_F(TutorialMissionTest, EventTellsComeOnceEachWhenNoDialogIsOpenAndOnlyForWh
         guideFrame(0.1);
     EXPECT_EQ(shownTell(), "") << "nothing happened yet; what never stood did not fall";
 
+    // A carrier holds the captured priest: it stands no more, but it lives.
     world->players[2].priestCaptured = true;
+    world->players[2].priestStands = false;
     guideFrame(0.1);
     EXPECT_EQ(shownTell(), "Жрец схвачен");
     EXPECT_TRUE(isPaused());
@@ -579,7 +581,7 @@ TEST_F(TutorialMissionTest, EventTellsComeOnceEachWhenNoDialogIsOpenAndOnlyForWh
     EXPECT_EQ(shownTell(), "Храм пал");
     closeTells();
 
-    world->players[2].priestStands = false;
+    world->players[2].priestCaptured = false;
     world->players[2].priestDead = true;
     guideFrame(0.1);
     EXPECT_EQ(shownTell(), "Враги повержены");
