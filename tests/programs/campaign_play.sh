@@ -24,57 +24,19 @@ set -euo pipefail
 program=$1
 work=$2
 source "$3"
-export LC_ALL=C
-start_game "$program" "$work"
-fail() { echo "$1"; stop; cat -v "$work/program.log"; exit 1; }
-# wait_for TEXT [COUNT]: until the log holds the line TEXT (UTF-8 here, the program's code
-# page there) COUNT times (1).
-wait_for() {
-    local text count
-    text=$(printf '%s' "$1" | iconv -f UTF-8 -t CP1251)
-    count=${2:-1}
-    for _ in $(seq 1 300); do
-        (( $(grep -acF -- "$text" "$work/program.log" || true) >= count )) && return 0
-        kill -0 "$pid" 2>/dev/null || fail "program ended early"
-        sleep 0.1
-    done
-    fail "never traced ($count times): $1"
-}
-# press WHAT LABEL [COUNT]: waits for the COUNTth traced place (1) of the start screen
-# button, tell button or menu item with that label and clicks its middle (a box traces
-# its list once more when it has moved into place, so the last line counts).
-press() {
-    wait_for "$1 \"$2\" at" "${3:-1}"
-    sleep 0.5
-    local text
-    text=$(printf '%s "%s" at' "$1" "$2" | iconv -f UTF-8 -t CP1251)
-    read -r x y < <(grep -aF -- "$text" "$work/program.log" | tail -n 1 |
-        sed -E 's/.* at (-?[0-9]+), (-?[0-9]+), ([0-9]+) x ([0-9]+).*/\1 \2 \3 \4/' |
-        awk '{print $1 + int($3 / 2), $2 + int($4 / 2)}')
-    xdotool mousemove --window "$id" "$x" "$y"
-    sleep 0.3
-    xdotool click 1
-}
-wait_for S_GAME_STARTUP
-sleep 1
-id=$(game_window_id)
-[[ -n "$id" ]] || fail "no game window"
-xdotool key --window "$id" space
-wait_for 'Start screen button "Выход"'
-sleep 1.5
-import -window "$id" "$work/start.png"
+start_at_start_screen "$program" "$work"
 
-press 'Start screen button' 'Кампания'
-press 'Menu item' 'Миссия: Первая буря'
-wait_for 'The mission FirstStorm waits until the player'"'"'s fort MyFort is made.'
-wait_for 'Launching mission "FirstStorm"' 2
+press_traced 'Start screen button' 'Кампания'
+press_traced 'Menu item' 'Миссия: Первая буря'
+wait_traced 'The mission FirstStorm waits until the player'"'"'s fort MyFort is made.'
+wait_traced 'Launching mission "FirstStorm"' 2
 # The objective stands over the new fort, which was saved before the mission began.
-wait_for 'Tell button "Вперёд" at'
+wait_traced 'Tell button "Вперёд" at'
 cp "$work/install/d/MyFort.fort" "$work/fort-before"
-press 'Tell button' 'Вперёд'
-wait_for 'The mission FirstStorm starts its battle on the fort MyFort.'
-wait_for S_BATT_RUNNING
-wait_for 'The mission FirstStorm judges 3 criteria; the money is 3000.'
+press_traced 'Tell button' 'Вперёд'
+wait_traced 'The mission FirstStorm starts its battle on the fort MyFort.'
+wait_traced S_BATT_RUNNING
+wait_traced 'The mission FirstStorm judges 3 criteria; the money is 3000.'
 xdotool mousemove --window "$id" 600 460
 sleep 2.5
 import -window "$id" "$work/battle.png"
@@ -83,21 +45,21 @@ import -window "$id" "$work/battle.png"
 # the start screen shows for the ROUND+1th time.
 leave() {
     xdotool key --window "$id" Escape
-    press 'Menu item' 'Игра' "$1"
-    press 'Menu item' 'Покинуть Миссию' "$1"
-    press 'Tell button' "$2"
-    wait_for 'Start screen button "Выход"' $(($1 + 1))
+    press_traced 'Menu item' 'Игра' "$1"
+    press_traced 'Menu item' 'Покинуть Миссию' "$1"
+    press_traced 'Tell button' "$2"
+    wait_traced 'Start screen button "Выход"' $(($1 + 1))
     sleep 1.5
 }
 leave 1 'Покинуть'
 import -window "$id" "$work/back.png"
 
 # The first lesson from the same list, on its own fort: its first step's tell, then out.
-press 'Start screen button' 'Кампания' 2
-press 'Menu item' 'Урок 1: мосты и энергия' 2
-wait_for 'The tutorial Lesson1 runs lesson 1 from step A'
-wait_for 'The mission Lesson1 shows the tell "A.".'
-press 'Tell button' 'OK'
+press_traced 'Start screen button' 'Кампания' 2
+press_traced 'Menu item' 'Урок 1: мосты и энергия' 2
+wait_traced 'The tutorial Lesson1 runs lesson 1 from step A'
+wait_traced 'The mission Lesson1 shows the tell "A.".'
+press_traced 'Tell button' 'OK'
 xdotool mousemove --window "$id" 600 460
 sleep 2.5
 import -window "$id" "$work/lesson.png"

@@ -21,51 +21,14 @@ set -euo pipefail
 program=$1
 work=$2
 source "$3"
-export LC_ALL=C
-start_game "$program" "$work"
-fail() { echo "$1"; stop; cat -v "$work/program.log"; exit 1; }
-# wait_for TEXT [COUNT [TENTHS]]: until the log holds the line TEXT (UTF-8 here, the
-# program's code page there) COUNT times (1), for at most TENTHS tenths of a second (300).
-wait_for() {
-    local text count
-    text=$(printf '%s' "$1" | iconv -f UTF-8 -t CP1251)
-    count=${2:-1}
-    for _ in $(seq 1 "${3:-300}"); do
-        (( $(grep -acF -- "$text" "$work/program.log" || true) >= count )) && return 0
-        kill -0 "$pid" 2>/dev/null || fail "program ended early"
-        sleep 0.1
-    done
-    fail "never traced ($count times): $1"
-}
-# press WHAT LABEL [COUNT]: waits for the COUNTth traced place (1) of the start screen
-# button, tell button or menu item with that label and clicks its middle.
-press() {
-    wait_for "$1 \"$2\" at" "${3:-1}"
-    sleep 0.5
-    local text
-    text=$(printf '%s "%s" at' "$1" "$2" | iconv -f UTF-8 -t CP1251)
-    read -r x y < <(grep -aF -- "$text" "$work/program.log" | tail -n 1 |
-        sed -E 's/.* at (-?[0-9]+), (-?[0-9]+), ([0-9]+) x ([0-9]+).*/\1 \2 \3 \4/' |
-        awk '{print $1 + int($3 / 2), $2 + int($4 / 2)}')
-    xdotool mousemove --window "$id" "$x" "$y"
-    sleep 0.3
-    xdotool click 1
-}
-wait_for S_GAME_STARTUP
-sleep 1
-id=$(game_window_id)
-[[ -n "$id" ]] || fail "no game window"
-xdotool key --window "$id" space
-wait_for 'Start screen button "Выход"'
-sleep 1.5
-import -window "$id" "$work/start.png"
+start_at_start_screen "$program" "$work"
 
-press 'Start screen button' 'Демо'
-press 'Menu item' 'Буря бушует'
-wait_for 'Launching mission "DemoStormRages"'
-wait_for S_BATT_RUNNING
-wait_for 'The mission DemoStormRages shows the tell "Demo".'
-press 'Tell button' 'OK'
+press_traced 'Start screen button' 'Демо'
+press_traced 'Menu item' 'Буря бушует'
+wait_traced 'Launching mission "DemoStormRages"'
+wait_traced S_BATT_RUNNING
+wait_traced 'The mission DemoStormRages shows the tell "Demo".'
+press_traced 'Tell button' 'OK'
 xdotool mousemove --window "$id" 600 460
 sleep 1.5
 import -window "$id" "$work/begun.png"
@@ -74,7 +37,7 @@ for player in 1 2 3 4; do
     grep -aqE "laid [a-z]+Factory at [0-9]+, [0-9]+ for player $player," "$work/program.log" && continue
     for _ in $(seq 1 900); do
         grep -aqE "laid [a-z]+Factory at [0-9]+, [0-9]+ for player $player," "$work/program.log" && break
-        kill -0 "$pid" 2>/dev/null || fail "program ended early"
+        kill -0 "$pid" 2>/dev/null || traced_fail "program ended early"
         sleep 0.1
     done
 done
@@ -82,9 +45,9 @@ sleep 1
 import -window "$id" "$work/built.png"
 
 xdotool key --window "$id" Escape
-press 'Menu item' 'Игра'
-press 'Menu item' 'Закончить'
-wait_for 'Start screen button "Выход"' 2
+press_traced 'Menu item' 'Игра'
+press_traced 'Menu item' 'Закончить'
+wait_traced 'Start screen button "Выход"' 2
 sleep 1.5
 import -window "$id" "$work/back.png"
 stop

@@ -90,3 +90,62 @@ wait_for_log() {
     done
     return 1
 }
+
+# The helpers below read the trace lines of level 31 that place the start screen's
+# buttons, the tells' buttons and the menus' items ("Menu item "Игра" at 4, 2, 40 x 16").
+# They use work, pid (start_game) and id (the game window), and end the script with
+# traced_fail when the program ends early or a line never comes.
+
+# traced_fail MESSAGE: ends the program, shows its log and ends the script.
+traced_fail() {
+    echo "$1"
+    stop
+    cat -v "$work/program.log"
+    exit 1
+}
+
+# wait_traced TEXT [COUNT [TENTHS]]: until the log holds the line TEXT (UTF-8 here, the
+# program's code page there) COUNT times (1), for at most TENTHS tenths of a second (300).
+wait_traced() {
+    local text count
+    text=$(printf '%s' "$1" | iconv -f UTF-8 -t CP1251)
+    count=${2:-1}
+    for _ in $(seq 1 "${3:-300}"); do
+        (( $(grep -acF -- "$text" "$work/program.log" || true) >= count )) && return 0
+        kill -0 "$pid" 2>/dev/null || traced_fail "program ended early"
+        sleep 0.1
+    done
+    traced_fail "never traced ($count times): $1"
+}
+
+# press_traced WHAT LABEL [COUNT]: waits for the COUNTth traced place (1) of the start
+# screen button, tell button or menu item with that label and clicks its middle (a box
+# traces its list once more when it has moved into place, so the last line counts).
+press_traced() {
+    wait_traced "$1 \"$2\" at" "${3:-1}"
+    sleep 0.5
+    local text x y
+    text=$(printf '%s "%s" at' "$1" "$2" | iconv -f UTF-8 -t CP1251)
+    read -r x y < <(grep -aF -- "$text" "$work/program.log" | tail -n 1 |
+        sed -E 's/.* at (-?[0-9]+), (-?[0-9]+), ([0-9]+) x ([0-9]+).*/\1 \2 \3 \4/' |
+        awk '{print $1 + int($3 / 2), $2 + int($4 / 2)}')
+    xdotool mousemove --window "$id" "$x" "$y"
+    sleep 0.3
+    xdotool click 1
+}
+
+# start_at_start_screen PROGRAM WORK: starts the program (start_game), finds its window
+# (sets id), ends the title pictures with a key and waits until the start screen's
+# buttons stand; the screen is shot as WORK/start.png.
+start_at_start_screen() {
+    export LC_ALL=C
+    start_game "$1" "$2"
+    wait_traced S_GAME_STARTUP
+    sleep 1
+    id=$(game_window_id)
+    [[ -n "$id" ]] || traced_fail "no game window"
+    xdotool key --window "$id" space
+    wait_traced 'Start screen button "Выход"'
+    sleep 1.5
+    import -window "$id" "$2/start.png"
+}
