@@ -9,6 +9,7 @@
 #include "world/BoardCoord.h"
 
 #include <cstdint>
+#include <vector>
 
 /// The graph number of "no graph".
 inline constexpr int AI_NO_GRAPH = 254;
@@ -160,8 +161,19 @@ public:
     /// The own edge tile with an open side nearest to (x, y), other than the refused
     /// starts; unset when none.
     BoardCoord nearestBridgeStart(int x, int y) const;
-    /// Once joined to the enemy: a bridge step toward the enemy priest.
+    /// Once joined to the enemy: a bridge step along the route toward the enemy priest.
     void attackEnemyPriest();
+    /// The route field: for every tile of open sky, the steps to the open sky near
+    /// (goalX, goalY); ROUTE_NONE where no route leads.
+    void mapRouteTo(int goalX, int goalY);
+    /// The steps from tile (x, y), or from one of its neighbours and one more.
+    int routeCost(int x, int y) const;
+    /// The own open edge (not refused) whose open side lies nearest along the route, and
+    /// in aim a tile a few steps on along it; unset when no route leads there.
+    BoardCoord routeStart(BoardCoord& aim) const;
+    /// A battery of the brain's technologies on the legal tile near (x, y), where it gets
+    /// its own mana, that lies nearest to toward; false when none is laid.
+    bool layBatteryBeside(int x, int y, const BoardCoord& toward);
     /// A balloon for a priest hunt, else a carrier while collectors are short.
     void buyCarriers();
     void runFactories();
@@ -267,6 +279,10 @@ public:
     /// Tiles (y * 256 + x) from which a bridge toward the enemy priest found no piece
     /// that fits; the oldest goes when the list is full, all when the goal changes.
     IntList refusedStarts{16};
+    static constexpr int ROUTE_NONE = 0xFFFF;
+    std::vector<uint16_t> route;
+    /// Where the attack's next piece aims.
+    BoardCoord attackAim = invalidCoord;
 
     // The drop state.
     int typeCursor = 0;
@@ -308,10 +324,11 @@ public:
     BoardCoord sendBridgeHere = invalidCoord;
     int reporting = 0;
 
-private:
-    void noteGenus(int sid, int type, uint32_t genus, int added);
     /// The planner's chosen piece laid, its hand form gone, and one piece drawn.
     void layPlannedBridge(const BoardCoord& target);
+
+private:
+    void noteGenus(int sid, int type, uint32_t genus, int added);
 };
 
 

@@ -289,20 +289,6 @@ void Ai::goalGeyser()
     bridgeRetries = 1;
 }
 
-void Ai::attackEnemyPriest()
-{
-    const MainSquid* priest = getMainSquid(enemyPriest);
-    if (!priest)
-        return;
-    const BoardCoord from = bridgeEnd;
-    if (bridgeToward(static_cast<int>(priest->x), static_cast<int>(priest->y)) || from.isInvalid())
-        return;
-    // The next step starts from another open edge: the nearest one would only fail again.
-    if (refusedStarts.count == refusedStarts.capacity)
-        refusedStarts.remove(refusedStarts.items[0]);
-    refusedStarts.add(tileKey(static_cast<int>(from.x), static_cast<int>(from.y)));
-}
-
 void Ai::goalAttack()
 {
     if (!homeVortex || homeGraph == AI_NO_GRAPH || now() < nextBridgeTime || !enemyVortex)

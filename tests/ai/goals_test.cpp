@@ -5,6 +5,10 @@
 
 #include "support/trace_capture.h"
 #include "world/spot.h"
+#include "world/unit.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -224,6 +228,87 @@ TEST_F(AiGoalTest, JoinedToTheEnemyTheAttackBridgeHeadsForTheEnemyPriestWithoutA
         deepest = std::max(deepest, b->y);
     }
     EXPECT_GT(deepest, edge + 12.0f) << "the bridge goes on toward the priest";
+}
+
+TEST_F(AiGoalTest, TheAttackBridgeGoesRoundWhatStandsBetweenAndStopsWithinReachOfThePriest)
+{
+    Ai& brain = readyBrain();
+    brain.goal = goalATTACK;
+    brain.enemyGraph = brain.homeGraph;
+    // Ground of nobody's across the way south, open only east of x 46.
+    for (int y = 38; y <= 40; ++y)
+        for (int x = AI_AREA_MIN; x <= 46; ++x)
+            Spot::orBits(x, y, 2);
+    const MainSquid* far = priest(30.0f, 58.0f, ENEMY);
+    brain.enemyPriest = far->getSid();
+    auto nearest = [&] {
+        float d = 1e9f;
+        for (const MainSquid* b : piecesOf(ME, tBridge))
+            d = std::min(d, std::hypot(b->x - far->x, b->y - far->y));
+        return d;
+    };
+    auto turns = [&](int n) {
+        for (int i = 0; i < n && nearest() > 9.0f; ++i)
+        {
+            advance(0.25);
+            brain.buildBridges();
+            runProcesses();
+        }
+    };
+    turns(4000);
+    EXPECT_LE(nearest(), 9.0f) << "round the ground's east end and back west below it";
+    // The piece planned on the way may still come; then nothing more.
+    for (int i = 0; i < 100; ++i)
+    {
+        advance(0.25);
+        brain.buildBridges();
+        runProcesses();
+    }
+    const size_t laid = piecesOf(ME, tBridge).size();
+    bool passedEast = false;
+    for (const MainSquid* b : piecesOf(ME, tBridge))
+        passedEast = passedEast || (b->x > 46.0f && b->y >= 38.0f && b->y <= 40.0f);
+    EXPECT_TRUE(passedEast);
+    for (int i = 0; i < 400; ++i)
+    {
+        advance(0.25);
+        brain.buildBridges();
+        runProcesses();
+    }
+    EXPECT_EQ(piecesOf(ME, tBridge).size(), laid) << "arrived, the brain lays no more bridges there";
+}
+
+TEST_F(AiGoalTest, TheAttackBridgeTakesABatteryAlongBeforeItLeavesTheReachOfTheBrainsMana)
+{
+    Ai& brain = readyBrain();
+    squidtest::defineType(windBatteryType, gBATTERY, TYPE_FLAG_HAS_HIT_POINTS | TYPE_FLAG_CREATES_ISLAND | TYPE_FLAG_POWERED, 1,
+                          1);
+    getType(windBatteryType)->cost = 100.0f;
+    getType(windBatteryType)->maxHitPoints = 50;
+    getType(windBatteryType)->theme = themeWIND;
+    setSquidFactory(windBatteryType, &buildSquidClass<Battery>);
+    // The brain's mana at home: a battery in the middle of its island.
+    addManaProducer(put(windBatteryType, 30.0f, 25.0f, ME)->getSid());
+    getSquid(getPlayerSid(ME))->addContainedType(windBatteryType, 0, CFF_TELEPORT, addCLIENT, 0);
+    brain.goal = goalATTACK;
+    brain.enemyGraph = brain.homeGraph;
+    brain.enemyPriest = priest(30.0f, 110.0f, ENEMY)->getSid();
+    for (int i = 0; i < 3000 && piecesOf(ME, windBatteryType).size() < 2; ++i)
+    {
+        advance(0.25);
+        brain.buildBridges();
+        runProcesses();
+    }
+    const std::vector<MainSquid*> batteries = piecesOf(ME, windBatteryType);
+    setSquidFactory(windBatteryType, nullptr);
+    ASSERT_EQ(batteries.size(), 2u) << "the one at home and one more";
+    const MainSquid* out = batteries[0]->y > batteries[1]->y ? batteries[0] : batteries[1];
+    EXPECT_GT(out->y, float(ROW1) + 8.0f) << "out along the bridge";
+    EXPECT_LT(out->y, 25.0f + batteryRange) << "while the bridge's end still had mana";
+    float deepest = 0.0f;
+    for (const MainSquid* b : piecesOf(ME, tBridge))
+        deepest = std::max(deepest, b->y);
+    EXPECT_LT(out->y, deepest + 4.0f) << "beside the bridge's end";
 }
 
 TEST_F(AiGoalTest, AWeaponSiteNearTheBoardEdgeIsDropped)
