@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/MxPacket.h"
+#include "net/packetRules.h"
 
 class MuxletStream;
 
@@ -81,11 +82,28 @@ extern PacketSenderCheck senderCheck;
 } // namespace packetTables
 /// Writes the trace line of a refused sender; answers false.
 bool refusePacketSender(int type, int transceiverId);
-/// The check; a refusal writes one trace line with the type and the sender.
-inline bool packetSenderAllowed(int type, int transceiverId)
+/// The check; a refusal writes one trace line with the type and the sender. The
+/// catalogue's check, the game's, runs inline.
+[[gnu::always_inline]] inline bool packetSenderAllowed(int type, int transceiverId)
 {
-    return !packetTables::senderCheck || packetTables::senderCheck(type, transceiverId) ||
-           refusePacketSender(type, transceiverId);
+    const PacketSenderCheck check = packetTables::senderCheck;
+    if (!check)
+        return true;
+    const bool allowed = check == mayReceivePacket ? quickMayReceive(type, transceiverId) : check(type, transceiverId);
+    return allowed || refusePacketSender(type, transceiverId);
+}
+
+/// Runs a type's fix-up; the catalogue's, which nearly every variable type has, inline
+/// for a packet it passes.
+[[gnu::always_inline]] inline int runPacketFixup(PacketFixup fixup, MxPacket* packet, int direction)
+{
+    if (fixup == catalogueFixup)
+    {
+        const int length = quickCatalogueFixup(packet, direction);
+        if (length != packetRules::ASK_THE_WALK)
+            return length;
+    }
+    return fixup(packet, direction);
 }
 
 /// Fills bufferSize bytes with 0xFF and writes the header (a length of at least 4).
@@ -104,7 +122,7 @@ int validatePacket(MxPacket* packet);
 /// validatePacket with the checks of a packet that passes inline, for the streams'
 /// dispatch of every packet; a packet that fails one goes through validatePacket for
 /// its trace line.
-inline int packetPasses(MxPacket* packet)
+[[gnu::always_inline]] inline int packetPasses(MxPacket* packet)
 {
     static_assert(MX_CONNECTED < 3 && MX_TERMINATED < 3, "the events are below the first type a peer sends");
     using namespace packetTables;
@@ -113,7 +131,7 @@ inline int packetPasses(MxPacket* packet)
     // Type 0 and the events 1 and 2 fail below: stream types that may be sent are 3..9.
     if (type >= 3 && type <= MX_MAX_PACKET_TYPE && (type <= MX_LAST_STREAM_TYPE || handlers[type]) &&
         length >= MX_HEADER_SIZE && (fixedLengths[type] == MX_VARIABLE_LENGTH || fixedLengths[type] == length) &&
-        (type == MX_CONTAINER || !fixups[type] || fixups[type](packet, 0) == length))
+        (type == MX_CONTAINER || !fixups[type] || runPacketFixup(fixups[type], packet, 0) == length))
         return 1;
     return validatePacket(packet);
 }

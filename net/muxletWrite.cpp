@@ -46,7 +46,7 @@ inline void copyPacketBytes(uint8_t* to, const uint8_t* from, int length)
     int length;
     if (PacketFixup fixup = packetFixup(packet->type()))
     {
-        const int answer = fixup(packet, 1);
+        const int answer = runPacketFixup(fixup, packet, 1);
         if (answer < 0)
             return 0;
         length = answer <= MX_MAX_PACKET_LENGTH ? answer : packet->length();

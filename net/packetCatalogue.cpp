@@ -6,6 +6,7 @@
 #include "core/trace.h"
 #include "net/muxletRegistry.h"
 #include "net/mxtrans.h"
+#include "net/packetRules.h"
 
 #include <array>
 #include <cstdio>
@@ -79,83 +80,34 @@ bool countIsUnset(const MxPacket* p, const TailLayout& t)
 
 constexpr int TRACE_LEVEL = 9;
 
-/// What a type's length follows from, one entry a type, built from the catalogue at
-/// compile time: the fix-up of a packet that passes reads its counts without walking
-/// the layouts. Any packet it would refuse goes through the layouts' walk instead, for
-/// the same answer and the same report.
-struct LengthRule
+constexpr PacketLengthRule ruleOf(const PacketLayout* layout)
 {
-    enum Kind : uint8_t
-    {
-        NONE,    ///< not assigned
-        FIXED,   ///< no variable part
-        REST,    ///< a part of any length: the fixed part must be whole
-        COUNTED, ///< counted parts only, at most MAX_COUNTS
-        WALK,    ///< anything else: the layouts' walk
-    };
-    static constexpr int MAX_COUNTS = 3;
-    struct Count
-    {
-        uint16_t offset = 0;
-        uint16_t elementSize = 0;
-        uint8_t width = 0;
-        bool isSigned = false;
-    };
-    Kind kind = NONE;
-    uint8_t counts = 0;
-    uint16_t fixedSize = 0;
-    Count count[MAX_COUNTS] = {};
-};
-
-constexpr LengthRule ruleOf(const PacketLayout* layout)
-{
-    LengthRule rule;
+    PacketLengthRule rule;
     if (!layout)
         return rule;
     rule.fixedSize = layout->fixedSize;
-    rule.kind = LengthRule::FIXED;
+    rule.kind = PacketLengthRule::FIXED;
     for (const TailLayout* t = layout->tails; t->kind != TailLayout::END; ++t)
         if (t->kind == TailLayout::REST)
         {
-            rule.kind = LengthRule::REST;
+            rule.kind = PacketLengthRule::REST;
             return rule;
         }
     // The walk stops at the first part that is not counted.
     for (const TailLayout* t = layout->tails; t->kind == TailLayout::COUNTED; ++t)
     {
-        if (rule.counts == LengthRule::MAX_COUNTS)
+        if (rule.counts == PacketLengthRule::MAX_COUNTS)
         {
-            rule.kind = LengthRule::WALK;
+            rule.kind = PacketLengthRule::WALK;
             return rule;
         }
         rule.count[rule.counts++] = {t->countOffset, t->elementSize, t->countWidth, t->countSigned};
-        rule.kind = LengthRule::COUNTED;
+        rule.kind = PacketLengthRule::COUNTED;
     }
     return rule;
 }
 
-constexpr std::array<LengthRule, MX_NUM_PACKET_TYPES> buildLengthRules()
-{
-    std::array<LengthRule, MX_NUM_PACKET_TYPES> rules{};
-    for (size_t type = 0; type < rules.size(); ++type)
-        rules[type] = ruleOf(TYPE_INDEX.byType[type]);
-    return rules;
-}
-
-constexpr std::array<LengthRule, MX_NUM_PACKET_TYPES> LENGTH_RULES = buildLengthRules();
-
-/// The senders of each type, FROM_NOBODY for types not assigned.
-constexpr std::array<uint8_t, MX_NUM_PACKET_TYPES> buildSenders()
-{
-    std::array<uint8_t, MX_NUM_PACKET_TYPES> senders{};
-    for (size_t type = 0; type < senders.size(); ++type)
-        senders[type] = TYPE_INDEX.byType[type] ? TYPE_INDEX.byType[type]->senders : uint8_t{FROM_NOBODY};
-    return senders;
-}
-
-constexpr std::array<uint8_t, MX_NUM_PACKET_TYPES> SENDERS = buildSenders();
-
-constexpr int kindOfId(int id)
+constexpr int kindOf(int id)
 {
     if (id >= FIRST_REAL_PLAYER && id <= LAST_REAL_PLAYER)
         return FROM_CLIENT;
@@ -172,17 +124,9 @@ constexpr int kindOfId(int id)
     }
 }
 
-/// The kind of every id from MIN_TRANSCEIVER_ID to MAX_TRANSCEIVER_ID; ids outside hold
-/// no peer.
-constexpr std::array<uint8_t, MAX_TRANSCEIVER_ID - MIN_TRANSCEIVER_ID + 1> buildKinds()
-{
-    std::array<uint8_t, MAX_TRANSCEIVER_ID - MIN_TRANSCEIVER_ID + 1> kinds{};
-    for (int id = MIN_TRANSCEIVER_ID; id <= MAX_TRANSCEIVER_ID; ++id)
-        kinds[static_cast<size_t>(id - MIN_TRANSCEIVER_ID)] = static_cast<uint8_t>(kindOfId(id));
-    return kinds;
-}
-
-constexpr auto KIND_OF_ID = buildKinds();
+static_assert(packetRules::FIRST_KIND_ID == MIN_TRANSCEIVER_ID &&
+                  packetRules::KIND_IDS == MAX_TRANSCEIVER_ID - MIN_TRANSCEIVER_ID + 1,
+              "the table of kinds covers every id");
 
 /// The fix-up by the layouts' walk; it also reports what it refuses.
 int walkLayoutFixup(MxPacket* packet, int direction)
@@ -235,6 +179,32 @@ int walkLayoutFixup(MxPacket* packet, int direction)
 
 } // namespace
 
+namespace packetRules
+{
+
+constexpr std::array<PacketLengthRule, MX_NUM_PACKET_TYPES> lengths = [] {
+    std::array<PacketLengthRule, MX_NUM_PACKET_TYPES> rules{};
+    for (size_t type = 0; type < rules.size(); ++type)
+        rules[type] = ruleOf(TYPE_INDEX.byType[type]);
+    return rules;
+}();
+
+constexpr std::array<uint8_t, MX_NUM_PACKET_TYPES> senders = [] {
+    std::array<uint8_t, MX_NUM_PACKET_TYPES> table{};
+    for (size_t type = 0; type < table.size(); ++type)
+        table[type] = TYPE_INDEX.byType[type] ? TYPE_INDEX.byType[type]->senders : uint8_t{FROM_NOBODY};
+    return table;
+}();
+
+constexpr std::array<uint8_t, KIND_IDS> kindOfId = [] {
+    std::array<uint8_t, KIND_IDS> table{};
+    for (int id = FIRST_KIND_ID; id < FIRST_KIND_ID + KIND_IDS; ++id)
+        table[static_cast<size_t>(id - FIRST_KIND_ID)] = static_cast<uint8_t>(kindOf(id));
+    return table;
+}();
+
+} // namespace packetRules
+
 bool PacketLayout::hasRest() const
 {
     for (const TailLayout* t = tails; t->kind != TailLayout::END; ++t)
@@ -269,62 +239,15 @@ int catalogueExpectedLength(int type)
 
 int catalogueFixup(MxPacket* packet, int direction)
 {
-    if (!packet || packet->type() >= MX_NUM_PACKET_TYPES)
+    if (!packet)
         return -1;
-    const LengthRule& rule = LENGTH_RULES[packet->type()];
-    switch (rule.kind)
-    {
-    case LengthRule::FIXED:
-        if (direction == 1)
-            packet->setLength(rule.fixedSize);
-        return rule.fixedSize;
-    case LengthRule::REST: return packet->length() >= rule.fixedSize ? packet->length() : -1;
-    case LengthRule::COUNTED: break;
-    default: return walkLayoutFixup(packet, direction);
-    }
-    // Every count inside the packet, none negative, none unset in a packet of our own,
-    // and a total that fits: otherwise the walk answers and reports.
-    const int length = packet->length();
-    const uint8_t* bytes = packet->bytes();
-    int64_t total = rule.fixedSize;
-    for (int i = 0; i < rule.counts; ++i)
-    {
-        const LengthRule::Count& c = rule.count[i];
-        if (c.offset + c.width > length)
-            return -1;
-        int64_t n;
-        bool unset;
-        if (c.width == 1)
-        {
-            n = c.isSigned ? int64_t{static_cast<int8_t>(bytes[c.offset])} : int64_t{bytes[c.offset]};
-            unset = bytes[c.offset] == 0xFF;
-        }
-        else if (c.width == 2)
-        {
-            const uint16_t raw = packetGet<uint16_t>(packet, c.offset);
-            n = c.isSigned ? int64_t{static_cast<int16_t>(raw)} : int64_t{raw};
-            unset = raw == 0xFFFF;
-        }
-        else
-        {
-            const uint32_t raw = packetGet<uint32_t>(packet, c.offset);
-            n = c.isSigned ? int64_t{static_cast<int32_t>(raw)} : int64_t{raw};
-            unset = raw == 0xFFFFFFFFu;
-        }
-        if (n < 0 || (direction == 1 && unset))
-            return walkLayoutFixup(packet, direction);
-        total += n * c.elementSize;
-    }
-    if (total > MX_MAX_PACKET_LENGTH)
-        return walkLayoutFixup(packet, direction);
-    if (direction == 1)
-        packet->setLength(static_cast<int>(total));
-    return static_cast<int>(total);
+    const int length = quickCatalogueFixup(packet, direction);
+    return length == packetRules::ASK_THE_WALK ? walkLayoutFixup(packet, direction) : length;
 }
 
 int senderKindOf(int id)
 {
-    return kindOfId(id);
+    return kindOf(id);
 }
 
 const char* senderKindName(int kind)
@@ -344,9 +267,5 @@ const char* senderKindName(int kind)
 
 bool mayReceivePacket(int type, int transceiverId)
 {
-    // Unassigned types have no senders and ids that hold no peer no kind.
-    if (type < 0 || type >= MX_NUM_PACKET_TYPES || transceiverId < MIN_TRANSCEIVER_ID ||
-        transceiverId > MAX_TRANSCEIVER_ID)
-        return false;
-    return (SENDERS[static_cast<size_t>(type)] & KIND_OF_ID[static_cast<size_t>(transceiverId - MIN_TRANSCEIVER_ID)]) != 0;
+    return quickMayReceive(type, transceiverId);
 }

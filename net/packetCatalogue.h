@@ -10,6 +10,7 @@
 #pragma once
 
 #include "net/MxPacket.h"
+#include "net/packetRules.h"
 #include "net/packetView.h"
 
 #include <cstddef>
@@ -174,16 +175,8 @@ const PacketLayout* const* allPacketLayouts();
 /// unassigned types.
 int catalogueExpectedLength(int type);
 
-/// The length fix-up of every variable type: the total length its count fields call
-/// for (-1 when a count field lies outside the packet, is negative, or the total would
-/// pass 65535 bytes; a part "of any length" needs the fixed part whole). Direction 1
-/// (a packet of our own, before it is sent) also refuses counts still unset (all
-/// ones), reporting the field as a failed assertion, and stores the length.
-int catalogueFixup(MxPacket* packet, int direction);
 
 /// The FROM_* kind of the connection with that transceiver id (FROM_NOBODY for ids
 /// that hold no peer).
 int senderKindOf(int transceiverId);
 const char* senderKindName(int kind);
-/// Whether a packet of the type that arrived on that connection may reach its handler.
-bool mayReceivePacket(int type, int transceiverId);

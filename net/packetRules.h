@@ -1,0 +1,130 @@
+/// @file The catalogue's length rules and senders as tables, and the checks that read
+/// them inline: the streams run them for every packet sent and received without a call.
+#pragma once
+
+#include "net/MxPacket.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+/// What a type's length follows from, one entry a type, built from the catalogue at
+/// compile time.
+struct PacketLengthRule
+{
+    enum Kind : uint8_t
+    {
+        NONE,    ///< not assigned
+        FIXED,   ///< no variable part
+        REST,    ///< a part of any length: the fixed part must be whole
+        COUNTED, ///< counted parts only, at most MAX_COUNTS
+        WALK,    ///< anything else: the layouts' walk
+    };
+    static constexpr int MAX_COUNTS = 3;
+    struct Count
+    {
+        uint16_t offset = 0;
+        uint16_t elementSize = 0;
+        uint8_t width = 0; ///< 1, 2 or 4 bytes
+        bool isSigned = false;
+    };
+    Kind kind = NONE;
+    uint8_t counts = 0;
+    uint16_t fixedSize = 0;
+    Count count[MAX_COUNTS] = {};
+};
+
+namespace packetRules
+{
+extern const std::array<PacketLengthRule, MX_NUM_PACKET_TYPES> lengths;
+/// The FROM_* kinds that may send each type; none for types not assigned.
+extern const std::array<uint8_t, MX_NUM_PACKET_TYPES> senders;
+/// The FROM_* kind of each id from MIN_TRANSCEIVER_ID on, KIND_IDS of them.
+constexpr int FIRST_KIND_ID = -32;
+constexpr int KIND_IDS = 54;
+extern const std::array<uint8_t, KIND_IDS> kindOfId;
+/// What the quick fix-up answers for a packet it leaves to the layouts' walk.
+constexpr int ASK_THE_WALK = -2;
+} // namespace packetRules
+
+/// The length fix-up of every variable type: the total length its count fields call
+/// for (-1 when a count field lies outside the packet, is negative, or the total would
+/// pass 65535 bytes; a part "of any length" needs the fixed part whole). Direction 1
+/// (a packet of our own, before it is sent) also refuses counts still unset (all
+/// ones), reporting the field as a failed assertion, and stores the length.
+int catalogueFixup(MxPacket* packet, int direction);
+/// Whether a packet of the type that arrived on that connection may reach its handler.
+bool mayReceivePacket(int type, int transceiverId);
+
+/// The catalogue's fix-up for a packet that passes: the length its counts call for
+/// (stored in the header with direction 1), -1 for a count field outside the packet,
+/// or ASK_THE_WALK for anything the walk must answer and report (no rule, a negative
+/// or unset count, a total past 65535).
+[[gnu::always_inline]] inline int quickCatalogueFixup(MxPacket* packet, int direction)
+{
+    if (packet->type() >= MX_NUM_PACKET_TYPES)
+        return -1;
+    const PacketLengthRule& rule = packetRules::lengths[static_cast<size_t>(packet->type())];
+    if (rule.kind == PacketLengthRule::FIXED)
+    {
+        if (direction == 1)
+            packet->setLength(rule.fixedSize);
+        return rule.fixedSize;
+    }
+    if (rule.kind == PacketLengthRule::REST)
+        return packet->length() >= rule.fixedSize ? packet->length() : -1;
+    if (rule.kind != PacketLengthRule::COUNTED)
+        return packetRules::ASK_THE_WALK;
+    const int length = packet->length();
+    const uint8_t* bytes = packet->bytes();
+    int64_t total = rule.fixedSize;
+    for (int i = 0; i < rule.counts; ++i)
+    {
+        const PacketLengthRule::Count& c = rule.count[i];
+        if (c.offset + c.width > length)
+            return -1;
+        // The field lies inside the packet: read as the wire has it, little-endian.
+        int64_t n;
+        bool unset;
+        if (c.width == 1)
+        {
+            const uint8_t raw = bytes[c.offset];
+            n = c.isSigned ? int64_t{static_cast<int8_t>(raw)} : int64_t{raw};
+            unset = raw == 0xFF;
+        }
+        else if (c.width == 2)
+        {
+            const uint16_t raw = static_cast<uint16_t>(bytes[c.offset] | bytes[c.offset + 1] << 8);
+            n = c.isSigned ? int64_t{static_cast<int16_t>(raw)} : int64_t{raw};
+            unset = raw == 0xFFFF;
+        }
+        else
+        {
+            uint32_t raw;
+            std::memcpy(&raw, bytes + c.offset, sizeof raw);
+            if constexpr (std::endian::native == std::endian::big)
+                raw = byteSwapped(raw);
+            n = c.isSigned ? int64_t{static_cast<int32_t>(raw)} : int64_t{raw};
+            unset = raw == 0xFFFFFFFFu;
+        }
+        if (n < 0 || (direction == 1 && unset))
+            return packetRules::ASK_THE_WALK;
+        total += n * c.elementSize;
+    }
+    if (total > MX_MAX_PACKET_LENGTH)
+        return packetRules::ASK_THE_WALK;
+    if (direction == 1)
+        packet->setLength(static_cast<int>(total));
+    return static_cast<int>(total);
+}
+
+/// The catalogue's sender check: whether a packet of the type that arrived on that
+/// connection may reach its handler.
+[[gnu::always_inline]] inline bool quickMayReceive(int type, int transceiverId)
+{
+    const int id = transceiverId - packetRules::FIRST_KIND_ID;
+    if (type < 0 || type >= MX_NUM_PACKET_TYPES || id < 0 || id >= packetRules::KIND_IDS)
+        return false;
+    return (packetRules::senders[static_cast<size_t>(type)] & packetRules::kindOfId[static_cast<size_t>(id)]) != 0;
+}
