@@ -6,6 +6,7 @@
 #include "net/muxletRegistry.h"
 #include "net/mxtrans.h"
 #include "net/packetCatalogue.h"
+#include "net/packets.h"
 #include "net/socket.h"
 
 #include <benchmark/benchmark.h>
@@ -147,14 +148,12 @@ MuxletStream* connectPair(MuxletListener& listener, const std::string& clientAdd
     return client;
 }
 
-/// The type as the game registers it, with the counting handler.
+/// The game's registration of every type, with the counting handler for the one sent.
 void registerCountedPackets()
 {
     initPacketTables();
+    registerPackets();
     registerPacketHandler(COUNTED_TYPE, countPacket);
-    registerPacketFixup(COUNTED_TYPE, catalogueFixup);
-    registerPacketVersion(COUNTED_TYPE, 1, 0);
-    setPacketSenderCheck(mayReceivePacket);
 }
 
 void unregisterPackets()

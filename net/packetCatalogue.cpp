@@ -9,7 +9,10 @@
 #include "net/packetRules.h"
 
 #include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace
 {
@@ -101,7 +104,9 @@ constexpr PacketLengthRule ruleOf(const PacketLayout* layout)
             rule.kind = PacketLengthRule::WALK;
             return rule;
         }
-        rule.count[rule.counts++] = {t->countOffset, t->elementSize, t->countWidth, t->countSigned};
+        const uint32_t mask = t->countWidth >= 4 ? 0xFFFFFFFFu : (1u << (8 * t->countWidth)) - 1;
+        rule.count[rule.counts++] = {t->countOffset, t->elementSize, mask, t->countWidth,
+                                     static_cast<uint8_t>(32 - 8 * t->countWidth), t->countSigned};
         rule.kind = PacketLengthRule::COUNTED;
     }
     return rule;
@@ -204,6 +209,69 @@ constexpr std::array<uint8_t, KIND_IDS> kindOfId = [] {
 }();
 
 } // namespace packetRules
+
+namespace
+{
+
+/// Adds the count I of a type of counted parts to total: false when its field lies
+/// outside the packet, is negative, or (direction 1) unset.
+template <int Type, int I>
+[[gnu::always_inline]] inline bool addCount(const uint8_t* bytes, int length, int direction, int64_t& total)
+{
+    constexpr PacketLengthRule::Count c = packetRules::lengths[Type].count[I];
+    if (c.offset + c.width > length)
+        return false;
+    uint32_t raw;
+    if constexpr (c.width == 1)
+        raw = bytes[c.offset];
+    else if constexpr (c.width == 2)
+        raw = static_cast<uint32_t>(bytes[c.offset] | bytes[c.offset + 1] << 8);
+    else
+    {
+        std::memcpy(&raw, bytes + c.offset, sizeof raw);
+        if constexpr (std::endian::native == std::endian::big)
+            raw = byteSwapped(raw);
+    }
+    int64_t n = raw;
+    if constexpr (c.isSigned)
+        n = static_cast<int32_t>(raw << c.shift) >> c.shift;
+    if (n < 0 || (direction == 1 && raw == c.mask))
+        return false;
+    total += n * c.elementSize;
+    return true;
+}
+
+/// The catalogue's fix-up of one type of counted parts, its offsets and sizes
+/// constants; whatever it would refuse the layouts' walk answers and reports.
+template <int Type>
+int fixupOfType(MxPacket* packet, int direction)
+{
+    constexpr PacketLengthRule rule = packetRules::lengths[Type];
+    if (!packet || packet->type() != Type)
+        return catalogueFixup(packet, direction);
+    const int length = packet->length();
+    int64_t total = rule.fixedSize;
+    const bool counted = [&]<int... I>(std::integer_sequence<int, I...>) {
+        return (addCount<Type, I>(packet->bytes(), length, direction, total) && ...);
+    }(std::make_integer_sequence<int, rule.counts>{});
+    if (!counted || total > MX_MAX_PACKET_LENGTH)
+        return walkLayoutFixup(packet, direction);
+    if (direction == 1)
+        packet->setLength(static_cast<int>(total));
+    return static_cast<int>(total);
+}
+
+constexpr std::array<PacketFixup, MX_NUM_PACKET_TYPES> TYPE_FIXUPS = []<int... T>(std::integer_sequence<int, T...>) {
+    return std::array<PacketFixup, MX_NUM_PACKET_TYPES>{
+        (packetRules::lengths[T].kind == PacketLengthRule::COUNTED ? &fixupOfType<T> : &catalogueFixup)...};
+}(std::make_integer_sequence<int, MX_NUM_PACKET_TYPES>{});
+
+} // namespace
+
+PacketFixup catalogueFixupOf(int type)
+{
+    return type >= 0 && type < MX_NUM_PACKET_TYPES ? TYPE_FIXUPS[static_cast<size_t>(type)] : catalogueFixup;
+}
 
 bool PacketLayout::hasRest() const
 {

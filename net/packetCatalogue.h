@@ -10,6 +10,7 @@
 #pragma once
 
 #include "net/MxPacket.h"
+#include "net/muxletRegistry.h"
 #include "net/packetRules.h"
 #include "net/packetView.h"
 
@@ -175,6 +176,10 @@ const PacketLayout* const* allPacketLayouts();
 /// unassigned types.
 int catalogueExpectedLength(int type);
 
+
+/// catalogueFixup as the registry should hold it for the type: for a type of counted
+/// parts one made for its offsets and sizes, with the same answers and reports.
+PacketFixup catalogueFixupOf(int type);
 
 /// The FROM_* kind of the connection with that transceiver id (FROM_NOBODY for ids
 /// that hold no peer).

@@ -26,7 +26,9 @@ struct PacketLengthRule
     {
         uint16_t offset = 0;
         uint16_t elementSize = 0;
+        uint32_t mask = 0; ///< the field's bits in a word read at its offset; all set is "unset"
         uint8_t width = 0; ///< 1, 2 or 4 bytes
+        uint8_t shift = 0; ///< 32 - 8 x width: a signed count is the word shifted up and back
         bool isSigned = false;
     };
     Kind kind = NONE;
@@ -84,31 +86,21 @@ bool mayReceivePacket(int type, int transceiverId);
         const PacketLengthRule::Count& c = rule.count[i];
         if (c.offset + c.width > length)
             return -1;
-        // The field lies inside the packet: read as the wire has it, little-endian.
-        int64_t n;
-        bool unset;
-        if (c.width == 1)
+        // The field lies inside the packet, little-endian on the wire; a word read
+        // whole when the packet holds four bytes from its offset, else byte by byte.
+        uint32_t raw = 0;
+        if (c.offset + 4 <= length)
         {
-            const uint8_t raw = bytes[c.offset];
-            n = c.isSigned ? int64_t{static_cast<int8_t>(raw)} : int64_t{raw};
-            unset = raw == 0xFF;
-        }
-        else if (c.width == 2)
-        {
-            const uint16_t raw = static_cast<uint16_t>(bytes[c.offset] | bytes[c.offset + 1] << 8);
-            n = c.isSigned ? int64_t{static_cast<int16_t>(raw)} : int64_t{raw};
-            unset = raw == 0xFFFF;
-        }
-        else
-        {
-            uint32_t raw;
             std::memcpy(&raw, bytes + c.offset, sizeof raw);
             if constexpr (std::endian::native == std::endian::big)
                 raw = byteSwapped(raw);
-            n = c.isSigned ? int64_t{static_cast<int32_t>(raw)} : int64_t{raw};
-            unset = raw == 0xFFFFFFFFu;
+            raw &= c.mask;
         }
-        if (n < 0 || (direction == 1 && unset))
+        else
+            for (int b = c.width - 1; b >= 0; --b)
+                raw = raw << 8 | bytes[c.offset + b];
+        const int64_t n = c.isSigned ? int64_t{static_cast<int32_t>(raw << c.shift) >> c.shift} : int64_t{raw};
+        if (n < 0 || (direction == 1 && raw == c.mask))
             return packetRules::ASK_THE_WALK;
         total += n * c.elementSize;
     }

@@ -169,7 +169,7 @@ void registerPackets()
             continue;
         registerPacketVersion(layout.type, 1, 0);
         if (layout.isVariable())
-            registerPacketFixup(layout.type, catalogueFixup);
+            registerPacketFixup(layout.type, catalogueFixupOf(layout.type));
     }
     registerPacketVersion(MxChat::TYPE, CHAT_PACKET_VERSION, 0);
     for (const HandlerEntry& e : kHandlers)
