@@ -69,7 +69,7 @@ void MuxletStream::initBuffer(int id, int size)
     if (isStreamSocket())
     {
         writeBuffer.assign(static_cast<size_t>(bufferSize), 0xFF);
-        writeStart = containerStart = 0;
+        writeStart = containerStart = writeRoomEnd = 0;
         writeEnd = MX_HEADER_SIZE;
     }
     flags |= MX_CONNECT_PENDING;

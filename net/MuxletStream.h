@@ -114,6 +114,9 @@ private:
     void dispatchConnected();
 
     int writeOne(MxPacket* packet);
+    /// The limits of the write queue for a packet of that length: closes and sends a
+    /// full container, grows the buffer; false when the stream ended on it.
+    bool makeWriteRoom(int length);
     void closeContainer();
     void growWriteBuffer(size_t needed);
     /// The flush without deleting the stream, for callers that go on using it.
@@ -140,6 +143,10 @@ private:
     size_t writeStart = 0;     ///< first byte not yet sent
     size_t containerStart = 0; ///< header of the container being filled
     size_t writeEnd = 0;
+    /// A packet that ends here at most passes every limit of the write queue with no
+    /// other check: the open container's, the queue's and the buffer's. 0 (every write
+    /// asks makeWriteRoom) whenever the queue moves.
+    size_t writeRoomEnd = 0;
 
     const uint8_t* latencyProfile = nullptr;
     int totalWeight = 0;

@@ -130,11 +130,12 @@ void MuxletStream::dispatchContainer(MxPacket* container)
                  inner->length());
         if (!packetPasses(inner))
             continue;
+        // A packet that passes has a type of the tables, 3 to 126.
         const int type = inner->type();
         notePacketTime(type, now);
         // The version policy matters only for a version other than the registered one,
         // and only when it drops or closes on one.
-        if (const PacketVersion v = packetVersion(type); v.flags && inner->version() != v.version)
+        if (const PacketVersion v = packetTables::versions[type]; v.flags && inner->version() != v.version)
         {
             int version = checkVersion(inner);
             if (version < 0)
@@ -143,7 +144,7 @@ void MuxletStream::dispatchContainer(MxPacket* container)
                 continue;
         }
         capturePacket(0, peerAddress, transceiverId, inner);
-        PacketHandler handler = packetHandler(type);
+        const PacketHandler handler = packetTables::handlers[type];
         if (!latencyProfile)
         {
             if (handler && packetSenderAllowed(type, transceiverId))

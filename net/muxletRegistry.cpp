@@ -18,14 +18,23 @@ PacketFixup fixups[MX_NUM_PACKET_TYPES] = {};
 PacketVersion versions[MX_NUM_PACKET_TYPES] = {};
 PacketSenderCheck senderCheck = nullptr;
 int fixedLengths[MX_NUM_PACKET_TYPES] = {};
+bool mayArrive[MX_NUM_PACKET_TYPES] = {};
 
 namespace
 {
 
+bool arrives(int type)
+{
+    return type >= 3 && (type <= MX_LAST_STREAM_TYPE || handlers[type]);
+}
+
 /// The catalogue is constant: its lengths are copied once, before main.
 [[maybe_unused]] const bool lengthsCopied = [] {
     for (int type = 0; type < MX_NUM_PACKET_TYPES; ++type)
+    {
         fixedLengths[type] = catalogueExpectedLength(type);
+        mayArrive[type] = arrives(type);
+    }
     return true;
 }();
 
@@ -45,6 +54,8 @@ constexpr int TRACE_LEVEL = 19;
 void initPacketTables()
 {
     std::memset(handlers, 0, sizeof handlers);
+    for (int type = 0; type < MX_NUM_PACKET_TYPES; ++type)
+        mayArrive[type] = arrives(type);
     std::memset(fixups, 0, sizeof fixups);
     std::fill(std::begin(versions), std::end(versions), PacketVersion{});
 }
@@ -52,7 +63,10 @@ void initPacketTables()
 void registerPacketHandler(int type, PacketHandler handler)
 {
     if (MX_ASSERT(validType(type)))
+    {
         handlers[type] = handler;
+        mayArrive[type] = arrives(type);
+    }
 }
 
 void registerPacketFixup(int type, PacketFixup fixup)

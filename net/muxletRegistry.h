@@ -48,6 +48,9 @@ extern PacketFixup fixups[MX_NUM_PACKET_TYPES];
 extern PacketVersion versions[MX_NUM_PACKET_TYPES];
 /// The fixed length of each type, or MX_VARIABLE_LENGTH; filled before main.
 extern int fixedLengths[MX_NUM_PACKET_TYPES];
+/// Whether a peer may send the type at all: a stream type from 3 to 9, or a type with
+/// a handler. Kept with the handlers.
+extern bool mayArrive[MX_NUM_PACKET_TYPES];
 inline bool validType(int type)
 {
     return type >= 0 && type < MX_NUM_PACKET_TYPES;
@@ -93,19 +96,6 @@ bool refusePacketSender(int type, int transceiverId);
     return allowed || refusePacketSender(type, transceiverId);
 }
 
-/// Runs a type's fix-up; the catalogue's, which nearly every variable type has, inline
-/// for a packet it passes.
-[[gnu::always_inline]] inline int runPacketFixup(PacketFixup fixup, MxPacket* packet, int direction)
-{
-    if (fixup == catalogueFixup)
-    {
-        const int length = quickCatalogueFixup(packet, direction);
-        if (length != packetRules::ASK_THE_WALK)
-            return length;
-    }
-    return fixup(packet, direction);
-}
-
 /// Fills bufferSize bytes with 0xFF and writes the header (a length of at least 4).
 MxPacket* initPacket(int type, int length, int version, int bufferSize, void* buffer);
 
@@ -128,10 +118,13 @@ int validatePacket(MxPacket* packet);
     using namespace packetTables;
     const int type = packet->type();
     const int length = packet->length();
-    // Type 0 and the events 1 and 2 fail below: stream types that may be sent are 3..9.
-    if (type >= 3 && type <= MX_MAX_PACKET_TYPE && (type <= MX_LAST_STREAM_TYPE || handlers[type]) &&
-        length >= MX_HEADER_SIZE && (fixedLengths[type] == MX_VARIABLE_LENGTH || fixedLengths[type] == length) &&
-        (type == MX_CONTAINER || !fixups[type] || runPacketFixup(fixups[type], packet, 0) == length))
-        return 1;
+    // Type 0 and the events 1 and 2 never arrive: stream types that may be sent are 3..9.
+    if (type <= MX_MAX_PACKET_TYPE && mayArrive[type] && length >= MX_HEADER_SIZE &&
+        (fixedLengths[type] == MX_VARIABLE_LENGTH || fixedLengths[type] == length))
+    {
+        const PacketFixup fixup = fixups[type];
+        if (!fixup || type == MX_CONTAINER || fixup(packet, 0) == length)
+            return 1;
+    }
     return validatePacket(packet);
 }

@@ -46,7 +46,7 @@ inline void copyPacketBytes(uint8_t* to, const uint8_t* from, int length)
     int length;
     if (PacketFixup fixup = packetFixup(packet->type()))
     {
-        const int answer = runPacketFixup(fixup, packet, 1);
+        const int answer = fixup(packet, 1);
         if (answer < 0)
             return 0;
         length = answer <= MX_MAX_PACKET_LENGTH ? answer : packet->length();
@@ -64,17 +64,8 @@ inline void copyPacketBytes(uint8_t* to, const uint8_t* from, int length)
         return 1;
     }
 
-    if (length + MX_HEADER_SIZE > MX_MAX_CONTAINER)
-        return endOnWrite("[%p] %d: write buffer overflow from %s (%d)", OVERFLOW_CODE);
-    // A full container is closed and sent as far as the socket takes it; what it does
-    // not take waits in the queue behind it, so a slow peer does not end the stream.
-    if (static_cast<int>(writeEnd - containerStart) + length > MX_MAX_CONTAINER && !flushQueued())
+    if (writeEnd + static_cast<size_t>(length) > writeRoomEnd && !makeWriteRoom(length))
         return 0;
-    if (static_cast<int>(writeEnd - writeStart) + length > MX_WRITE_QUEUE_LIMIT)
-        return endOnWrite("[%p] %d: write buffer overflow from %s (%d)", OVERFLOW_CODE);
-
-    if (writeEnd + static_cast<size_t>(length) > writeBuffer.size())
-        growWriteBuffer(writeEnd + static_cast<size_t>(length));
     // The header apart from the body: the fix-up has just stored the length, and a wide
     // load across those bytes would wait for the stores to complete. The length sent is
     // the one counted here.
@@ -88,6 +79,25 @@ inline void copyPacketBytes(uint8_t* to, const uint8_t* from, int length)
     muxletLog("[%p] %02d: writing type=%d len=%d", this, transceiverId, packet->type(), length);
     capturePacket(1, peerAddress, transceiverId, packet);
     return 1;
+}
+
+bool MuxletStream::makeWriteRoom(int length)
+{
+    if (length + MX_HEADER_SIZE > MX_MAX_CONTAINER)
+        return endOnWrite("[%p] %d: write buffer overflow from %s (%d)", OVERFLOW_CODE);
+    // A full container is closed and sent as far as the socket takes it; what it does
+    // not take waits in the queue behind it, so a slow peer does not end the stream.
+    if (static_cast<int>(writeEnd - containerStart) + length > MX_MAX_CONTAINER && !flushQueued())
+        return false;
+    if (static_cast<int>(writeEnd - writeStart) + length > MX_WRITE_QUEUE_LIMIT)
+        return endOnWrite("[%p] %d: write buffer overflow from %s (%d)", OVERFLOW_CODE);
+
+    if (writeEnd + static_cast<size_t>(length) > writeBuffer.size())
+        growWriteBuffer(writeEnd + static_cast<size_t>(length));
+    // The open container holds at least its header, so a packet that ends before the
+    // container's limit also fits a container on its own.
+    writeRoomEnd = std::min({containerStart + MX_MAX_CONTAINER, writeStart + MX_WRITE_QUEUE_LIMIT, writeBuffer.size()});
+    return true;
 }
 
 int MuxletStream::writePacket(MxPacket* packet)
@@ -143,6 +153,7 @@ void MuxletStream::setBuffered(int on)
         {
             containerStart = writeStart;
             writeEnd = writeStart + MX_HEADER_SIZE;
+            writeRoomEnd = 0;
             flags |= MX_BUFFERED;
         }
         return;
@@ -174,6 +185,7 @@ void MuxletStream::closeContainer()
     container->setType(MX_CONTAINER);
     container->setLength(length);
     containerStart = writeEnd;
+    writeRoomEnd = 0;
     growWriteBuffer(writeEnd + MX_HEADER_SIZE);
     writeEnd += MX_HEADER_SIZE;
 }
@@ -208,6 +220,7 @@ int MuxletStream::sendQueued()
     if (ready == 0)
         return 1;
 
+    writeRoomEnd = 0; // the queue moves
     int sent = socket.write(writeBuffer.data() + writeStart, ready, 1);
     if (sent < 0)
     {

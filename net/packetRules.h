@@ -115,8 +115,8 @@ bool mayReceivePacket(int type, int transceiverId);
 /// connection may reach its handler.
 [[gnu::always_inline]] inline bool quickMayReceive(int type, int transceiverId)
 {
-    const int id = transceiverId - packetRules::FIRST_KIND_ID;
-    if (type < 0 || type >= MX_NUM_PACKET_TYPES || id < 0 || id >= packetRules::KIND_IDS)
+    const auto kind = static_cast<unsigned>(transceiverId - packetRules::FIRST_KIND_ID);
+    if (static_cast<unsigned>(type) >= MX_NUM_PACKET_TYPES || kind >= packetRules::KIND_IDS)
         return false;
-    return (packetRules::senders[static_cast<size_t>(type)] & packetRules::kindOfId[static_cast<size_t>(id)]) != 0;
+    return (packetRules::senders[static_cast<unsigned>(type)] & packetRules::kindOfId[kind]) != 0;
 }
