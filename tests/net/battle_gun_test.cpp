@@ -67,7 +67,7 @@ TEST_F(BattleGunTest, BothPeersFireAtTheTargetTheServerChoseUntilItIsDestroyed)
 
     // Each peer fires its own discs and the hit points fall on both, about alike.
     ASSERT_TRUE(eventually([&] { return hitPoints(player, target) < full && hitPoints(host, target) < full; }, 10));
-    const int onHost = hitPoints(host, target), onPlayer = hitPoints(player, target);
+    const auto [onHost, onPlayer] = hitPointsOnBoth(host, player, target);
     if (onHost > 0 && onPlayer > 0)
         EXPECT_NEAR(onHost, onPlayer, 16) << "within one shot of each other";
 

@@ -223,13 +223,30 @@ inline int laid(Peer& p, const std::string& command, const std::string& answer)
     return line.empty() ? 0 : std::stoi(line.substr(answer.size() + 1));
 }
 
+/// The answer to "hp SID" that the peer was sent: the hit points, -1 once it is gone.
+inline int hitPointsAnswer(Peer& p, int sid)
+{
+    const std::string line = p.waitFor("HP " + std::to_string(sid) + " ");
+    const std::string value = line.substr(line.rfind(' ') + 1);
+    return value == "gone" || value.empty() ? -1 : std::stoi(value);
+}
+
 /// The hit points of a squid on a peer; -1 once it is gone.
 inline int hitPoints(Peer& p, int sid)
 {
     p.send("hp " + std::to_string(sid));
-    const std::string line = p.waitFor("HP " + std::to_string(sid) + " ");
-    const std::string value = line.substr(line.rfind(' ') + 1);
-    return value == "gone" || value.empty() ? -1 : std::stoi(value);
+    return hitPointsAnswer(p, sid);
+}
+
+/// The hit points of a squid on two peers, both asked before either answer is read, so
+/// that the two values are of one moment (within a frame of each peer), not a round trip
+/// apart on a loaded machine.
+inline std::pair<int, int> hitPointsOnBoth(Peer& a, Peer& b, int sid)
+{
+    a.send("hp " + std::to_string(sid));
+    b.send("hp " + std::to_string(sid));
+    const int onA = hitPointsAnswer(a, sid);
+    return {onA, hitPointsAnswer(b, sid)};
 }
 
 /// Waits until cond holds, asking every 100 ms for at most seconds.
