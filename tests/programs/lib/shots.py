@@ -4,15 +4,11 @@ import subprocess
 
 def load(path):
     """The picture's pixels by (x, y) as (r, g, b), read through ImageMagick."""
-    out = subprocess.run(["convert", path, "-colorspace", "sRGB", "-depth", "8", "txt:-"],
-                         capture_output=True, text=True, check=True).stdout
-    pixels = {}
-    for line in out.splitlines()[1:]:
-        where, _, rest = line.partition(":")
-        x, y = (int(v) for v in where.split(","))
-        rgb = rest.split("(")[1].split(")")[0].split(",")[:3]
-        pixels[x, y] = tuple(int(float(v)) for v in rgb)
-    return pixels
+    ppm = subprocess.run(["convert", path, "-colorspace", "sRGB", "-depth", "8", "ppm:-"],
+                         capture_output=True, check=True).stdout
+    _, size, _, data = ppm.split(b"\n", 3)
+    width, height = (int(v) for v in size.split())
+    return {(i % width, i // width): (data[3 * i], data[3 * i + 1], data[3 * i + 2]) for i in range(width * height)}
 
 
 def changed(a, b, box):
