@@ -32,15 +32,32 @@ red_at() {
     convert "$work/try.png" -crop 60x60+$(($1 - 30))+$(($2 - 30)) -colorspace sRGB \
         -fx '(r > 0.75 && g < 0.3 && b < 0.3) ? 1 : 0' -format '%[fx:round(mean * w * h)]' info:
 }
+# Pixels of the box around a point in which a shot differs from the board before the drop.
+changed_at() {
+    local x=$2 y=$3
+    for s in plain "$1"; do
+        convert "$work/$s.png" -crop "60x60+$((x - 30))+$((y - 30))" +repage "$work/$s-box.png"
+    done
+    compare -metric AE -fuzz 2% "$work/plain-box.png" "$work/$1-box.png" null: 2>&1 || true
+}
+# The fort's view settles before the board is shot for the comparison: a slow start may
+# still be drawing it.
+settle_view "$id" "$work" || true
 # The stone, carried over the middle of the fort, goes down at the first point near the
 # middle where its ghost shows no red frame (the new fort's ground differs every time).
+# The ghost follows the pointer at the next frame drawn, later on a loaded machine: a
+# point is judged once the ghost shows there.
 take_deck_piece "$id" "$work" 450 150
 for p in "320 240" "260 300" "380 300" "260 190" "380 190" "320 330"; do
     read -r x y <<< "$p"
     move $((x - 2)) $((y - 2))
     sleep 0.2
     move "$x" "$y"
-    shot try 0.5
+    for _ in $(seq 1 40); do
+        shot try 0.25
+        n=$(changed_at try "$x" "$y")
+        [[ "$n" =~ ^[0-9]+$ ]] && (( n >= 20 )) && break
+    done
     if (( $(red_at "$x" "$y") < 5 )); then
         echo "$x $y" > "$work/drop.txt"
         break
@@ -48,11 +65,22 @@ for p in "320 240" "260 300" "380 300" "260 190" "380 190" "320 330"; do
 done
 xdotool click --window "$id" 1
 rest
-for _ in $(seq 1 50); do
+for _ in $(seq 1 300); do
     grep -q "lay of mog at .* refused" "$work/program.log" && break
     sleep 0.1
 done
-shot after 1.0
+# The refused copy goes at the next frame drawn: the board is shot until the drop point
+# shows what it showed before the drop, at most 20 s.
+if [[ -s "$work/drop.txt" ]]; then
+    read -r x y < "$work/drop.txt"
+    for _ in $(seq 1 40); do
+        shot after 0.5
+        n=$(changed_at after "$x" "$y")
+        [[ "$n" =~ ^[0-9]+$ ]] && (( n < 20 )) && break
+    done
+else
+    shot after 1.0
+fi
 stop
 INSIDE
 

@@ -49,6 +49,22 @@ stop() {
     wait "$pid" 2>/dev/null || true
 }
 
+# settle_view ID WORK: waits until two shots of the window half a second apart differ in
+# fewer than 20 pixels of its middle, where the fort's view shows after start-up; at
+# most 30 s (answers 1 then).
+settle_view() {
+    local id=$1 work=$2 n
+    import -window "$id" -crop 240x240+200+120 +repage "$work/settle-a.png"
+    for _ in $(seq 1 60); do
+        sleep 0.5
+        import -window "$id" -crop 240x240+200+120 +repage "$work/settle-b.png"
+        n=$(compare -metric AE -fuzz 2% "$work/settle-a.png" "$work/settle-b.png" null: 2>&1 || true)
+        [[ "$n" =~ ^[0-9]+$ ]] && (( n < 20 )) && return 0
+        mv "$work/settle-b.png" "$work/settle-a.png"
+    done
+    return 1
+}
+
 # take_deck_piece ID WORK X Y: takes the piece of the first cell of the money gump's deck
 # grid (below the money strip and the two rows of bridges) with the pointer and carries
 # it over the fort to (320, 240). Before each attempt the fort is shot as WORK/plain.png
