@@ -18,6 +18,8 @@ inline constexpr int AI_DEMO_MONEY_FLOOR = 1190;
 /// The playable area of the board, in tiles (both ends included).
 inline constexpr int AI_AREA_MIN = 10;
 inline constexpr int AI_AREA_MAX = 246;
+/// Money below which the brain lays no gun or battery.
+inline constexpr int32_t AI_LOWEST_LAYING_MONEY = 1200;
 /// Best spots kept by the drop scan.
 inline constexpr int AI_MAX_CHOICES = 30;
 /// Entries of the production plan.

@@ -85,7 +85,7 @@ bool Ai::layBatteryBeside(int x, int y, const BoardCoord& toward)
         const int type = getContentForm(form)->contentType;
         const RiftType& t = *getType(type);
         if (!(t.genus & gBATTERY) || (getContentForm(form)->contentFlags & CFF_UNAVAILABLE) ||
-            money < static_cast<int32_t>(t.cost))
+            money < std::max(AI_LOWEST_LAYING_MONEY, static_cast<int32_t>(t.cost)))
             continue;
         // Of the legal tiles round the end, the one farthest on toward the aim.
         BoardCoord best = invalidCoord;

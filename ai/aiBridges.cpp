@@ -291,17 +291,18 @@ void Ai::goalGeyser()
 
 void Ai::goalAttack()
 {
-    if (!homeVortex || homeGraph == AI_NO_GRAPH || now() < nextBridgeTime || !enemyVortex)
+    if (!homeVortex || homeGraph == AI_NO_GRAPH || now() < nextBridgeTime)
         return;
     // Joined to the enemy, the brain's attack is a bridge that heads for the enemy priest,
     // so that its guns come within reach of the priest and can weaken it for the getters;
-    // bridges grown at random near its own guns would never take them there.
+    // bridges grown at random near its own guns would never take them there. The priest
+    // is sought also once the enemy's vortex is down.
     if (isAttached() && enemyPriest)
     {
         attackEnemyPriest();
         return;
     }
-    if (attackBudget < 1)
+    if (!enemyVortex || attackBudget < 1)
         return;
     const int c = randomInt(weaponSites.count + 1);
     int x0, y0, x1, y1;

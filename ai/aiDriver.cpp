@@ -198,7 +198,14 @@ bool Ai::hasSpareMoney() const
 
 bool Ai::isAttached() const
 {
-    return settings.has(abATTACH_TO_ENEMY_ISLAND) ? homeGraph == enemyGraph : true;
+    if (!settings.has(abATTACH_TO_ENEMY_ISLAND))
+        return true;
+    // An enemy whose vortex is gone has no graph of its own: it is joined while its
+    // priest stands on the home graph, else a brain that shot the vortex down would
+    // seek a vortex that is no more and never attack again.
+    if (!enemyVortex && enemyPriest)
+        return getSidGraphNum(enemyPriest) == homeGraph;
+    return homeGraph == enemyGraph;
 }
 
 int Ai::chooseGoal() const

@@ -23,8 +23,6 @@ namespace
 
 /// The event of the refresh timer on a laid technology's form (the form's handler).
 constexpr int REFRESH_EVENT = 1;
-/// Money below which the brain lays nothing.
-constexpr int32_t LOWEST_LAYING_MONEY = 1200;
 /// Seconds without a new producer, factory or vortex after one was laid.
 constexpr double BUILD_PAUSE = 20.0;
 /// Chances in a hundred of laying the same type again.
@@ -181,7 +179,7 @@ void Ai::dropScan()
     }
     const double t = now();
     const int form = layableFormOf(dropType, true);
-    if (t < nextMoveTime || t < salvageTime || money < LOWEST_LAYING_MONEY || (mustCompleteScan && !scanComplete) ||
+    if (t < nextMoveTime || t < salvageTime || money < AI_LOWEST_LAYING_MONEY || (mustCompleteScan && !scanComplete) ||
         !form || (getContentForm(form)->contentFlags & CFF_UNAVAILABLE) || siteScanRunning() ||
         priestBuildSpot.isValid())
         return;

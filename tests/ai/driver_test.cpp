@@ -49,6 +49,7 @@ TEST_F(AiBoardTest, TheGoalFollowsMoneyGeysersAbilitiesAndTheHookUpPoint)
         brain.homeGraph = 3;
         brain.enemyGraph = c.joined ? 3 : 4;
         brain.sendBridgeHere = c.hookUp ? BoardCoord(60.0f, 60.0f) : invalidCoord;
+        brain.enemyVortex = 78;
         brain.enemyPriest = c.enemyPriest ? 77 : 0;
         EXPECT_EQ(brain.chooseGoal(), c.goal);
     }

@@ -290,6 +290,10 @@ TEST_F(AiGoalTest, TheAttackBridgeTakesABatteryAlongBeforeItLeavesTheReachOfTheB
     // The brain's mana at home: a battery in the middle of its island.
     addManaProducer(put(windBatteryType, 30.0f, 25.0f, ME)->getSid());
     getSquid(getPlayerSid(ME))->addContainedType(windBatteryType, 0, CFF_TELEPORT, addCLIENT, 0);
+    // Like the guns, a battery leaves the brain the money it keeps for its carriers.
+    brain.money = AI_LOWEST_LAYING_MONEY - 1;
+    EXPECT_FALSE(brain.layBatteryBeside(30, 28, BoardCoord(30.0f, 40.0f)));
+    brain.money = 6500;
     brain.goal = goalATTACK;
     brain.enemyGraph = brain.homeGraph;
     brain.enemyPriest = priest(30.0f, 110.0f, ENEMY)->getSid();
@@ -309,6 +313,34 @@ TEST_F(AiGoalTest, TheAttackBridgeTakesABatteryAlongBeforeItLeavesTheReachOfTheB
     for (const MainSquid* b : piecesOf(ME, tBridge))
         deepest = std::max(deepest, b->y);
     EXPECT_LT(out->y, deepest + 4.0f) << "beside the bridge's end";
+}
+
+TEST_F(AiGoalTest, AnEnemyWhoseVortexIsGoneIsJoinedWhileItsPriestStandsOnTheHomeGraph)
+{
+    Ai& brain = readyBrain();
+    brain.enemyVortex = 0;
+    brain.enemyGraph = AI_NO_GRAPH;
+    struct Case
+    {
+        const char* where;
+        float x, y;
+        bool joined;
+    } cases[] = {
+        {"on the brain's island", 30.0f, 24.0f, true},
+        {"on its own island, not joined", 50.0f, 24.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        MainSquid* p = priest(c.x, c.y, ENEMY);
+        brain.enemyPriest = p->getSid();
+        EXPECT_EQ(brain.isAttached(), c.joined);
+        brain.goal = goalATTACK;
+        EXPECT_EQ(brain.chooseGoal() == goalATTACK, c.joined) << "joined, it goes on attacking";
+        p->destroySquid(0);
+    }
+    brain.enemyPriest = 0;
+    EXPECT_FALSE(brain.isAttached()) << "no vortex and no priest: nothing to be joined to";
 }
 
 TEST_F(AiGoalTest, AWeaponSiteNearTheBoardEdgeIsDropped)

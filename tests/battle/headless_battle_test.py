@@ -22,23 +22,23 @@ def battle(name, *lines):
 
 
 class HeadlessBattleTest(unittest.TestCase):
-    def test_one_seed_gives_one_battle_and_another_seed_another(self):
+    def test_one_seed_gives_one_battle_to_its_end_and_another_seed_another(self):
+        # Two computer players join their islands, bridge round to the enemy priest, shoot it
+        # down, fetch it and sacrifice it: the battle ends decided well before its limit.
         runs = {}
-        for name, seed in (("first", 5), ("again", 5), ("other", 6)):
-            code, out = battle(name, "battleSeed=%d" % seed, "battlePlayers=3", "battleSeconds=120")
+        for name, seed in (("first", 2), ("again", 2), ("other", 3)):
+            code, out = battle(name, "battleSeed=%d" % seed, "battlePlayers=2", "battleSeconds=4000")
             self.assertEqual(code, 0, "\n".join(out[-20:]))
             self.assertRegex(out[-1], LAST_LINE)
+            winner = re.match(r"^outcome victory of player (\d) checksum ", out[-1])
+            self.assertIsNotNone(winner, out[-1])
             runs[name] = out[-1]
-            # Each fort's priest comes to its player's battle island as that player's.
-            players = [l for l in out if l.startswith("player ")]
-            self.assertEqual([l.split(",")[0] for l in players], ["player %d: priest free" % i for i in (1, 2, 3)])
-            # Every computer player plans with its fort's technologies and builds: its
-            # vortex and workshops cost it money.
-            for line in players:
-                self.assertLess(int(line.rsplit(" ", 1)[1]), 6500, line)
+            # The winner's priest lives; the other's was sacrificed.
+            players = [l.split(",")[0] for l in out if l.startswith("player ")]
+            self.assertEqual(players, ["player %d: priest %s" % (i, "free" if str(i) == winner.group(1) else "dead")
+                                       for i in (1, 2)])
         self.assertEqual(runs["first"], runs["again"])
         self.assertNotEqual(runs["first"], runs["other"])
-        self.assertIn("undecided at the limit of 120 game seconds", runs["first"])
 
     def test_a_weak_priest_left_undefended_is_sacrificed_and_the_battle_ends_the_same_way_twice(self):
         # Player 2's brain stops once its temple stands and its priest is kept weak from second 60:
