@@ -404,6 +404,8 @@ def serve(port, types):
     listener.bind(("127.0.0.1", port))
     listener.listen(1)
     listener.settimeout(30)
+    # The test starts its player once this line is out.
+    print("listening", flush=True)
     s, _ = listener.accept()
     s.settimeout(10)
     got = b""
