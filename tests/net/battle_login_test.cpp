@@ -5,6 +5,7 @@
 /// sid (compressed and plain), refusals, relogins, a player killed mid-transfer, and a
 /// hostile player whose packets change nothing the others see.
 #include "battle_peers.h"
+#include "tests/support/test_files.h"
 
 #include <algorithm>
 #include <csignal>
@@ -51,6 +52,20 @@ protected:
             for (const std::string& l : client.linesStarting("VERIFY "))
                 std::cout << l << "\n";
         return found;
+    }
+
+    /// Waits until the game server's ready flags reached the client with the player's
+    /// own among them, at most 20 s: the server took its ready answer then.
+    static bool heardReady(Peer& client, int playerId)
+    {
+        for (int i = 0; i < 400; ++i)
+        {
+            for (const std::string& l : client.linesStarting("PLAYERS-READY "))
+                if (std::stoul(l.substr(14)) & (1u << playerId))
+                    return true;
+            client.drain(50);
+        }
+        return false;
     }
 
     /// The live squid count of a status line.
@@ -200,14 +215,23 @@ TEST_F(BattleLoginTest, UnknownIdsAndTakenSlotsAreRefusedAndAReloginGetsEveryFor
     startClient(first, "first", 1002);
     ASSERT_EQ(first.waitFor("REPLY"), "REPLY 1 2");
     ASSERT_NE(first.waitFor("PKT 110"), "");
-    first.drain(300);
+    // The player's ready answer brings the ready flags again, now with its own, and the
+    // start signal with them: once they came, a verification marks the end of all the
+    // host sent it before.
+    ASSERT_TRUE(heardReady(first, 2)) << "the host took the player's ready answer";
+    EXPECT_EQ(verify(host, first), 0);
     const size_t seen = packetsButKeepAlives(first);
 
     startClient(twin, "twin", 1002);
     EXPECT_EQ(twin.waitFor("REPLY"), "REPLY 0 0");
     EXPECT_NE(twin.waitFor("CLOSED"), "") << "the second login's connection is closed";
     first.drain(300);
-    EXPECT_EQ(packetsButKeepAlives(first), seen) << "the logged-in player hears nothing of it";
+    EXPECT_EQ(packetsButKeepAlives(first), seen) << "the logged-in player hears nothing of it: " << [&] {
+        std::string heard;
+        for (int t : packetTypes(first))
+            heard += std::to_string(t) + " ";
+        return heard;
+    }();
     EXPECT_EQ(verify(host, first), 0);
 
     // The first player leaves and comes back with a new process: every fort again, its
@@ -271,6 +295,9 @@ TEST_F(BattleLoginTest, TheHostsOwnPlayerLogsInOverTheLoopbackWithoutABoard)
 {
     Peer host;
     startHost(host, 1, 1);
+    // The ready flags come last of what the login brings.
+    for (int i = 0; i < 400 && host.linesStarting("PKT " + std::to_string(MxReady::TYPE)).empty(); ++i)
+        host.drain(50);
     host.drain(300);
     const std::vector<int> types = packetTypes(host);
     // What the host's own client takes: its login, its fort, the debug flags, the ready
@@ -300,7 +327,7 @@ TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
     ASSERT_EQ(first.waitFor("REPLY"), "REPLY 1 2");
     ASSERT_NE(first.waitFor("PKT 110"), "");
     // The player's ready answer reaches the host before the records are compared.
-    host.drain(500);
+    ASSERT_TRUE(heardReady(first, 2));
     host.send("status");
     first.send("status");
     const std::string hostBefore = host.waitFor("STATUS"), firstBefore = first.waitFor("STATUS");
@@ -342,9 +369,18 @@ TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
     EXPECT_EQ(std::system(command.c_str()), 0) << "the hostile peer logged in and said everything";
 
     EXPECT_TRUE(host.alive());
-    // The battle may have started with the hostile login: its geysers reach the player.
-    host.drain(300);
-    first.drain(300);
+    // The host has taken all the hostile player sent once it saw its connection end.
+    for (int i = 0; i < 200; ++i)
+    {
+        host.send("status");
+        const uint32_t flags = static_cast<uint32_t>(std::stoul("0" + recordsOf(host.waitFor("STATUS"), 3, 3)));
+        if ((flags & (PF_LOGGED_IN | PF_GONE)) == PF_GONE)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // The battle may have started with the hostile login: its geysers reach the player
+    // before the verification ends.
+    EXPECT_EQ(verify(host, first), 0);
     host.send("status");
     first.send("status");
     const std::string hostAfter = host.waitFor("STATUS"), firstAfter = first.waitFor("STATUS");
@@ -353,7 +389,6 @@ TEST_F(BattleLoginTest, AHostilePlayerChangesNothingTheOthersSee)
     EXPECT_EQ(squidsOf(firstAfter), squidsOf(hostAfter)) << "the board, the hostile player's island added";
     const uint32_t hostileFlags = static_cast<uint32_t>(std::stoul(recordsOf(hostAfter, 3, 3)));
     EXPECT_EQ(hostileFlags & (PF_LOGGED_IN | PF_GONE), PF_GONE) << "the reconnect in another's name ended it";
-    EXPECT_EQ(verify(host, first), 0);
     host.drain(200);
     EXPECT_FALSE(host.linesStarting("MxAlliances from 3 refused: another player's mask").empty());
     EXPECT_FALSE(host.linesStarting("MxAllianceComplete from 3 refused").empty());
@@ -404,7 +439,10 @@ TEST_F(BattleLoginTest, AHostileGameServerLeavesAPlayerAliveWithNoIdItLied)
     const std::string command = "python3 " + script + " " + std::to_string(port) +
                                 " server_catalogue.txt server > hostile_server.out 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The player connects once the hostile server listens: a refused connection is no lie.
+    for (int i = 0; i < 3000 && readFile("hostile_server.out").find("listening") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(readFile("hostile_server.out").find("listening"), std::string::npos) << readFile("hostile_server.out");
     Peer client;
     startClient(client, "victim", 1002);
     ASSERT_NE(client.waitFor("CLOSED", 30000), "") << "the hostile server said everything and left";

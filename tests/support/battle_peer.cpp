@@ -25,7 +25,7 @@
 /// side panel's buttons), describe TEXT, the walk commands of battle_peer_walks.h, quit.
 /// Lines out: "CHAL ...", "PRESSED", "PRESS refused", "PKT type", "FORT id count ok|mismatch|server",
 /// "REPLY accepted id", "STATE name", "VERIFIED differences", "STATUS ...", "ZONES ...",
-/// "CHAT sender text" (a chat line made safe to show), "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at
+/// "CHAT sender text" (a chat line made safe to show), "PLAYERS-READY bits" (a client's ready flags from the game server), "CLOSED", "PLACED sid", "SHATTERED sid", "EFFECTS anims shrapnel" (the most seen at
 /// once since the last asking), "MONEY amount", "READY". The laying commands are those of
 /// battle_peer_lay.cpp, the geyser and placement commands those of battle_peer_geysers.cpp, the gun
 /// commands those of battle_peer_guns.cpp, the computer-player commands those of battle_peer_ai.cpp,
@@ -140,6 +140,11 @@ void reportLoginPacket(MxPacket* p)
         MxDebugFlags f(p);
         say("FLAGS %d %d %d %d %d %d %d", f.generatorTimer(), f.hackMove(), f.noDamage(), f.shootMyFriends(),
             f.fillAmount(), f.combatGumpColumns(), f.combatGumpRows());
+    }
+    else if (p->type() == MxReady::TYPE && !server)
+    {
+        // The players the game server knows ready, and its start signal (the top bit).
+        say("PLAYERS-READY %u", static_cast<uint32_t>(MxReady(p).readyBits()));
     }
     else if (p->type() == MxChat::TYPE && !server)
     {
