@@ -226,16 +226,18 @@ int tryLayPiece(int typeNum, float x, float y, int playerId, int frame, int rota
             return refuseLay(typeNum, x, y, player, "another piece is being laid there");
     if (type.genus & PUSHING_GENUS)
         moveUnitsOutOfFootprint(x, y, typeNum);
-    const bool makesIsland = type.typeFlags & TYPE_FLAG_CREATES_ISLAND;
-    if (makesIsland && needsOwnIsland(type, x, y))
+    // A refused piece takes back only the island cells laid for it here: cells of the
+    // player's that stood there before (another island's, a provisional drop's) stay.
+    bool ownIslandLaid = false;
+    if ((type.typeFlags & TYPE_FLAG_CREATES_ISLAND) && needsOwnIsland(type, x, y))
     {
         const RiftType& island = *getType(islandType);
-        layPiece(noIslandType, x + 1.0f - float(island.footX), y + 1.0f - float(island.footY), player, 0, 0, 0, 0.0,
-                 0);
+        ownIslandLaid = layPiece(noIslandType, x + 1.0f - float(island.footX), y + 1.0f - float(island.footY), player,
+                                 0, 0, 0, 0.0, 0);
     }
     if (layPiece(typeNum, x, y, player, frame, rotation, flags, deliveryTime, value))
         return 1;
-    if (makesIsland)
+    if (ownIslandLaid)
         dropIsland(x, y, pfQUIET_DROP, player);
     return 0;
 }

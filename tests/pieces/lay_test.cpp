@@ -665,3 +665,34 @@ TEST_F(SkyLayTest, AnIslandMakingPieceAtABridgesEndIsLaidWithItsIslandByTheGameS
 }
 
 } // namespace
+
+TEST_F(SkyLayTest, ALayRefusedBesideIslandCellsOfThePlayerLeavesThoseCellsStanding)
+{
+    // Two of the player's island cells in the sky below the bridge's end; every lay of an
+    // island piece tried round them that is refused leaves them where they are.
+    std::vector<int> cells;
+    for (int x : {26, 27})
+    {
+        MainSquid* cell = lay(noIslandType, x, 33, 'A');
+        cell->setOwner(1);
+        cells.push_back(cell->getSid());
+    }
+    // A piece the owner's workshops deliver has its lay refused where no workshop stands.
+    getType(tMaker)->typeFlags |= TYPE_FLAG_MOBILE_PIECE;
+    int tried = 0;
+    for (int dy = -2; dy <= 4; ++dy)
+        for (int dx = -2; dx <= 4; ++dx)
+        {
+            SCOPED_TRACE(testing::Message() << "at " << 26 + dx << ", " << 33 + dy);
+            if (!getType(tMaker)->checkPlacement(0, float(26 + dx), float(33 + dy), 0, 1, 0))
+                continue;
+            ++tried;
+            EXPECT_FALSE(tryLayPiece(tMaker, float(26 + dx), float(33 + dy), 1, 0, 0, 0, 0.0, 0));
+            for (int sid : cells)
+                EXPECT_TRUE(getMainSquid(sid) && !getMainSquid(sid)->isDead());
+        }
+    getType(tMaker)->typeFlags &= ~TYPE_FLAG_MOBILE_PIECE;
+    EXPECT_GT(tried, 0);
+    EXPECT_EQ(squidsOf(noIslandType).size(), cells.size()) << "each refused lay took back the cells it laid";
+    EXPECT_EQ(reports(), 0);
+}
