@@ -337,6 +337,53 @@ TEST_F(PacketCatalogueTest, TheStreamsQuickCheckPassesExactlyWhatTheFullCheckPas
     EXPECT_GT(failed, 100);
 }
 
+TEST_F(PacketCatalogueTest, EachTypesOwnFixupAnswersAndWritesAsTheCatalogueDoes)
+{
+    // The fix-up the game registers for a type against the catalogue's, both ways, on
+    // copies of one packet: counts of zero, all ones (unset, negative) and random bytes,
+    // at lengths that cut the count fields, hold them or pass 65535 with the counts.
+    std::mt19937 rng(95);
+    std::vector<uint8_t> own(size_t(MX_MAX_PACKET_LENGTH) + 256), theirs(own.size());
+    int answered = 0, refused = 0;
+    for (const PacketLayout* const* s = allPacketLayouts(); *s; ++s)
+    {
+        const PacketLayout& layout = **s;
+        const PacketFixup fixup = catalogueFixupOf(layout.type);
+        ASSERT_NE(fixup, nullptr);
+        if (!layout.isVariable())
+            continue;
+        for (int length : {4, layout.fixedSize - 1, int(layout.fixedSize), layout.fixedSize + 7, 300,
+                           MX_MAX_PACKET_LENGTH})
+            for (int fill : {0x00, 0xFF, -1, -2})
+                for (int direction : {0, 1})
+                {
+                    for (size_t i = 0; i < 256; ++i)
+                        own[i] = fill == -1 ? uint8_t(rng()) : fill == -2 ? uint8_t(rng() % 4) : uint8_t(fill);
+                    MxPacket* p = MxPacket::at(own.data());
+                    p->setVersion(1);
+                    p->setType(layout.type);
+                    p->setLength(std::max(length, 4));
+                    std::copy(own.begin(), own.begin() + 256, theirs.begin());
+                    traceLines.clear();
+                    const int reports = assertReportCount;
+                    const int expected = catalogueFixup(MxPacket::at(theirs.data()), direction);
+                    const std::vector<std::string> expectedTrace = traceLines;
+                    const int expectedReports = assertReportCount - reports;
+                    traceLines.clear();
+                    const int before = assertReportCount;
+                    SCOPED_TRACE(::testing::Message() << "type " << layout.type << " length " << length << " fill "
+                                                      << fill << " direction " << direction);
+                    EXPECT_EQ(fixup(p, direction), expected);
+                    EXPECT_TRUE(std::equal(own.begin(), own.begin() + 256, theirs.begin()));
+                    EXPECT_EQ(traceLines, expectedTrace);
+                    EXPECT_EQ(assertReportCount - before, expectedReports);
+                    (expected >= 0 ? answered : refused)++;
+                }
+    }
+    EXPECT_GT(answered, 100);
+    EXPECT_GT(refused, 100);
+}
+
 TEST_F(PacketCatalogueTest, APacketLongerThanItsLengthFieldIsRefusedBySender)
 {
     // A fort image too large for one packet would wrap the 16-bit length and tear the
