@@ -1,5 +1,6 @@
 /// @file The catalogue's length rules and senders as tables, and the checks that read
-/// them inline: the streams run them for every packet sent and received without a call.
+/// them: the sender check the streams run inline for every packet received, and the
+/// length fix-up of catalogueFixup.
 #pragma once
 
 #include "net/MxPacket.h"
