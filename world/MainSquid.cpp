@@ -454,10 +454,13 @@ void MainSquid::onDestroy(int popFlags)
                 SurfaceRemoval d;
                 d.x = x;
                 d.y = y;
-                d.typeNum = typeNum == noIslandType ? static_cast<int>(fakeThreeByThreeSurfaceType) : typeNum;
+                // The block's corner cell leaves the graphs as the whole block: a three by
+                // three surface in that type's one frame, not the cell's own frame.
+                const bool block = typeNum == noIslandType;
+                d.typeNum = block ? static_cast<int>(fakeThreeByThreeSurfaceType) : typeNum;
                 d.direction = getOrientationIndex();
                 d.owner = owner;
-                d.frame = frame;
+                d.frame = block ? 0 : frame;
                 BoardCoord o = getFootOrigin();
                 d.originX = o.x;
                 d.originY = o.y;

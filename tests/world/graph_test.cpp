@@ -276,6 +276,50 @@ TEST_F(GraphTest, StructuresDetachTheGroundUnderTheirInnerTiles)
     EXPECT_EQ(reports(), 0);
 }
 
+TEST_F(GraphTest, AnIslandBlockThatGoesSplitsTheBridgesOnItsTwoSides)
+{
+    // The block's cells keyed by their place, F C G / B A D / I E H as the data set
+    // keys them: H, the block's corner, stands for the whole block in the graphs, which
+    // see it go as a three by three surface of one frame joining every side.
+    defineType(noIslandType, gISLAND, TYPE_FLAG_SURFACE, 1, 1);
+    defineType(fakeThreeByThreeSurfaceType, gISLAND, TYPE_FLAG_SURFACE, 3, 3);
+    const std::string keys = "FCGBADIEH";
+    auto keyed = [](int typeNum, const std::string& letters) {
+        RiftType* t = getType(typeNum);
+        t->frameKeys.clear();
+        for (char c : letters)
+        {
+            FrameKey k;
+            k.k[0] = static_cast<uint8_t>(c);
+            k.k[1] = 'P';
+            k.k[2] = 1;
+            t->frameKeys.push_back(k);
+        }
+        t->numFrames = static_cast<int>(letters.size());
+        t->defaultFrame = 0;
+    };
+    keyed(noIslandType, keys);
+    keyed(fakeThreeByThreeSurfaceType, "A");
+    std::vector<int> cells;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+        {
+            MainSquid* m = make(noIslandType);
+            m->frame = static_cast<uint8_t>(3 * j + i);
+            m->popTo(static_cast<float>(41 + i), static_cast<float>(49 + j), 0);
+            cells.push_back(m->getSid());
+        }
+    layRows(38, 50, {"kkk...kkk"});
+    ASSERT_EQ(graphAt(38, 50), graphAt(46, 50));
+    for (int sid : cells)
+        getMainSquid(sid)->destroySquid(0);
+    EXPECT_NE(graphAt(38, 50), graphAt(46, 50)) << "the block gone: a graph a side";
+    EXPECT_TRUE(graphsMatchRecount());
+    EXPECT_EQ(reports(), 0);
+    keyed(noIslandType, "");
+    keyed(fakeThreeByThreeSurfaceType, "");
+}
+
 /// A run of tiles from a to b along one axis (both ends included).
 std::vector<std::pair<int, int>> run(std::pair<int, int> a, std::pair<int, int> b)
 {
