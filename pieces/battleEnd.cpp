@@ -74,7 +74,7 @@ int loggedInSlots()
 
 bool isBattleDecided()
 {
-    if (!inBattleGate())
+    if (!inBattleGate() || isLoginWaitRunning())
         return false;
     int used = 0;
     int reference = INVALID_PLAYER_ID;

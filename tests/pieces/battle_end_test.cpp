@@ -188,6 +188,20 @@ TEST_F(BattleEndTest, TheGameServerEndsADecidedBattleOnceTheLastClientLoggedOut)
     EXPECT_FALSE(getPlayer(2)->flags & PF_DRAW_OFFERED) << "a decided battle clears the offers";
 }
 
+TEST_F(BattleEndTest, APlayerStillToLogInIsWaitedForUntilTheLoginWaitEnds)
+{
+    server = boss = 1;
+    seat({{1, "L"}, {2, "N"}});
+    startLoginWait();
+    ASSERT_TRUE(isLoginWaitRunning());
+    EXPECT_FALSE(isBattleDecided()) << "player 2 may still log in";
+    checkBattleEnd();
+    EXPECT_EQ(outcome(), 0);
+    stopLoginWait();
+    checkBattleEnd();
+    EXPECT_EQ(outcome(), 1) << "the wait is over and player 2 never came";
+}
+
 TEST_F(BattleEndTest, NothingEndsOutsideARunningNetworkBattle)
 {
     struct Case
