@@ -5,7 +5,7 @@
 # make battle [SEED=n] [PLAYERS=n] [LIMIT=s] -- a headless battle of computer players
 BUILD ?= build/release
 JOBS  ?= $(shell nproc)
-SEED    ?= 1
+SEED    ?= 2
 PLAYERS ?= 2
 
 .PHONY: all setup configure build run test bench sanitize fuzz battle clean
