@@ -16,6 +16,7 @@
 #include "pieces/construction.h"
 #include "pieces/lay.h"
 #include "pieces/money.h"
+#include "support/loopback_end.h"
 #include "support/trace_capture.h"
 #include "ui/piecegump.h"
 #include "units/pathprocess.h"
@@ -80,11 +81,7 @@ protected:
         home->setOwner(1);
         addPlayerSquid(1, home->getSid());
         home->addContainedType(tIsle, 0, CFF_PRODUCT, 0, 0);
-        listener = std::make_unique<MuxletListener>("mxlocal,*:7731,s", 65536);
-        far.openSocket(SocketAddress("mxlocal,*:7731,c"));
-        listener->accept();
-        setTransceiver(2, getPendingStream(-1));
-        removePending(-1);
+        player2.open(2, 7731);
         for (BoardCoord& p : lastLayPositions)
             p = invalidCoord;
         toPlayer2();
@@ -93,33 +90,13 @@ protected:
     {
         initKernel();
         setClockSources(nullptr, nullptr);
-        closeTransceiver(2);
-        far.close();
-        listener.reset();
+        player2.close();
         initPlayers();
         IslandBoardTest::TearDown();
     }
 
     /// The types of the packets player 2 received since the last call.
-    std::vector<Bytes> toPlayer2()
-    {
-        flushTransceivers();
-        uint8_t chunk[4096];
-        for (int n; (n = far.read(chunk, sizeof chunk, SOCKET_READ_POLL)) > 0;)
-            waiting.insert(waiting.end(), chunk, chunk + n);
-        std::vector<Bytes> out;
-        size_t at = 0;
-        for (; at + 4 <= waiting.size();)
-        {
-            const size_t n = waiting[at + 2] | waiting[at + 3] << 8;
-            if (n < 4 || at + n > waiting.size())
-                break;
-            out.emplace_back(waiting.begin() + long(at), waiting.begin() + long(at + n));
-            at += n;
-        }
-        waiting.erase(waiting.begin(), waiting.begin() + long(at));
-        return out;
-    }
+    std::vector<Bytes> toPlayer2() { return player2.packets(); }
     static std::vector<int> typesOf(const std::vector<Bytes>& packets)
     {
         std::vector<int> out;
@@ -164,9 +141,7 @@ protected:
         return holder->addContainedType(type, 0, CFF_WHOLE, 0, 0);
     }
 
-    std::unique_ptr<MuxletListener> listener;
-    Socket far;
-    Bytes waiting;
+    testsupport::LoopbackEnd player2;
 };
 
 TEST_F(LayTest, ADroppedPieceShowsAtOnceAndTheServersSquidReplacesIt)
@@ -341,14 +316,14 @@ TEST_F(LayTest, AForgedLayRecordChangesNothingOnAClient)
         SCOPED_TRACE(c.what);
         TraceCapture trace;
         Bytes b = c.bytes;
-        applyLayRecord(GAME_SERVER_ID, reinterpret_cast<MuxletStream*>(&far), MxPacket::at(b.data()));
+        applyLayRecord(GAME_SERVER_ID, reinterpret_cast<MuxletStream*>(&player2), MxPacket::at(b.data()));
         EXPECT_NE(trace.text().find(c.reason), std::string::npos) << trace.text();
         EXPECT_TRUE(squidsOf(tCannon).empty());
     }
     // From a player's connection the record is refused whatever it holds.
     TraceCapture trace;
     Bytes good = recordBytes(1, 1, 7000);
-    applyLayRecord(2, reinterpret_cast<MuxletStream*>(&far), MxPacket::at(good.data()));
+    applyLayRecord(2, reinterpret_cast<MuxletStream*>(&player2), MxPacket::at(good.data()));
     EXPECT_NE(trace.text().find("not from the game server"), std::string::npos);
     EXPECT_TRUE(squidsOf(tCannon).empty());
 }
