@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "net/Player.h"
 #include "pieces/Mana.h"
+#include "world/BoardCoord.h"
 #include "world/RiftType.h"
 #include "world/forms.h"
 #include "world/MainSquid.h"
@@ -21,8 +22,6 @@
 namespace
 {
 
-constexpr int STEP_X[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-constexpr int STEP_Y[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 /// The route's end: open sky this near the priest (tiles), farther only when the priest
 /// stands deeper inside its island; guns laid there have it in reach.
 constexpr int NEAR_PRIEST = 5, FAR_FROM_PRIEST = 10;
@@ -54,7 +53,7 @@ bool inArea(int x, int y)
 bool openSky(int x, int y)
 {
     for (int side = 0; side < 8; side += 2)
-        if (Spot::get(x + STEP_X[side], y + STEP_Y[side]) != 0)
+        if (Spot::get(x + DIRECTION_STEP_X[side], y + DIRECTION_STEP_Y[side]) != 0)
             return false;
     return Spot::get(x, y) == 0;
 }
@@ -131,7 +130,7 @@ void Ai::mapRouteTo(int goalX, int goalY)
         const int key = queue[head], x = key % boardDimInTiles, y = key / boardDimInTiles;
         for (int side = 0; side < 8; side += 2)
         {
-            const int nx = x + STEP_X[side], ny = y + STEP_Y[side];
+            const int nx = x + DIRECTION_STEP_X[side], ny = y + DIRECTION_STEP_Y[side];
             if (inArea(nx, ny) && route[tileKey(nx, ny)] == ROUTE_NONE && openSky(nx, ny))
             {
                 route[tileKey(nx, ny)] = static_cast<uint16_t>(route[key] + 1);
@@ -149,7 +148,7 @@ int Ai::routeCost(int x, int y) const
     // The sky just off an edge is seldom clear all round: a step more from its neighbours.
     for (int side = 0; side < 8 && best != 0; side += 2)
     {
-        const int nx = x + STEP_X[side], ny = y + STEP_Y[side];
+        const int nx = x + DIRECTION_STEP_X[side], ny = y + DIRECTION_STEP_Y[side];
         if (inArea(nx, ny) && route[tileKey(nx, ny)] != ROUTE_NONE)
             best = std::min(best, route[tileKey(nx, ny)] + 1);
     }
@@ -172,7 +171,7 @@ BoardCoord Ai::routeStart(BoardCoord& aim) const
             {
                 if (!hasOpenSide(sid, x, y, side))
                     continue;
-                const int sx = x + STEP_X[side], sy = y + STEP_Y[side];
+                const int sx = x + DIRECTION_STEP_X[side], sy = y + DIRECTION_STEP_Y[side];
                 const int cost = routeCost(sx, sy);
                 if (cost < best)
                 {
@@ -205,13 +204,13 @@ BoardCoord Ai::routeStart(BoardCoord& aim) const
         return BoardCoord(static_cast<float>(bestX), static_cast<float>(bestY));
     }
     // Down the route from the open side, a few tiles on.
-    int x = bestX + STEP_X[bestSide], y = bestY + STEP_Y[bestSide];
+    int x = bestX + DIRECTION_STEP_X[bestSide], y = bestY + DIRECTION_STEP_Y[bestSide];
     for (int step = 0; step < WAYPOINT_STEPS; ++step)
     {
         int next = routeCost(x, y), nx = x, ny = y;
         for (int side = 0; side < 8; side += 2)
         {
-            const int cx = x + STEP_X[side], cy = y + STEP_Y[side];
+            const int cx = x + DIRECTION_STEP_X[side], cy = y + DIRECTION_STEP_Y[side];
             if (inArea(cx, cy) && route[tileKey(cx, cy)] < next)
             {
                 next = route[tileKey(cx, cy)];

@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "net/Player.h"
 #include "units/guide.h"
+#include "world/BoardCoord.h"
 #include "world/CanonDecoder.h"
 #include "world/MainSquid.h"
 #include "world/RiftTypeNumbers.h"
@@ -22,8 +23,6 @@
 namespace
 {
 
-constexpr int STEP_X[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-constexpr int STEP_Y[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 /// Tiles the spiral walks in one turn, and placements evaluated in one turn.
 constexpr int SPIRAL_BUDGET = 24;
 constexpr int EVALUATION_BUDGET = 8;
@@ -59,7 +58,7 @@ bool hasOpenSide(int sid, int x, int y, int side)
         return false;
     const bool bridge = m->getType() == bridgeType;
     const bool connector = (orientationSides(m->getOrientation()) & directionSide(side)) != 0;
-    return bridge == connector && emptySky(x + STEP_X[side], y + STEP_Y[side]);
+    return bridge == connector && emptySky(x + DIRECTION_STEP_X[side], y + DIRECTION_STEP_Y[side]);
 }
 
 int ownEdgeSid(int x, int y, int player, int graph)
@@ -69,7 +68,7 @@ int ownEdgeSid(int x, int y, int player, int graph)
     if (!m || m->isFree() || m->isDead() || m->getOwner() != player || getSidGraphNum(sid) != graph)
         return 0;
     for (int side = 0; side < 8; side += 2)
-        if (emptySky(x + STEP_X[side], y + STEP_Y[side]))
+        if (emptySky(x + DIRECTION_STEP_X[side], y + DIRECTION_STEP_Y[side]))
             return sid;
     return 0;
 }
@@ -250,8 +249,8 @@ bool BridgeHand::spiral()
             for (int side = 0; side < 8 && candidateCount < MAX_CANDIDATES; side += 2)
                 if (hasOpenSide(sid, cursorX, cursorY, side))
                     candidates[candidateCount++] = Candidate{cursorX, cursorY, side};
-        cursorX += STEP_X[direction];
-        cursorY += STEP_Y[direction];
+        cursorX += DIRECTION_STEP_X[direction];
+        cursorY += DIRECTION_STEP_Y[direction];
         if (--stepsLeft <= 0)
         {
             direction = (direction + 2) % 8;
@@ -288,7 +287,7 @@ void BridgeHand::tryPlacement(int shape, int rotation, const Candidate& c)
     const BridgeDrawing drawing(shape, rotation);
     if (!drawing.usable)
         return;
-    const int landX = c.x + STEP_X[c.side], landY = c.y + STEP_Y[c.side];
+    const int landX = c.x + DIRECTION_STEP_X[c.side], landY = c.y + DIRECTION_STEP_Y[c.side];
     for (int e = 0; e < drawing.endCount; ++e)
     {
         const BridgeEnd& joined = drawing.ends[e];

@@ -10,6 +10,9 @@ inline constexpr int boardDimInTiles = 256;
 /// Octant offsets, clockwise from north with y growing southwards.
 inline constexpr float DIRECTION_OFFSET_X[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 inline constexpr float DIRECTION_OFFSET_Y[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+/// The same octants as whole tile steps.
+inline constexpr int DIRECTION_STEP_X[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+inline constexpr int DIRECTION_STEP_Y[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
 /// A board point in tiles; its tile is (trunc x, trunc y).
 struct BoardCoord
