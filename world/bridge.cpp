@@ -228,8 +228,12 @@ void Bridge::adoptIsland(int bridgeSid, int otherSid)
     MX_ASSERT_TEXT(o != 0, "newPlayerId != INVALID_PLAYER_ID");
     tile->setOwner(o);
     tile->setFrame(getIslandTileFrame(o), 0);
+    // The stalactite goes with its tile: a drop takes only the squids of the tile's owner.
     if (MainSquid* stalag = getMainSquid(findSquid(tile->getPos(), islandStalagType)))
+    {
+        stalag->setOwner(o);
         stalag->setFrame(tile->getFrame(), 0);
+    }
     BoardRect r = tile->getFootRect(0);
     SquidFinder f;
     for (int ok = f.init(static_cast<int>(std::trunc(r.x0)), static_cast<int>(std::trunc(r.y0)),

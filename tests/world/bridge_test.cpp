@@ -1,7 +1,7 @@
 /// @file Bridge pieces on small boards: crack stages and the edit cycle, the chain walk
 /// over a closed ring and an open chain, weakening, the sweep, breaks and the delayed
-/// fall, the destroy refusal, links and owners with island tiles, island drops and the
-/// removal of markers without a tile.
+/// fall, the destroy refusal, links and owners with island tiles, island drops (of a
+/// tile a bridge took, too) and the removal of markers without a tile.
 #include "squid_fixture.h"
 
 #include "core/IntList.h"
@@ -462,6 +462,7 @@ TEST_F(BridgeTest, APieceBesideAnUnownedIslandTileLinksToItAndGivesItTheBridgesO
             Bridge::linkNeighbours(m->getSid(), nullptr, nullptr, 0);
         EXPECT_EQ(tile->getOwner(), c.ownerAfter) << c.what;
         EXPECT_EQ(stalag->getFrame(), tile->getFrame()) << c.what;
+        EXPECT_EQ(stalag->getOwner(), c.ownerAfter) << c.what;
         for (int marker : markers)
             EXPECT_EQ(getMainSquid(marker)->getOwner(), c.ownerAfter) << c.what;
         EXPECT_EQ(reports() - before, c.reportsMade) << c.what;
@@ -494,6 +495,26 @@ TEST_F(BridgeTest, APieceBesideAnUnownedIslandTileLinksToItAndGivesItTheBridgesO
     EXPECT_EQ(listed->r, 0);
     EXPECT_EQ(listed->x, 79.5f);
     EXPECT_EQ(listed->y, 30.5f);
+}
+
+TEST_F(BridgeTest, AnIslandTileTakenByABridgeFallsWholeWithItsStalactite)
+{
+    useIslandTiles();
+    initKernel();
+    std::vector<int> markers;
+    const int tile = islandTile(30.5f, 30.5f, 0, allocCLIENT, &markers)->getSid();
+    const int stalag = findSquid(BoardCoord(30.5f, 30.5f), islandStalagType);
+    ASSERT_NE(stalag, 0);
+    piece(29.5f, 31.5f, plainFrame('J')); // player 1's, below the tile's middle column
+    ASSERT_EQ(getMainSquid(tile)->getOwner(), 1);
+
+    // The land that player 1's bridge took falls when player 1 loses it: all of it.
+    dropIsland(30.5f, 30.5f, 0, 1);
+    EXPECT_TRUE(getSquid(tile)->isFree());
+    EXPECT_TRUE(getSquid(stalag)->isFree()) << "no stalactite is left in the sky";
+    for (int m : markers)
+        EXPECT_TRUE(getSquid(m)->isFree());
+    EXPECT_EQ(reports(), 0) << "nine markers, one tile and one stalactite fell";
 }
 
 TEST_F(BridgeTest, MarkersWithoutATileOrOffTheBoardGoWithoutADestroy)
