@@ -191,6 +191,15 @@ public:
     void moveUnitToPoint(int unit, const BoardCoord& point);
     /// The joined geyser on the graph nearest to the vortex (else the home point); 0.
     int nearestJoinedGeyser(int graph) const;
+    /// Where an idle carrier on the graph collects: the nearest joined geyser, else,
+    /// with none joined there, the nearest candidate geyser on the graph that no carrier
+    /// died on the way to (the graph is walkable ground all the way); 0 when none.
+    int collectingGeyser(int graph) const;
+    /// Whether a carrier on the graph that walks to the geyser keeps on: a joined one,
+    /// or a candidate that collectingGeyser could have chosen.
+    bool collectsAt(int geyser, int graph) const;
+    /// The geyser of the list on the graph nearest to the vortex (else the home point).
+    int nearestGeyserOf(const IntList& list, int graph, bool skipIneligible) const;
     /// Joined geysers cut off from the home graph go back to yetToConnect.
     void returnDisconnectedGeysers();
     /// The enemy priest may be fetched now: the ability, room among the getters, the

@@ -104,16 +104,17 @@ void Ai::moveUnitToPoint(int unit, const BoardCoord& point)
     log(aiDebugLevel[dbgMOVE], "Move %s to (%d,%d)", u->getTypeName(), int(point.x), int(point.y));
 }
 
-int Ai::nearestJoinedGeyser(int graph) const
+int Ai::nearestGeyserOf(const IntList& list, int graph, bool skipIneligible) const
 {
     const MainSquid* vortex = getMainSquid(homeVortex);
     const BoardCoord reference = vortex ? vortex->getFootOrigin() : homePoint;
     int best = 0;
     float bestDistance = 0.0f;
-    for (int i = 0; i < joinedGeysers.count; ++i)
+    for (int i = 0; i < list.count; ++i)
     {
-        const MainSquid* g = liveMain(joinedGeysers.items[i]);
-        if (!g || getSidGraphNum(g->getSid()) != graph)
+        const MainSquid* g = liveMain(list.items[i]);
+        if (!g || getSidGraphNum(g->getSid()) != graph ||
+            (skipIneligible && ineligibleGeysers.contains(g->getSid())))
             continue;
         const float d = distanceSquared(reference, g->getFootOrigin());
         if (!best || d < bestDistance)
@@ -123,6 +124,25 @@ int Ai::nearestJoinedGeyser(int graph) const
         }
     }
     return best;
+}
+
+int Ai::nearestJoinedGeyser(int graph) const
+{
+    return nearestGeyserOf(joinedGeysers, graph, false);
+}
+
+int Ai::collectingGeyser(int graph) const
+{
+    if (const int joined = nearestJoinedGeyser(graph))
+        return joined;
+    return nearestGeyserOf(geysers, graph, true);
+}
+
+bool Ai::collectsAt(int geyser, int graph) const
+{
+    if (joinedGeysers.contains(geyser))
+        return true;
+    return geysers.contains(geyser) && !ineligibleGeysers.contains(geyser) && !nearestJoinedGeyser(graph);
 }
 
 void Ai::returnDisconnectedGeysers()
@@ -240,7 +260,7 @@ void Ai::runCarriers()
             if (!target)
                 return;
             const MainSquid* g = liveMain(target);
-            if (g && (g->getGenus() & gGEYSER) && joinedGeysers.contains(target) &&
+            if (g && (g->getGenus() & gGEYSER) && collectsAt(target, getSidGraphNum(c)) &&
                 (isBalloon(c) || getSidGraphNum(target) == getSidGraphNum(c)))
                 return;
             returnDisconnectedGeysers();
@@ -283,7 +303,7 @@ void Ai::runCarriers()
         return;
     if (carriedNugget(c) || !settings.has(abCOLLECT_STORM_POWER))
         goHome(c);
-    else if (const int geyser = nearestJoinedGeyser(getSidGraphNum(c)))
+    else if (const int geyser = collectingGeyser(getSidGraphNum(c)))
         moveUnitToSquid(c, geyser, 0);
     else
         goHome(c);

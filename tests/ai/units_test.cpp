@@ -106,6 +106,65 @@ TEST_F(AiUnitsTest, ABoughtCarrierCollectsAtTheJoinedGeyserAndStopsWhenItIsCutOf
     EXPECT_FALSE(brain.joinedGeysers.contains(g->getSid()));
 }
 
+TEST_F(AiUnitsTest, WithNoJoinedGeyserOnItsGraphAnIdleCarrierCollectsAtAGeyserItCanWalkTo)
+{
+    // The bridges that joined a geyser were lost (a joined brain's goal lays no more toward
+    // geysers); the geyser stands on the home graph by other ground. The carrier walks
+    // there rather than standing at home with nothing to earn, unless a carrier died on
+    // the way to it; a joined geyser still comes first.
+    struct Case
+    {
+        const char* what;
+        bool ineligible, alsoJoined;
+        int goesTo; // 0 home, 1 the cut-off geyser, 2 the joined one
+    } cases[] = {
+        {"none joined: the geyser on the home graph", false, false, 1},
+        {"a carrier died on the way there: it stays home", true, false, 0},
+        {"a joined geyser on the graph comes first", false, true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AiSettings settings;
+        settings.collectors = 1;
+        settings.setAbility(AI_ABILITY_NAMES[abBUILD_BRIDGES], false);
+        Ai& brain = brainKnowing({sunWalkerType, sunArcherType}, settings);
+        MainSquid* cut = geyser(36.0f, 28.0f, 5);
+        MainSquid* joined = c.alsoJoined ? geyser(30.0f, 23.0f, 5) : nullptr;
+        int walker = 0;
+        for (int i = 0; i < 30 * 40 && !walker; ++i)
+        {
+            play(1.0 / 30);
+            if (brain.carriers.count)
+                walker = brain.carriers.items[0];
+        }
+        ASSERT_NE(walker, 0);
+        // As when its bridge went: no longer joined, waiting for a bridge again.
+        brain.joinedGeysers.remove(cut->getSid());
+        brain.yetToConnect.addOnce(cut->getSid());
+        if (c.ineligible)
+            brain.ineligibleGeysers.addOnce(cut->getSid());
+        if (PathProcess* walk = getPathProcess(walker))
+            walk->kill(0);
+        play(1.0 / 30);
+        for (int i = 0; i < 30 * 10 && !getPathProcess(walker); ++i)
+            play(1.0 / 30);
+        const PathProcess* walk = getPathProcess(walker);
+        const int expected = c.goesTo == 1 ? cut->getSid() : c.goesTo == 2 ? joined->getSid() : 0;
+        EXPECT_EQ(walk ? walk->geyserTarget : 0, expected);
+        // The brain looks at its walking carriers every turn: this walk is not stopped.
+        for (int i = 0; i < 15 && walk; ++i)
+            play(1.0 / 30);
+        EXPECT_EQ(getPathProcess(walker), walk);
+        EXPECT_FALSE(brain.joinedGeysers.contains(cut->getSid())) << "collecting there does not join it";
+        for (MainSquid* m : {cut, joined, getMainSquid(walker)})
+            if (m)
+                m->destroySquid(0);
+        geyserList.clear();
+        deleteAi(ME);
+    }
+}
+
 TEST_F(AiUnitsTest, AFactoryIsFilledUpToItsSlotsAndQueuedForOneUpgrade)
 {
     TraceCapture trace;

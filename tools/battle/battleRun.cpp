@@ -33,6 +33,7 @@
 #include "world/MainSquid.h"
 #include "world/RiftTypeNumbers.h"
 #include "world/forms.h"
+#include "world/graph.h"
 #include "world/Squid.h"
 #include "world/squidTable.h"
 
@@ -216,6 +217,10 @@ void traceStatus(int players)
                 std::printf(" %.0f,%.0f/g%d/%s", c.x, c.y, c.graphNum,
                             c.getHead() ? getSquid(c.getHead())->getTypeName() : "-");
             }
+            int joinedHome = 0;
+            for (int i = 0; i < ai->joinedGeysers.count; ++i)
+                joinedHome += getSidGraphNum(ai->joinedGeysers.at(i)) == ai->homeGraph;
+            std::printf(" joined on the home graph %d ineligible %d", joinedHome, ai->ineligibleGeysers.count);
             std::printf("\n  carrier types:");
             for (int i = 0; i < ai->carrierTypes.count; ++i)
                 std::printf(" %s%s", getType(ai->carrierTypes.at(i))->name.c_str(),
