@@ -156,7 +156,7 @@ void traceStatus(int players)
     {
         int hurt = 0;
         int guns = 0, aimed = 0, atEnemy = 0, atNone = 0, walkers = 0, maxRange = 0;
-        std::string aims;
+        std::string aims, places;
         for (int sid = FIRST_SERVER_SID; sid < numSquids; ++sid)
         {
             const Squid& s = *getSquid(sid);
@@ -179,6 +179,9 @@ void traceStatus(int players)
                 if (aims.size() < 200)
                     aims += std::string(" ") + tg.getTypeName() + "/" + std::to_string(tg.owner);
             }
+            if (places.size() < 400)
+                places += " " + std::string(s.getTypeName()) + "@" + std::to_string(int(s.x)) + "," +
+                          std::to_string(int(s.y));
         }
         const int priest = findPriest(id);
         int nuggets = 0, geysers = 0;
@@ -204,6 +207,7 @@ void traceStatus(int players)
         if (priest)
             std::printf("  priest at %.1f,%.1f nearest enemy gun %.1f tiles, nuggets on board %d geysers %d\n", getSquid(priest)->x,
                         getSquid(priest)->y, nearestGun, nuggets, geysers);
+        std::printf("  guns at:%s\n", places.c_str());
         if (const Ai* ai = getAi(id))
         {
             std::printf("  goal %d homeGraph %d enemyGraph %d geysers %d joined %d yet %d givenUp %d enoughGeysers %d "
