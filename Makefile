@@ -46,12 +46,13 @@ sanitize: setup
 	@cd build/sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest -j $(JOBS) --output-on-failure --timeout 600
 
-# The generated data set of the build gives the seeds of several targets.
+# The generated data set of the build gives the seeds of several targets. The targets
+# run side by side: each has its own corpus and scratch directory.
 fuzz: build
 	@cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
 		-DCIRROVEX_DATASET=$(abspath $(BUILD))/d >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
-	@ctest --test-dir build/fuzz --output-on-failure
+	@ctest --test-dir build/fuzz -j $(JOBS) --output-on-failure
 
 clean:
 	rm -rf build

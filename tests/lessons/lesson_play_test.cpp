@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 namespace
@@ -30,6 +31,13 @@ struct LessonStart
     bool playerTemple; ///< the lesson counts the player's temple from the start
     bool opponentPlays; ///< the opponent's brain stays (not "ai2Off")
 };
+
+/// A case prints as its lesson, not as its bytes, whose padding may differ from build
+/// to build, so that the test's name in CTest stays the same.
+void PrintTo(const LessonStart& c, std::ostream* os)
+{
+    *os << "lesson " << c.lesson;
+}
 
 class LessonStarts : public LessonGame, public ::testing::WithParamInterface<LessonStart>
 {

@@ -8,6 +8,7 @@
 #include "battle_peers.h"
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -45,6 +46,13 @@ const Case kWays[] = {
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     return info.param.name;
+}
+
+/// A case prints as its name, not as its bytes: the pointers among them change from
+/// build to build, and the test's name in CTest, which shows them, would change too.
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 /// The game server of player 1 and the other player 2, either a client process
