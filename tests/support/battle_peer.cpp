@@ -493,6 +493,10 @@ int main(int argc, char** argv)
     const char* dir = argv[2];
     const int port = std::atoi(argv[3]);
     const int fourth = std::atoi(argv[4]);
+    // SIGTERM ends the peer, as scripts that started it in the background expect: SDL
+    // would turn it into a quit event, which nothing here reads, and the peer would run
+    // on after its script has gone.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     if (const char* scale = std::getenv("BATTLE_PEER_CLOCK_SCALE"))
         clockScale = std::atoi(scale) > 1 ? std::atoi(scale) : 1;
     if (clockScale > 1)
