@@ -99,6 +99,10 @@ private:
     int dispatchPacket(MxPacket* packet);
     void dispatchContainer(MxPacket* container);
     void dispatchSingle(MxPacket* packet);
+    /// Dispatches one packet of a container received at now (whole seconds); delay is
+    /// the container's latency, -1 until its first packet is queued. False when the
+    /// stream was ended on it.
+    bool dispatchInner(MxPacket* inner, int now, int& delay);
     /// 1 go on, 0 drop the packet, -1 the stream was ended.
     int checkVersion(const MxPacket* packet);
     /// Notes a packet of the type at the frame clock's whole seconds.
@@ -114,6 +118,11 @@ private:
     void dispatchConnected();
 
     int writeOne(MxPacket* packet);
+    /// The rest of writeOne for a packet of that length that the open container cannot
+    /// take with no further check: an unbuffered write, or the write queue's limits.
+    int writeMeasured(MxPacket* packet, int length);
+    /// Copies a packet of that length, its fix-up done, to the end of the open container.
+    void appendPacket(const MxPacket* packet, int length);
     /// The limits of the write queue for a packet of that length: closes and sends a
     /// full container, grows the buffer; false when the stream ended on it.
     bool makeWriteRoom(int length);
@@ -145,7 +154,8 @@ private:
     size_t writeEnd = 0;
     /// A packet that ends here at most passes every limit of the write queue with no
     /// other check: the open container's, the queue's and the buffer's. 0 (every write
-    /// asks makeWriteRoom) whenever the queue moves.
+    /// asks makeWriteRoom) whenever the queue moves, and while the stream is not
+    /// buffered over a stream socket.
     size_t writeRoomEnd = 0;
 
     const uint8_t* latencyProfile = nullptr;

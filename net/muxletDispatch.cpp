@@ -125,38 +125,58 @@ void MuxletStream::dispatchContainer(MxPacket* container)
     for (uint8_t* at = first; at < stop && !(flags & MX_CLOSED);)
     {
         MxPacket* inner = MxPacket::at(at);
-        at += inner->length();
-        muxletLog("[%p] %02d: buffered packet disp type=%d len=%d", this, transceiverId, inner->type(),
-                 inner->length());
-        if (!packetPasses(inner))
-            continue;
-        // A packet that passes has a type of the tables, 3 to 126.
+        const int length = inner->length();
+        at += length;
+        muxletLog("[%p] %02d: buffered packet disp type=%d len=%d", this, transceiverId, inner->type(), length);
+        // Most packets are of a type above the stream's own with a handler, pass every
+        // check, carry the registered version and go to their handler at once: this
+        // path does for them what dispatchInner does, in the same order. Any other
+        // packet, and every packet while a latency profile holds them back, goes there.
+        const PacketEntry& entry = packetTables::entryOf(inner);
         const int type = inner->type();
-        notePacketTime(type, now);
-        // The version policy matters only for a version other than the registered one,
-        // and only when it drops or closes on one.
-        if (const PacketVersion v = packetTables::versions[type]; v.flags && inner->version() != v.version)
+        if (type > MX_LAST_STREAM_TYPE && entry.handler && !latencyProfile && packetPassesQuietly(entry, inner) &&
+            (!entry.version.flags || inner->version() == entry.version.version))
         {
-            int version = checkVersion(inner);
-            if (version < 0)
-                return;
-            if (version == 0)
-                continue;
-        }
-        capturePacket(0, peerAddress, transceiverId, inner);
-        const PacketHandler handler = packetTables::handlers[type];
-        if (!latencyProfile)
-        {
-            if (handler && packetSenderAllowed(type, transceiverId))
-                handler(transceiverId, this, inner);
+            lastDataTime = now;
+            capturePacket(0, peerAddress, transceiverId, inner);
+            if (packetSenderAllowed(entry, type, transceiverId))
+                entry.handler(transceiverId, this, inner);
             continue;
         }
-        // The first packet that is queued draws the delay; the rest of the container
-        // shares it, so it keeps its order and arrives as a whole.
-        int got = queueDispatch(handler, inner, delay);
-        if (handler)
-            delay = got;
+        if (!dispatchInner(inner, now, delay))
+            return;
     }
+}
+
+bool MuxletStream::dispatchInner(MxPacket* inner, int now, int& delay)
+{
+    if (!packetPasses(inner))
+        return true;
+    // A packet that passes has a type of the tables, 3 to 126.
+    const int type = inner->type();
+    notePacketTime(type, now);
+    // The version policy matters only for a version other than the registered one,
+    // and only when it drops or closes on one.
+    if (const PacketVersion v = packetTables::entries[type].version; v.flags && inner->version() != v.version)
+    {
+        int version = checkVersion(inner);
+        if (version <= 0)
+            return version == 0;
+    }
+    capturePacket(0, peerAddress, transceiverId, inner);
+    const PacketHandler handler = packetTables::entries[type].handler;
+    if (!latencyProfile)
+    {
+        if (handler && packetSenderAllowed(type, transceiverId))
+            handler(transceiverId, this, inner);
+        return true;
+    }
+    // The first packet that is queued draws the delay; the rest of the container
+    // shares it, so it keeps its order and arrives as a whole.
+    int got = queueDispatch(handler, inner, delay);
+    if (handler)
+        delay = got;
+    return true;
 }
 
 int MuxletStream::queueDispatch(PacketHandler handler, MxPacket* packet, int delay, bool fromPeer)

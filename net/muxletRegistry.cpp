@@ -13,27 +13,24 @@
 namespace packetTables
 {
 
-PacketHandler handlers[MX_NUM_PACKET_TYPES] = {};
-PacketFixup fixups[MX_NUM_PACKET_TYPES] = {};
-PacketVersion versions[MX_NUM_PACKET_TYPES] = {};
+PacketEntry entries[ENTRIES];
 PacketSenderCheck senderCheck = nullptr;
-int fixedLengths[MX_NUM_PACKET_TYPES] = {};
-bool mayArrive[MX_NUM_PACKET_TYPES] = {};
 
 namespace
 {
 
 bool arrives(int type)
 {
-    return type >= 3 && (type <= MX_LAST_STREAM_TYPE || handlers[type]);
+    return type >= 3 && type <= MX_MAX_PACKET_TYPE && (type <= MX_LAST_STREAM_TYPE || entries[type].handler);
 }
 
-/// The catalogue is constant: its lengths are copied once, before main.
-[[maybe_unused]] const bool lengthsCopied = [] {
+/// The catalogue is constant: its lengths and senders are copied once, before main.
+[[maybe_unused]] const bool catalogueCopied = [] {
     for (int type = 0; type < MX_NUM_PACKET_TYPES; ++type)
     {
-        fixedLengths[type] = catalogueExpectedLength(type);
-        mayArrive[type] = arrives(type);
+        entries[type].fixedLength = catalogueExpectedLength(type);
+        entries[type].senders = packetRules::senders[static_cast<size_t>(type)];
+        entries[type].mayArrive = arrives(type);
     }
     return true;
 }();
@@ -53,37 +50,40 @@ constexpr int TRACE_LEVEL = 19;
 
 void initPacketTables()
 {
-    std::memset(handlers, 0, sizeof handlers);
+    for (PacketEntry& e : entries)
+    {
+        e.handler = nullptr;
+        e.fixup = nullptr;
+        e.version = PacketVersion{};
+    }
     for (int type = 0; type < MX_NUM_PACKET_TYPES; ++type)
-        mayArrive[type] = arrives(type);
-    std::memset(fixups, 0, sizeof fixups);
-    std::fill(std::begin(versions), std::end(versions), PacketVersion{});
+        entries[type].mayArrive = arrives(type);
 }
 
 void registerPacketHandler(int type, PacketHandler handler)
 {
     if (MX_ASSERT(validType(type)))
     {
-        handlers[type] = handler;
-        mayArrive[type] = arrives(type);
+        entries[type].handler = handler;
+        entries[type].mayArrive = arrives(type);
     }
 }
 
 void registerPacketFixup(int type, PacketFixup fixup)
 {
     if (MX_ASSERT(validType(type)))
-        fixups[type] = fixup;
+        entries[type].fixup = fixup;
 }
 
 void registerPacketVersion(int type, int version, int flags)
 {
     if (MX_ASSERT(validType(type)))
-        versions[type] = {static_cast<uint8_t>(version), static_cast<uint8_t>(flags)};
+        entries[type].version = {static_cast<uint8_t>(version), static_cast<uint8_t>(flags)};
 }
 
 int expectedPacketLength(int type)
 {
-    return validType(type) ? fixedLengths[type] : catalogueExpectedLength(type);
+    return validType(type) ? entries[type].fixedLength : catalogueExpectedLength(type);
 }
 
 void setPacketSenderCheck(PacketSenderCheck check)
@@ -139,7 +139,7 @@ int validatePacket(MxPacket* packet)
         trace(TRACE_LEVEL, "Packet of type %d failed type validation\n", type);
         return 0;
     }
-    if (type > MX_LAST_STREAM_TYPE && !handlers[type])
+    if (type > MX_LAST_STREAM_TYPE && !entries[type].handler)
     {
         trace(TRACE_LEVEL, "Packet of type %d failed handler validation\n", type);
         return 0;
@@ -153,9 +153,9 @@ int validatePacket(MxPacket* packet)
     }
     // The sender's counts must describe exactly the bytes that arrived; the length is
     // never rewritten from them.
-    if (type != MX_CONTAINER && fixups[type])
+    if (type != MX_CONTAINER && entries[type].fixup)
     {
-        int fromFields = fixups[type](packet, 0);
+        int fromFields = entries[type].fixup(packet, 0);
         if (fromFields != length)
         {
             trace(TRACE_LEVEL, "Packet of type %d failed count validation (length %d, fields %d)\n", type, length,

@@ -39,36 +39,52 @@ void registerPacketHandler(int type, PacketHandler handler);
 void registerPacketFixup(int type, PacketFixup fixup);
 void registerPacketVersion(int type, int version, int flags);
 
-/// The registry's tables; every packet sent and received reads them, so the look-ups
-/// below are inline. Written only through the functions above.
+/// What the registry holds for one type: every packet sent and received reads it, so
+/// the look-ups below are inline, and a packet's entries share one record.
+struct alignas(32) PacketEntry
+{
+    PacketHandler handler = nullptr;
+    PacketFixup fixup = nullptr;
+    /// The fixed length of the type, or MX_VARIABLE_LENGTH; from the catalogue.
+    int fixedLength = MX_VARIABLE_LENGTH;
+    PacketVersion version;
+    /// The FROM_* kinds that may send the type; from the catalogue.
+    uint8_t senders = 0;
+    /// Whether a peer may send the type at all: a stream type from 3 to 9, or a type
+    /// with a handler. Kept with the handler.
+    bool mayArrive = false;
+};
+
+/// The registry's tables. Written only through the functions above.
 namespace packetTables
 {
-extern PacketHandler handlers[MX_NUM_PACKET_TYPES];
-extern PacketFixup fixups[MX_NUM_PACKET_TYPES];
-extern PacketVersion versions[MX_NUM_PACKET_TYPES];
-/// The fixed length of each type, or MX_VARIABLE_LENGTH; filled before main.
-extern int fixedLengths[MX_NUM_PACKET_TYPES];
-/// Whether a peer may send the type at all: a stream type from 3 to 9, or a type with
-/// a handler. Kept with the handlers.
-extern bool mayArrive[MX_NUM_PACKET_TYPES];
+/// One record for each value of a header's type byte: those past MX_MAX_PACKET_TYPE
+/// stay empty (no handler, no fix-up, may not arrive), so a look-up by the byte of a
+/// received packet needs no range check.
+constexpr int ENTRIES = 256;
+extern PacketEntry entries[ENTRIES];
 inline bool validType(int type)
 {
     return type >= 0 && type < MX_NUM_PACKET_TYPES;
+}
+inline const PacketEntry& entryOf(const MxPacket* packet)
+{
+    return entries[packet->type()];
 }
 } // namespace packetTables
 
 /// The registered entries; null / zero for types outside 0..126.
 inline PacketHandler packetHandler(int type)
 {
-    return packetTables::validType(type) ? packetTables::handlers[type] : nullptr;
+    return packetTables::validType(type) ? packetTables::entries[type].handler : nullptr;
 }
 inline PacketFixup packetFixup(int type)
 {
-    return packetTables::validType(type) ? packetTables::fixups[type] : nullptr;
+    return packetTables::validType(type) ? packetTables::entries[type].fixup : nullptr;
 }
 inline PacketVersion packetVersion(int type)
 {
-    return packetTables::validType(type) ? packetTables::versions[type] : PacketVersion{};
+    return packetTables::validType(type) ? packetTables::entries[type].version : PacketVersion{};
 }
 /// The fixed total length of a type, or MX_VARIABLE_LENGTH.
 int expectedPacketLength(int type);
@@ -95,6 +111,16 @@ bool refusePacketSender(int type, int transceiverId);
     const bool allowed = check == mayReceivePacket ? quickMayReceive(type, transceiverId) : check(type, transceiverId);
     return allowed || refusePacketSender(type, transceiverId);
 }
+/// The same check for a packet whose type's entry is known (a type of the tables).
+[[gnu::always_inline]] inline bool packetSenderAllowed(const PacketEntry& entry, int type, int transceiverId)
+{
+    const PacketSenderCheck check = packetTables::senderCheck;
+    if (!check)
+        return true;
+    const bool allowed =
+        check == mayReceivePacket ? sendersInclude(entry.senders, transceiverId) : check(type, transceiverId);
+    return allowed || refusePacketSender(type, transceiverId);
+}
 
 /// Fills bufferSize bytes with 0xFF and writes the header (a length of at least 4).
 MxPacket* initPacket(int type, int length, int version, int bufferSize, void* buffer);
@@ -112,19 +138,21 @@ int validatePacket(MxPacket* packet);
 /// validatePacket with the checks of a packet that passes inline, for the streams'
 /// dispatch of every packet; a packet that fails one goes through validatePacket for
 /// its trace line.
+/// The checks of a packet that passes, given its type's entry: true when the packet
+/// passes them all, false when validatePacket must answer (and write its trace line).
+[[gnu::always_inline]] inline bool packetPassesQuietly(const PacketEntry& entry, MxPacket* packet)
+{
+    // Type 0 and the events 1 and 2 never arrive: stream types that may be sent are
+    // 3..9, and no type past MX_MAX_PACKET_TYPE may arrive.
+    static_assert(MX_CONNECTED < 3 && MX_TERMINATED < 3, "the events are below the first type a peer sends");
+    const int length = packet->length();
+    if (!entry.mayArrive || length < MX_HEADER_SIZE ||
+        (entry.fixedLength != MX_VARIABLE_LENGTH && entry.fixedLength != length))
+        return false;
+    return !entry.fixup || packet->type() == MX_CONTAINER || entry.fixup(packet, 0) == length;
+}
+
 [[gnu::always_inline]] inline int packetPasses(MxPacket* packet)
 {
-    static_assert(MX_CONNECTED < 3 && MX_TERMINATED < 3, "the events are below the first type a peer sends");
-    using namespace packetTables;
-    const int type = packet->type();
-    const int length = packet->length();
-    // Type 0 and the events 1 and 2 never arrive: stream types that may be sent are 3..9.
-    if (type <= MX_MAX_PACKET_TYPE && mayArrive[type] && length >= MX_HEADER_SIZE &&
-        (fixedLengths[type] == MX_VARIABLE_LENGTH || fixedLengths[type] == length))
-    {
-        const PacketFixup fixup = fixups[type];
-        if (!fixup || type == MX_CONTAINER || fixup(packet, 0) == length)
-            return 1;
-    }
-    return validatePacket(packet);
+    return packetPassesQuietly(packetTables::entryOf(packet), packet) ? 1 : validatePacket(packet);
 }

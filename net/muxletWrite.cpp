@@ -44,7 +44,7 @@ inline void copyPacketBytes(uint8_t* to, const uint8_t* from, int length)
     // The fix-up answers the length it has just stored: read back from the header, the
     // two byte stores would have to land before the load of both.
     int length;
-    if (PacketFixup fixup = packetFixup(packet->type()))
+    if (PacketFixup fixup = packetTables::entryOf(packet).fixup)
     {
         const int answer = fixup(packet, 1);
         if (answer < 0)
@@ -55,17 +55,16 @@ inline void copyPacketBytes(uint8_t* to, const uint8_t* from, int length)
         length = packet->length();
     if (!MX_ASSERT(length >= MX_HEADER_SIZE))
         return 0;
+    // Room below writeRoomEnd (0 unless the stream is buffered over a stream socket)
+    // means the packet joins the open container with no other check.
+    if (writeEnd + static_cast<size_t>(length) > writeRoomEnd)
+        return writeMeasured(packet, length);
+    appendPacket(packet, length);
+    return 1;
+}
 
-    if (!(flags & MX_BUFFERED) || !isStreamSocket())
-    {
-        if (socket.write(packet->bytes(), length, 1) < length)
-            return endOnWrite("[%p] %d: write buffer underflow from %s (%d)", UNDERFLOW_CODE);
-        capturePacket(1, peerAddress, transceiverId, packet);
-        return 1;
-    }
-
-    if (writeEnd + static_cast<size_t>(length) > writeRoomEnd && !makeWriteRoom(length))
-        return 0;
+[[gnu::always_inline]] inline void MuxletStream::appendPacket(const MxPacket* packet, int length)
+{
     // The header apart from the body: the fix-up has just stored the length, and a wide
     // load across those bytes would wait for the stores to complete. The length sent is
     // the one counted here.
@@ -78,6 +77,20 @@ inline void copyPacketBytes(uint8_t* to, const uint8_t* from, int length)
     writeEnd += static_cast<size_t>(length);
     muxletLog("[%p] %02d: writing type=%d len=%d", this, transceiverId, packet->type(), length);
     capturePacket(1, peerAddress, transceiverId, packet);
+}
+
+int MuxletStream::writeMeasured(MxPacket* packet, int length)
+{
+    if (!(flags & MX_BUFFERED) || !isStreamSocket())
+    {
+        if (socket.write(packet->bytes(), length, 1) < length)
+            return endOnWrite("[%p] %d: write buffer underflow from %s (%d)", UNDERFLOW_CODE);
+        capturePacket(1, peerAddress, transceiverId, packet);
+        return 1;
+    }
+    if (!makeWriteRoom(length))
+        return 0;
+    appendPacket(packet, length);
     return 1;
 }
 
@@ -160,6 +173,7 @@ void MuxletStream::setBuffered(int on)
     }
     flushQueued();
     flags &= ~MX_BUFFERED;
+    writeRoomEnd = 0; // every write asks again, and an unbuffered one is sent at once
     reapIfClosed();
 }
 

@@ -113,11 +113,14 @@ bool mayReceivePacket(int type, int transceiverId);
 }
 
 /// The catalogue's sender check: whether a packet of the type that arrived on that
-/// connection may reach its handler.
-[[gnu::always_inline]] inline bool quickMayReceive(int type, int transceiverId)
+/// connection may reach its handler; sendersInclude for the type's FROM_* kinds.
+[[gnu::always_inline]] inline bool sendersInclude(uint8_t senders, int transceiverId)
 {
     const auto kind = static_cast<unsigned>(transceiverId - packetRules::FIRST_KIND_ID);
-    if (static_cast<unsigned>(type) >= MX_NUM_PACKET_TYPES || kind >= packetRules::KIND_IDS)
-        return false;
-    return (packetRules::senders[static_cast<unsigned>(type)] & packetRules::kindOfId[kind]) != 0;
+    return kind < packetRules::KIND_IDS && (senders & packetRules::kindOfId[kind]) != 0;
+}
+[[gnu::always_inline]] inline bool quickMayReceive(int type, int transceiverId)
+{
+    return static_cast<unsigned>(type) < MX_NUM_PACKET_TYPES &&
+           sendersInclude(packetRules::senders[static_cast<unsigned>(type)], transceiverId);
 }
