@@ -100,11 +100,13 @@ void MuxletStream::dispatchContainer(MxPacket* container)
     // place of the next packet stays in a register.
     uint8_t* const first = container->bytes() + MX_HEADER_SIZE;
     uint8_t* const stop = container->bytes() + end;
+    // A container lies in the read buffer, whose slack behind it makes the length of a
+    // packet of fewer than 4 bytes at its end readable: such a length is either below a
+    // header or past the end, both refused.
     for (const uint8_t* at = first; at < stop;)
     {
-        const ptrdiff_t left = stop - at;
-        const int length = left < MX_HEADER_SIZE ? 0 : MxPacket::at(at)->length();
-        if (length < MX_HEADER_SIZE || length > left)
+        const int length = MxPacket::at(at)->length();
+        if (length < MX_HEADER_SIZE || length > stop - at)
         {
             trace(TRACE_LEVEL, "version mismatch %s, incoming = %d, should be %d\n", peerText(),
                   container->version(), 0);
@@ -130,16 +132,18 @@ void MuxletStream::dispatchContainer(MxPacket* container)
         muxletLog("[%p] %02d: buffered packet disp type=%d len=%d", this, transceiverId, inner->type(), length);
         // Most packets are of a type above the stream's own with a handler, pass every
         // check, carry the registered version and go to their handler at once: this
-        // path does for them what dispatchInner does, in the same order. Any other
-        // packet, and every packet while a latency profile holds them back, goes there.
+        // path does for them what dispatchInner does, in the same order (the tiling has
+        // shown their lengths to be at least a header). Any other packet, and every
+        // packet while a latency profile holds them back, goes there.
         const PacketEntry& entry = packetTables::entryOf(inner);
-        const int type = inner->type();
-        if (type > MX_LAST_STREAM_TYPE && entry.handler && !latencyProfile && packetPassesQuietly(entry, inner) &&
-            (!entry.version.flags || inner->version() == entry.version.version))
+        if (entry.handled && !latencyProfile &&
+            (entry.fixedLength == length || entry.fixedLength == MX_VARIABLE_LENGTH) &&
+            (!entry.version.flags || inner->version() == entry.version.version) &&
+            (!entry.fixup || entry.fixup(inner, 0) == length))
         {
             lastDataTime = now;
             capturePacket(0, peerAddress, transceiverId, inner);
-            if (packetSenderAllowed(entry, type, transceiverId))
+            if (packetSenderAllowed(entry, inner->type(), transceiverId))
                 entry.handler(transceiverId, this, inner);
             continue;
         }

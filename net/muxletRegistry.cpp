@@ -15,6 +15,7 @@ namespace packetTables
 
 PacketEntry entries[ENTRIES];
 PacketSenderCheck senderCheck = nullptr;
+bool catalogueSenders = false;
 
 namespace
 {
@@ -24,13 +25,20 @@ bool arrives(int type)
     return type >= 3 && type <= MX_MAX_PACKET_TYPE && (type <= MX_LAST_STREAM_TYPE || entries[type].handler);
 }
 
+/// What follows from a type's handler.
+void noteHandler(int type)
+{
+    entries[type].mayArrive = arrives(type);
+    entries[type].handled = type > MX_LAST_STREAM_TYPE && entries[type].handler;
+}
+
 /// The catalogue is constant: its lengths and senders are copied once, before main.
 [[maybe_unused]] const bool catalogueCopied = [] {
     for (int type = 0; type < MX_NUM_PACKET_TYPES; ++type)
     {
         entries[type].fixedLength = catalogueExpectedLength(type);
         entries[type].senders = packetRules::senders[static_cast<size_t>(type)];
-        entries[type].mayArrive = arrives(type);
+        noteHandler(type);
     }
     return true;
 }();
@@ -57,7 +65,7 @@ void initPacketTables()
         e.version = PacketVersion{};
     }
     for (int type = 0; type < MX_NUM_PACKET_TYPES; ++type)
-        entries[type].mayArrive = arrives(type);
+        noteHandler(type);
 }
 
 void registerPacketHandler(int type, PacketHandler handler)
@@ -65,7 +73,7 @@ void registerPacketHandler(int type, PacketHandler handler)
     if (MX_ASSERT(validType(type)))
     {
         entries[type].handler = handler;
-        entries[type].mayArrive = arrives(type);
+        noteHandler(type);
     }
 }
 
@@ -89,6 +97,7 @@ int expectedPacketLength(int type)
 void setPacketSenderCheck(PacketSenderCheck check)
 {
     senderCheck = check;
+    catalogueSenders = check == mayReceivePacket;
 }
 
 bool refusePacketSender(int type, int transceiverId)

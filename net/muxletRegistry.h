@@ -53,6 +53,9 @@ struct alignas(32) PacketEntry
     /// Whether a peer may send the type at all: a stream type from 3 to 9, or a type
     /// with a handler. Kept with the handler.
     bool mayArrive = false;
+    /// A type above the stream's own with a handler: its packets arrive (no type or
+    /// handler refusal) and are neither containers nor keep-alives. Kept with the handler.
+    bool handled = false;
 };
 
 /// The registry's tables. Written only through the functions above.
@@ -98,6 +101,8 @@ void setPacketSenderCheck(PacketSenderCheck check);
 namespace packetTables
 {
 extern PacketSenderCheck senderCheck;
+/// Whether senderCheck is the catalogue's, mayReceivePacket.
+extern bool catalogueSenders;
 } // namespace packetTables
 /// Writes the trace line of a refused sender; answers false.
 bool refusePacketSender(int type, int transceiverId);
@@ -114,12 +119,9 @@ bool refusePacketSender(int type, int transceiverId);
 /// The same check for a packet whose type's entry is known (a type of the tables).
 [[gnu::always_inline]] inline bool packetSenderAllowed(const PacketEntry& entry, int type, int transceiverId)
 {
-    const PacketSenderCheck check = packetTables::senderCheck;
-    if (!check)
-        return true;
-    const bool allowed =
-        check == mayReceivePacket ? sendersInclude(entry.senders, transceiverId) : check(type, transceiverId);
-    return allowed || refusePacketSender(type, transceiverId);
+    if (packetTables::catalogueSenders)
+        return sendersInclude(entry.senders, transceiverId) || refusePacketSender(type, transceiverId);
+    return packetSenderAllowed(type, transceiverId);
 }
 
 /// Fills bufferSize bytes with 0xFF and writes the header (a length of at least 4).

@@ -2,6 +2,7 @@
 /// the stream, which are dropped while it goes on, and the line each one leaves.
 #include "net_test_support.h"
 
+#include "net/mxtrans.h"
 #include "net/socket.h"
 
 using namespace nettest;
@@ -76,8 +77,9 @@ protected:
     void SetUp() override { start("mxlocal,*:7400,s", 4096, true); }
 
     /// Sends the bytes on a fresh connection, then one good packet; answers whether
-    /// the stream ended, after checking that the good packet arrived if it did not.
-    bool survives(const Bytes& bytes)
+    /// the stream ended, after checking that the good packet arrived if it did not,
+    /// after the fixed packets of the bytes tagged as in before.
+    bool survives(const Bytes& bytes, const std::vector<uint32_t>& before = {})
     {
         Socket raw;
         MuxletStream* server = acceptRaw(raw, "mxlocal,*:7400,c");
@@ -98,8 +100,12 @@ protected:
         }
         else
         {
-            EXPECT_EQ(received.size(), 1u);
-            EXPECT_TRUE(!received.empty() && tagOf(received.back()) == 99u);
+            std::vector<uint32_t> tags;
+            for (const Received& r : received)
+                tags.push_back(tagOf(r));
+            std::vector<uint32_t> expected = before;
+            expected.push_back(99);
+            EXPECT_EQ(tags, expected);
         }
         closePending(-1);
         return !ended;
@@ -116,6 +122,82 @@ TEST_F(MalformedTest, EachMalformedPacketEndsTheStreamOrIsDropped)
         EXPECT_TRUE(traced(c.line));
         EXPECT_EQ(traceLines.size(), 1u);
     }
+}
+
+TEST_F(MalformedTest, APacketDroppedInsideAContainerLeavesTheSameLineAndItsNeighboursArrive)
+{
+    for (const MalformedCase& c : malformedCases())
+    {
+        if (c.ends || MxPacket::at(c.bytes.data())->type() == MX_CONTAINER)
+            continue;
+        SCOPED_TRACE(c.name);
+        traceLines.clear();
+        EXPECT_TRUE(survives(container({fixedPacket(1), c.bytes, fixedPacket(2)}), {1, 2}));
+        EXPECT_TRUE(traced(c.line));
+        EXPECT_EQ(traceLines.size(), 1u);
+    }
+}
+
+/// The game's own sender check in the test: the counted type from the game server only.
+bool countedFromTheServer(int type, int transceiverId)
+{
+    return type != COUNTED_TYPE || transceiverId == GAME_SERVER_ID;
+}
+
+/// Records the packet, then makes its stream the game server's, as a login answer
+/// makes a pending connection a player's.
+void recordAndBecomeTheServer(int id, MuxletStream* stream, MxPacket* p)
+{
+    recordPacket(id, stream, p);
+    stream->transceiverId = GAME_SERVER_ID;
+}
+
+TEST_F(MalformedTest, InsideAContainerEachPacketMeetsTheSenderCheckWithTheStreamsIdOfTheMoment)
+{
+    // The catalogue lets the game server alone send the counted type, and nobody the
+    // fixed one.
+    struct Case
+    {
+        const char* name;
+        PacketSenderCheck check;
+        int id;
+        PacketHandler fixedHandler;
+        std::vector<int> types; ///< what reaches the handlers, in order
+        size_t refusals;
+    } cases[] = {
+        {"no check", nullptr, 3, recordPacket, {COUNTED_TYPE, FIXED_TYPE, COUNTED_TYPE}, 0},
+        {"the catalogue's, from a player", mayReceivePacket, 3, recordPacket, {}, 3},
+        {"the catalogue's, from the server", mayReceivePacket, GAME_SERVER_ID, recordPacket,
+         {COUNTED_TYPE, COUNTED_TYPE}, 1},
+        {"the game's own, from a player", countedFromTheServer, 3, recordPacket, {FIXED_TYPE}, 2},
+        {"the game's own, the id changing", countedFromTheServer, 3, recordAndBecomeTheServer,
+         {FIXED_TYPE, COUNTED_TYPE}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setPacketSenderCheck(c.check);
+        registerPacketHandler(FIXED_TYPE, c.fixedHandler);
+        Socket raw;
+        MuxletStream* server = acceptRaw(raw, "mxlocal,*:7400,c");
+        ASSERT_NE(server, nullptr);
+        server->transceiverId = c.id;
+        received.clear();
+        traceLines.clear();
+        Bytes bytes = container({countedPacket(2, 2), fixedPacket(1), countedPacket(1, 1)});
+        raw.write(bytes.data(), static_cast<int>(bytes.size()), 1);
+        server->readPacket(1);
+        server->readPacket(1);
+        std::vector<int> types;
+        for (const Received& r : received)
+            types.push_back(r.type);
+        EXPECT_EQ(types, c.types);
+        EXPECT_EQ(traceLines.size(), c.refusals);
+        for (const std::string& line : traceLines)
+            EXPECT_NE(line.find("refused: that peer may not send it"), std::string::npos) << line;
+        closePending(-1);
+    }
+    setPacketSenderCheck(nullptr);
 }
 
 TEST_F(MalformedTest, VersionPolicyDropsOrEndsAsRegistered)
