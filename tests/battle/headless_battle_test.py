@@ -9,6 +9,7 @@ import re
 import subprocess
 import sys
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 
 PROGRAM, BUILD, WORK = sys.argv[1:4]
 LAST_LINE = re.compile(r"^outcome \S.* checksum [0-9a-f]{16}$")
@@ -21,13 +22,22 @@ def battle(name, *lines):
     return done.returncode, done.stdout.splitlines()
 
 
+def battles(*runs):
+    """Runs the battles (name, lines...) side by side, each a process in its own directory;
+    answers their (exit code, lines) in the order given."""
+    with ThreadPoolExecutor(max_workers=len(runs)) as pool:
+        return list(pool.map(lambda run: battle(*run), runs))
+
+
 class HeadlessBattleTest(unittest.TestCase):
     def test_one_seed_gives_one_battle_to_its_end_and_another_seed_another(self):
         # Two computer players join their islands, bridge round to the enemy priest, shoot it
         # down, fetch it and sacrifice it: the battle ends decided well before its limit.
         runs = {}
-        for name, seed in (("first", 2), ("again", 2), ("other", 3)):
-            code, out = battle(name, "battleSeed=%d" % seed, "battlePlayers=2", "battleSeconds=4000")
+        names = ("first", "again", "other")
+        results = battles(*((name, "battleSeed=%d" % seed, "battlePlayers=2", "battleSeconds=4000")
+                            for name, seed in zip(names, (2, 2, 3))))
+        for name, (code, out) in zip(names, results):
             self.assertEqual(code, 0, "\n".join(out[-20:]))
             self.assertRegex(out[-1], LAST_LINE)
             winner = re.match(r"^outcome victory of player (\d) checksum ", out[-1])
@@ -46,9 +56,10 @@ class HeadlessBattleTest(unittest.TestCase):
         # storm power's tell of the local player would wait for an answer in a box; here
         # its text goes to the trace, and the battle ends.
         lines = []
-        for name in ("sacrifice", "sacrifice-again"):
-            code, out = battle(name, "battleSeed=1", "battlePlayers=2", "battleSeconds=1500", "battleWoundAt=60",
-                               "battleIdleVictim=1")
+        names = ("sacrifice", "sacrifice-again")
+        results = battles(*((name, "battleSeed=1", "battlePlayers=2", "battleSeconds=1500", "battleWoundAt=60",
+                             "battleIdleVictim=1") for name in names))
+        for name, (code, out) in zip(names, results):
             self.assertEqual(code, 0, "\n".join(out[-20:]))
             self.assertRegex(out[-1], LAST_LINE)
             self.assertTrue(any(l.startswith("player 2: priest dead") for l in out), "\n".join(out[-5:]))

@@ -57,14 +57,17 @@ def recorded_times(build_dir):
 
 
 def deal(tests, count, seed, times):
-    """The tests shuffled by seed, each given to the part with the least time so far."""
+    """The tests shuffled by seed, each given to the part with the least time so far; a
+    test with no recorded time counts as long as the average of those with one."""
     order = list(tests)
     random.Random(seed).shuffle(order)
+    known = [times[t] for t in tests if t in times]
+    unknown = sum(known) / len(known) if known else 1.0
     parts, load = [[] for _ in range(count)], [0.0] * count
     for name in order:
         i = min(range(count), key=lambda j: (load[j], j))
         parts[i].append(name)
-        load[i] += max(times.get(name, 1.0), 0.1)
+        load[i] += max(times.get(name, unknown), 0.1)
     return parts
 
 
