@@ -115,8 +115,8 @@ MoneyGump::MoneyGump()
     : Gump(GUMP_TYPE_MONEY, MONEY_GUMP_WIDTH, float(SCREEN_HEIGHT),
            GF_SHOWN | GF_MOUSE | GF_KEYS | GF_COMMANDS)
 {
-    auto* strip = new TextureGump(MONEY_GUMP_WIDTH, STRIP_HEIGHT, TF_RAISED_PANEL, GF_SHOWN,
-                                  interfacePanelType(), defaultPanelFrame);
+    strip = new TextureGump(MONEY_GUMP_WIDTH, STRIP_HEIGHT, TF_RAISED_PANEL, GF_SHOWN,
+                            interfacePanelType(), defaultPanelFrame);
     strip->place(0, 0, this, PLACE_NO_CLAMP);
     moneyLabel = new StyleLabelGump(MONEY_GUMP_WIDTH, STRIP_HEIGHT - LABEL_Y, LABEL_FONT, 0);
     moneyLabel->setLookMessage("Доступно Энергии");
@@ -139,7 +139,37 @@ MoneyGump::~MoneyGump()
     if (moneyGumpHandle == uniqueHandle) moneyGumpHandle = 0;
 }
 
-void MoneyGump::paint() {}
+void MoneyGump::paint()
+{
+    // The left bar docks the gump to the column's width, which its panels need not fill:
+    // the rest is the panel's face, for outside the board view nothing else draws there.
+    const GumpRect r = screenRect();
+    drawPanel(r.left, r.top, r.right, r.bottom, TF_TEXTURED, interfacePanelType(), defaultPanelFrame);
+}
+
+void MoneyGump::place(float px, float py, Gump* newParent, int placeFlags)
+{
+    Gump::place(px, py, newParent, placeFlags);
+    // The strip under the label spans the column; the label is centred in it again.
+    const float w = std::max(MONEY_GUMP_WIDTH, width);
+    if (strip->width != w)
+    {
+        voidIfPlaced(strip);
+        strip->setSize(w, STRIP_HEIGHT);
+        strip->place(0, 0, this, PLACE_NO_CLAMP);
+    }
+    placeMoneyLabel();
+}
+
+void MoneyGump::placeMoneyLabel()
+{
+    // A value wider than the column starts at its left edge, so that no digit is lost.
+    const float lx = std::max(0.0f, (width - moneyLabel->width) / 2.0f);
+    if (!(moneyLabel->flags & GF_VOID) && moneyLabel->x == lx)
+        return;
+    voidIfPlaced(moneyLabel);
+    moneyLabel->place(lx, LABEL_Y, this, PLACE_NO_CLAMP);
+}
 
 void MoneyGump::attachGrids()
 {
@@ -211,11 +241,9 @@ void MoneyGump::stepMoneyLabel()
     moneyLabel->clear();
     moneyLabel->addStyledText(labelText.c_str());
     moneyLabel->invalidate();
-    moneyLabel->fitToText(0, 0);
     voidIfPlaced(moneyLabel);
-    // A value wider than the column starts at its left edge, so that no digit is lost.
-    moneyLabel->place(std::max(0.0f, (width - moneyLabel->width) / 2.0f), LABEL_Y, this,
-                      PLACE_NO_CLAMP);
+    moneyLabel->fitToText(0, 0);
+    placeMoneyLabel();
 }
 
 void MoneyGump::idle()

@@ -51,6 +51,9 @@ class MoneyGump : public Gump
     void idle() override;
     int handleEvent(const InputEvent& event, int px, int py) override;
     void paint() override;
+    /// Places the gump and fits the strip and the money label to its width, which the
+    /// left bar sets.
+    void place(float px, float py, Gump* newParent, int placeFlags = 0) override;
 
     /// The per-frame rules (what idle runs in fort, battle and meta mode).
     void frameStep();
@@ -60,7 +63,10 @@ class MoneyGump : public Gump
     void stepMoneyLabel();
     /// Both grids follow the local player's squid.
     void attachGrids();
+    /// The money label centred at the top of the gump.
+    void placeMoneyLabel();
 
+    TextureGump* strip = nullptr; ///< the raised panel under the label
     StyleLabelGump* moneyLabel = nullptr;
     SlotGridGump* bridgeGrid = nullptr;
     SlotGridGump* deckGrid = nullptr;

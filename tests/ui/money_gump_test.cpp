@@ -191,6 +191,54 @@ TEST_F(MoneyGumpTest, AFlashHidesTheTextOnEveryOtherStep)
                                           true, true, true}));
 }
 
+/// The money gump docked as the game screen's left bar docks it: as wide as the column,
+/// up to the cross bar, with the board view beyond the bar.
+TEST_F(MoneyGumpTest, TheWholeColumnIsRepaintedWhileTheLabelCounts)
+{
+    struct
+    {
+        int column;
+        int from, to;
+    } cases[] = {{80, 0, 6500}, {80, 6500, 100}, {130, 900, 1200}, {60, 10, 9999}};
+    for (const auto& c : cases)
+    {
+        voidIfPlaced(gump);
+        gump->setSize(float(c.column), float(SCREEN_HEIGHT - 80));
+        gump->place(0, 0, rootGump, PLACE_NO_CLAMP);
+        viewRect = ViewArea{c.column + 5, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+        inBattleMode = 0;
+        inFortMode = 1;
+        setMoney(float(c.from));
+        frame();
+        inFortMode = 0; // in battle the shown value counts toward the money
+        inBattleMode = 1;
+        setMoney(float(c.to));
+        for (int i = 0; i < 400 && gump->shownMoney != c.to; ++i)
+            frame();
+        ASSERT_EQ(gump->shownMoney, c.to);
+        const GumpRect label = gump->moneyLabel->screenRect();
+        EXPECT_GE(label.left, 0);
+        EXPECT_LE(label.right, c.column) << "the label stays inside the column";
+        const std::vector<uint8_t> counted = pixels();
+
+        // A fresh picture of the last value over a screen of one colour.
+        constexpr uint8_t UNDRAWN = 251;
+        std::fill_n(dibSurf->pixels(), size_t(SCREEN_WIDTH) * SCREEN_HEIGHT, UNDRAWN);
+        fullFrame();
+        int stale = 0, undrawn = 0;
+        for (int y = 0; y < SCREEN_HEIGHT - 80; ++y)
+            for (int x = 0; x < c.column; ++x)
+            {
+                const size_t at = size_t(y) * SCREEN_WIDTH + x;
+                stale += counted[at] != pixel(x, y);
+                undrawn += pixel(x, y) == UNDRAWN;
+            }
+        EXPECT_EQ(stale, 0) << "pixels of earlier values beside the label, column " << c.column << " from "
+                            << c.from << " to " << c.to;
+        EXPECT_EQ(undrawn, 0) << "column pixels nothing paints, column " << c.column;
+    }
+}
+
 TEST_F(MoneyGumpTest, BridgesAreDealtToAPlayerWithATempleUntilTheGridIsFull)
 {
     frame(1.1);
