@@ -29,6 +29,11 @@ constexpr float BUTTON_RIGHT = 10, BUTTON_UP = 4, ANSWER_GAP = 10, ANSWER_BOTTOM
 constexpr float TITLE_Y = 8, EDGE = 6;
 
 std::string lineTexts[NET_SETTINGS_LINES];
+/// Each line's format and its value unquoted, to shorten a line that does not fit.
+const char* lineFormats[NET_SETTINGS_LINES] = {};
+std::string lineValues[NET_SETTINGS_LINES];
+/// What ends a value cut short.
+constexpr const char* CUT_MARK = "...";
 
 /// Only TCP/IP is here: IPX and SPX do not exist on this system.
 constexpr bool IPX_PRESENT = false;
@@ -50,18 +55,34 @@ std::string serverName()
         setConfigString("curServer", "-1");
     char address[ROOT_SERVER_FIELD + 1] = {}, name[ROOT_SERVER_FIELD + 1] = {};
     if (hasIP && server >= 0 && getRootServer(server, address, sizeof address, name, sizeof name, nullptr))
-        return quoteStyleText(name[0] ? name : address);
+        return name[0] ? name : address;
     return translateText("Найти Локальный");
+}
+
+/// The line's text with its value, quoted, cut to its first `keep` characters and then
+/// marked as cut (the whole value when keep is npos).
+std::string lineText(int line, size_t keep = std::string::npos)
+{
+    char text[256];
+    const std::string& value = lineValues[line];
+    const std::string shown =
+        keep >= value.size() ? quoteStyleText(value.c_str()) : quoteStyleText(value.substr(0, keep).c_str()) + CUT_MARK;
+    return xlatSprintf(text, lineFormats[line], shown);
+}
+
+void setLine(int line, const char* format, std::string value)
+{
+    lineFormats[line] = format;
+    lineValues[line] = std::move(value);
+    lineTexts[line] = lineText(line);
 }
 
 void buildLineTexts()
 {
-    char text[256];
-    const std::string fort = quoteStyleText(curFortName());
     setConfigString("lastMultiplayerFort", curFortName());
-    lineTexts[NET_LINE_GAME] = xlatSprintf(text, translateText("~yИгра: ~w%s"), fort);
-    lineTexts[NET_LINE_PLAYER] = xlatSprintf(text, translateText("~yИмя Игрока: ~w%s"), quoteStyleText(mySubHandle));
-    lineTexts[NET_LINE_SERVER] = xlatSprintf(text, translateText("~yСервер: ~w%s"), serverName());
+    setLine(NET_LINE_GAME, translateText("~yИгра: ~w%s"), curFortName());
+    setLine(NET_LINE_PLAYER, translateText("~yИмя Игрока: ~w%s"), mySubHandle);
+    setLine(NET_LINE_SERVER, translateText("~yСервер: ~w%s"), serverName());
     // With one protocol present the setting follows it.
     useIPAsLanProtocol = getConfigInt("useIPAsLanProtocol");
     if (!IPX_PRESENT && !useIPAsLanProtocol)
@@ -69,8 +90,21 @@ void buildLineTexts()
         setConfigString("useIPAsLanProtocol", "1");
         useIPAsLanProtocol = 1;
     }
-    lineTexts[NET_LINE_PROTOCOL] =
-        xlatSprintf(text, translateText("~yПротокол: ~w%s"), useIPAsLanProtocol ? "TCP/IP" : "SPX/IPX");
+    setLine(NET_LINE_PROTOCOL, translateText("~yПротокол: ~w%s"), useIPAsLanProtocol ? "TCP/IP" : "SPX/IPX");
+}
+
+/// Shows the line in the label; a line wider than room loses characters from the end of
+/// its value, which then ends in the cut mark, so that no glyph is cut through.
+void showLine(StyleLabelGump& label, int line, float room)
+{
+    auto show = [&](const std::string& text) {
+        label.clear();
+        label.addStyledText(text.c_str());
+        label.fitToText(0, 0);
+    };
+    show(lineTexts[line]);
+    for (size_t keep = lineValues[line].size(); label.width > room && keep-- > 0;)
+        show(lineText(line, keep));
 }
 
 void openProtocolMenu(float x, float y)
@@ -131,13 +165,16 @@ void NetSettingsGump::layout()
         y += line->height + LINE_GAP;
     }
     // The buttons stand in a column right of the longest line; a line too long for the
-    // panel is cut short of them.
+    // panel is shortened to end before them.
     const float buttonX = std::min(LINE_X + widest + BUTTON_RIGHT, width - change[0]->width - EDGE);
     for (int i = 0; i < NET_SETTINGS_LINES; ++i)
     {
         StyleLabelGump* line = lines[i];
         voidIfPlaced(line);
-        line->setSize(std::min(line->width, buttonX - BUTTON_RIGHT - LINE_X), line->height);
+        const float room = buttonX - BUTTON_RIGHT - LINE_X;
+        if (line->width > room)
+            showLine(*line, i, room);
+        line->setSize(std::min(line->width, room), std::max(line->height, LINE_H));
         line->reposition();
         voidIfPlaced(change[i]);
         change[i]->place(buttonX, line->y - BUTTON_UP, this, 0);

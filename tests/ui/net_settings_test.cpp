@@ -91,6 +91,51 @@ TEST_F(NetSettings, TheLinesShowTheSettingsAndOnlyTcpIp)
     }
 }
 
+/// The words a label shows, its runs' texts joined.
+std::string shownText(const StyleLabelGump& label)
+{
+    std::string out;
+    for (const auto& e : label.line)
+        if (e->isText())
+            out += static_cast<const TextRun&>(*e).text;
+    return out;
+}
+
+TEST_F(NetSettings, ALineTooLongForThePanelEndsInACutMarkBeforeItsButton)
+{
+    struct Case
+    {
+        const char* entry;
+        const char* shownStart; ///< what the server line shows first
+        bool cut;
+    } const cases[] = {
+        {"near:6800;Home", "Сервер: Home", false},
+        {"far:6800;Сервер на этом компьютере и ещё на одном", "Сервер: Сервер на", true},
+        {"odd:6800;~r~[Wx]~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~", "Сервер: ~r~[Wx]~~", true},
+    };
+    hasIP = 1;
+    for (const Case& c : cases)
+    {
+        const int added = addRootServer(c.entry, 0);
+        ASSERT_GE(added, 0) << c.entry;
+        setConfigString("curServer", std::to_string(added).c_str());
+        NetSettingsGump* panel = open();
+        ASSERT_NE(panel, nullptr);
+        const StyleLabelGump& line = *panel->lines[NET_LINE_SERVER];
+        const std::string shown = shownText(line);
+        EXPECT_EQ(shown.rfind(c.shownStart, 0), 0u) << shown;
+        EXPECT_EQ(shown.size() > 3 && shown.compare(shown.size() - 3, 3, "...") == 0, c.cut) << shown;
+        int w = 0, h = 0;
+        measureMarkupLine(line.line, w, h);
+        EXPECT_LE(float(w), line.width) << "nothing of the line is cut through: " << shown;
+        EXPECT_LT(line.x + line.width, panel->change[NET_LINE_SERVER]->x) << shown;
+        EXPECT_EQ(std::string(netSettingsLineText(NET_LINE_SERVER)).find("..."), std::string::npos)
+            << "the line's text keeps the whole name";
+        panel->kill();
+        frame(0);
+    }
+}
+
 TEST_F(NetSettings, TheButtonsPostTheirCommandsAndClose)
 {
     hasIP = 1;
