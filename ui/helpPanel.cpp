@@ -35,6 +35,7 @@ char returnText[HELP_RETURN_TEXT + 1] = {};
 constexpr int VK_PAGE_UP = 0x21, VK_PAGE_DOWN = 0x22, VK_ARROW_UP = 0x26, VK_ARROW_DOWN = 0x28;
 /// The frames around the text, the picture and the buttons.
 constexpr int MARGIN = 15, BUTTON_GAP = 10, BUTTON_ROW_H = 34;
+constexpr float TEXT_INSET = 2, TEXT_INSET_LEFT = 6;
 /// How much wider than its label the sacrifice's button is.
 constexpr float SACRIFICE_BUTTON_SCALE = 1.2f;
 
@@ -120,8 +121,10 @@ void HelpGump::layOut()
     textFrame->setSize(HELP_W - MARGIN - textLeft, rowTop - HELP_PICTURE_Y - BUTTON_GAP);
     textFrame->place(textLeft, HELP_PICTURE_Y, background, PLACE_NO_CLAMP);
     voidIfPlaced(text);
-    text->setSize(textFrame->width - 4, textFrame->height - 4);
-    text->place(2, 2, textFrame, PLACE_NO_CLAMP);
+    // Inside the frame's sunken edge, with room on the left so that the lines do not
+    // start on the edge itself.
+    text->setSize(textFrame->width - TEXT_INSET_LEFT - TEXT_INSET, textFrame->height - 2 * TEXT_INSET);
+    text->place(TEXT_INSET_LEFT, TEXT_INSET, textFrame, PLACE_NO_CLAMP);
     voidIfPlaced(pictureFrame);
     if (pictured)
     {
