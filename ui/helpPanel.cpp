@@ -15,6 +15,7 @@
 #include "ui/PictureGump.h"
 #include "ui/StyleText.h"
 #include "ui/TextureGump.h"
+#include "ui/startMenu.h"
 #include "ui/ui.h"
 #include "units/technology.h"
 #include "world/RiftType.h"
@@ -298,7 +299,8 @@ HelpGump* openHelp(const char* topic, int force, int sacrificeTechnology)
     killTransientGumps();
     HelpGump* panel = helpPanel();
     Gump* dialog = topDialog();
-    if (dialog && dialog != panel)
+    // The start screen is a dialog itself: its help opens in front of it.
+    if (dialog && dialog != panel && dialog->gumpType != GUMP_TYPE_START_MENU)
         return panel;
     if (!rootGump)
         return nullptr;

@@ -11,6 +11,7 @@
 #include "ui/PictureGump.h"
 #include "ui/TextureGump.h"
 #include "ui/helpPanel.h"
+#include "ui/startMenu.h"
 #include "ui/ui.h"
 #include "world/RiftType.h"
 
@@ -182,6 +183,21 @@ TEST_F(HelpPanelTest, ALinkOpensItsTopicAndAPressOutsideCloses)
     press(r.right + 10, r.bottom - 5);
     pass();
     EXPECT_EQ(helpPanel(), nullptr);
+}
+
+TEST_F(HelpPanelTest, ItOpensInFrontOfTheStartScreenAndItsPopUps)
+{
+    auto* start = new StartMenuGump;
+    start->place(0, 0, rootGump, PLACE_NO_CLAMP);
+    start->setDialog(true);
+    ASSERT_EQ(topDialog(), start);
+    HelpGump* panel = openHelp("F1Help", 1);
+    ASSERT_NE(panel, nullptr) << "the start screen lets its help open";
+    EXPECT_EQ(topDialog(), panel);
+    EXPECT_LT(panel->depth, start->depth) << "in front of the start screen";
+    panel->close(0);
+    flushGumpKillList();
+    EXPECT_EQ(topDialog(), start);
 }
 
 TEST_F(HelpPanelTest, ItOpensOnlyOverItselfAndSitsAsADialogOverTheView)
