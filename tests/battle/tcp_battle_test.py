@@ -72,37 +72,74 @@ class Process:
 
 
 class TcpBattleTest(unittest.TestCase):
-    def test_the_client_holds_the_hosts_board_at_every_check_and_at_the_end(self):
+    def battle(self, name, seed, players, seconds, pace, checks, *probes, outcome_within=120, decided=False):
+        """Runs the battle with player 2 in another process; answers the host's last line
+        after checking every verification walk the client took. In a battle that runs to
+        its limit the client's board checksum at the end is the host's; in a decided one
+        the client runs its own end check, answers its boxes as a player would, and leaves
+        first, so it must end with its own result and the host's walks up to the decision."""
         port = free_port()
-        home = os.path.join(WORK, "tcp-client")
+        home = os.path.join(WORK, name + "-client")
         shutil.rmtree(home, ignore_errors=True)
         shutil.copytree(os.path.join(BUILD, "d"), os.path.join(home, "d"))
         env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
-                   BATTLE_PEER_CLOCK_SCALE=str(PACE))
-        host = Process([BATTLE, BUILD, os.path.join(WORK, "tcp-host"), "battleSeed=%d" % SEED,
-                        "battlePlayers=%d" % PLAYERS, "battleSeconds=60", "battleTcpPlayer=2",
-                        "battlePace=%d" % PACE, "battleChecks=15", "gameServerPort=%d" % port])
+                   BATTLE_PEER_CLOCK_SCALE=str(pace))
+        host = Process([BATTLE, BUILD, os.path.join(WORK, name + "-host"), "battleSeed=%d" % seed,
+                        "battlePlayers=%d" % players, "battleSeconds=%d" % seconds, "battleTcpPlayer=2",
+                        "battlePace=%d" % pace, "battleChecks=%d" % checks, "gameServerPort=%d" % port, *probes])
         client = None
         try:
             self.assertIsNotNone(host.wait_for("serving player 2 on TCP port %d" % port, 60), host.seen)
-            client = Process([PEER, "battler", home, str(port), "1002", "1", str(SEED)], env)
+            client = Process([PEER, "battler", home, str(port), "1002", "1", str(seed)], env)
             self.assertEqual(client.wait_for("REPLY", 60), "REPLY 1 2", client.seen[-20:])
-            outcome = host.wait_for("outcome ", 120)
+            if decided:
+                client.send("ends")
+            outcome, end = None, time.monotonic() + outcome_within
+            while outcome is None and time.monotonic() < end:
+                outcome = host.wait_for("outcome ", 1)
+                if decided:
+                    # A box left open holds a player's end check until it is answered.
+                    client.send("dismiss")
             self.assertIsNotNone(outcome, host.seen[-20:])
             checks = [l for l in host.seen if l.startswith("check ")]
+            if decided:
+                at = next(i for i, l in enumerate(host.seen) if "the battle is decided" in l)
+                checks = [l for l in host.seen[:at] if l.startswith("check ")]
             self.assertGreaterEqual(len(checks), 4, host.seen[-20:])
             verified = [client.wait_for("VERIFIED", 30) for _ in checks]
             self.assertEqual(verified, ["VERIFIED 0"] * len(checks),
                              [l for l in client.seen if l.startswith("VERIFY")][:40])
+            if decided:
+                self.assertIsNotNone(client.wait_for("OUTCOME ", 30), client.seen[-20:])
+                client.send("mode")
+                self.assertIsNotNone(client.wait_for("MODE", 30))
+                return host.seen, outcome, [l for l in client.seen if l.startswith(("OUTCOME", "MODE"))]
             client.send("checksum")
             checksum = client.wait_for("CHECKSUM", 30)
             self.assertIsNotNone(checksum)
             self.assertEqual(checksum.split()[1], outcome.split()[-1], outcome)
-            print("\n".join(host.seen[-PLAYERS - 2:]))
+            print("\n".join(host.seen[-players - 2:]))
+            return host.seen, outcome, [checksum]
         finally:
             host.stop()
             if client:
                 client.stop()
+
+    def test_the_client_holds_the_hosts_board_at_every_check_and_at_the_end(self):
+        _, outcome, _ = self.battle("tcp", SEED, PLAYERS, 60, PACE, 15)
+        self.assertIn("undecided at the limit of 60 game seconds", outcome)
+
+    def test_a_battle_that_ends_decided_ends_so_on_the_client_too(self):
+        # Player 2, the client's, keeps only its temple and a weak priest, which player
+        # 1 kills: the client sees its defeat, leaves for its fort, and the host,
+        # which leaves last, ends with player 1's victory.
+        seen, outcome, client = self.battle("tcp-decided", 1, 2, 1500, 20, 60, "battleWoundAt=60",
+                                            "battleIdleVictim=1", "battleStatus=300", outcome_within=240, decided=True)
+        self.assertTrue(outcome.startswith("outcome victory of player 1 checksum "), outcome)
+        self.assertTrue(any(l.startswith("player 2: priest dead") for l in seen), seen[-5:])
+        self.assertEqual(client[0], "OUTCOME 2", client)
+        self.assertIn("MODE fort state S_FORT_META_INIT backdrop defeat ", client[-1])
+        print("\n".join(seen[-4:] + client))
 
 
 if __name__ == "__main__":
