@@ -103,7 +103,8 @@ class TcpBattleTest(unittest.TestCase):
             self.assertIsNotNone(outcome, host.seen[-20:])
             checks = [l for l in host.seen if l.startswith("check ")]
             if decided:
-                at = next(i for i, l in enumerate(host.seen) if "the battle is decided" in l)
+                at = next((i for i, l in enumerate(host.seen) if "the battle is decided" in l), None)
+                self.assertIsNotNone(at, host.seen[-20:])
                 checks = [l for l in host.seen[:at] if l.startswith("check ")]
             self.assertGreaterEqual(len(checks), 4, host.seen[-20:])
             verified = [client.wait_for("VERIFIED", 30) for _ in checks]
