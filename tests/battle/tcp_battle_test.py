@@ -3,7 +3,8 @@
 host runs the battle of computer players, the other process joins as player 2 with the
 fort it has in that battle (each with its own home and data directory); every
 verification walk of the host finds no difference on the client, and the client's board
-checksum at the end is the host's.
+checksum at the end is the host's. A second battle ends decided: the client's defeat
+brings it back to its fort, and the host ends with the victory of player 1.
 
 Usage: tcp_battle_test.py BATTLE_PROGRAM BATTLE_PEER BUILD_DIR WORK_DIR
 """
@@ -28,17 +29,24 @@ def free_port():
 
 
 class Process:
-    """A program with its standard output read line by line into a queue."""
+    """A program with its standard output read line by line into a queue. Everything it
+    prints goes to the file log as well (each line after the monotonic time it was read
+    at), and its standard error to log.err, so that a failed run can be read afterwards."""
 
-    def __init__(self, argv, env=None):
-        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                     env=env)
+    def __init__(self, argv, log, env=None):
+        self.path = log
+        self.log, self.err = open(log, "w", encoding="utf-8"), open(log + ".err", "wb")
+        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.err, env=env)
         self.lines, self.seen = queue.Queue(), []
-        threading.Thread(target=self._read, daemon=True).start()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
 
     def _read(self):
         for raw in self.proc.stdout:
-            self.lines.put(raw.decode("cp1251", "replace").rstrip("\r\n"))
+            line = raw.decode("cp1251", "replace").rstrip("\r\n")
+            self.log.write("%.3f %s\n" % (time.monotonic(), line))
+            self.log.flush()
+            self.lines.put(line)
         self.lines.put(None)
 
     def wait_for(self, prefix, seconds):
@@ -68,7 +76,10 @@ class Process:
         except (OSError, subprocess.TimeoutExpired):
             self.proc.kill()
             self.proc.wait()
+        self.reader.join(10)
         self.proc.stdout.close()
+        self.log.close()
+        self.err.close()
 
 
 class TcpBattleTest(unittest.TestCase):
@@ -86,11 +97,12 @@ class TcpBattleTest(unittest.TestCase):
                    BATTLE_PEER_CLOCK_SCALE=str(pace))
         host = Process([BATTLE, BUILD, os.path.join(WORK, name + "-host"), "battleSeed=%d" % seed,
                         "battlePlayers=%d" % players, "battleSeconds=%d" % seconds, "battleTcpPlayer=2",
-                        "battlePace=%d" % pace, "battleChecks=%d" % checks, "gameServerPort=%d" % port, *probes])
+                        "battlePace=%d" % pace, "battleChecks=%d" % checks, "gameServerPort=%d" % port, *probes],
+                       os.path.join(WORK, name + "-host.log"))
         client = None
         try:
             self.assertIsNotNone(host.wait_for("serving player 2 on TCP port %d" % port, 60), host.seen)
-            client = Process([PEER, "battler", home, str(port), "1002", "1", str(seed)], env)
+            client = Process([PEER, "battler", home, str(port), "1002", "1", str(seed)], home + ".log", env)
             self.assertEqual(client.wait_for("REPLY", 60), "REPLY 1 2", client.seen[-20:])
             if decided:
                 client.send("ends")
@@ -121,6 +133,10 @@ class TcpBattleTest(unittest.TestCase):
             self.assertEqual(checksum.split()[1], outcome.split()[-1], outcome)
             print("\n".join(host.seen[-players - 2:]))
             return host.seen, outcome, [checksum]
+        except BaseException:
+            print("the host's output: %s, the client's: %s" % (host.path, client.path if client else "-"),
+                  file=sys.stderr)
+            raise
         finally:
             host.stop()
             if client:
@@ -131,11 +147,12 @@ class TcpBattleTest(unittest.TestCase):
         self.assertIn("undecided at the limit of 60 game seconds", outcome)
 
     def test_a_battle_that_ends_decided_ends_so_on_the_client_too(self):
-        # Player 2, the client's, keeps only its temple and a weak priest, which player
-        # 1 kills: the client sees its defeat, leaves for its fort, and the host,
-        # which leaves last, ends with player 1's victory.
-        seen, outcome, client = self.battle("tcp-decided", 1, 2, 1500, 20, 60, "battleWoundAt=60",
-                                            "battleIdleVictim=1", "battleStatus=300", outcome_within=240, decided=True)
+        # Player 2, the client's, keeps only its temple and a weak priest, which a carrier
+        # of player 1 lifts; player 1's brain builds its dais and sacrifices it: the
+        # client sees its defeat, leaves for its fort, and the host, which leaves last,
+        # ends with player 1's victory.
+        seen, outcome, client = self.battle("tcp-decided", 1, 2, 600, 20, 30, "battleWoundAt=30", "battleLiftAt=60",
+                                            "battleIdleVictim=1", "battleStatus=300", outcome_within=90, decided=True)
         self.assertTrue(outcome.startswith("outcome victory of player 1 checksum "), outcome)
         self.assertTrue(any(l.startswith("player 2: priest dead") for l in seen), seen[-5:])
         self.assertEqual(client[0], "OUTCOME 2", client)

@@ -27,6 +27,7 @@
 #include "pieces/dais.h"
 #include "ui/fortSpec.h"
 #include "ui/ui.h"
+#include "units/carrier.h"
 #include "units/nugget.h"
 #include "units/priest.h"
 #include "world/bridge.h"
@@ -344,6 +345,8 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
     double start = 0.0, lastCheck = 0.0, lastStatus = 0.0;
     const int statusEvery = getConfigInt("battleStatus");
     const int woundAt = getConfigInt("battleWoundAt");
+    const int liftAt = getConfigInt("battleLiftAt");
+    bool lifted = false;
     bool decidedSeen = false;
     int priestLowest[9] = {99999, 99999, 99999, 99999, 99999, 99999, 99999, 99999, 99999};
     int checksSent = 0;
@@ -402,6 +405,17 @@ int run(const char* data, const char* dir, const ConfigLines& lines)
                 std::printf("t=%.1f probe: priest of %d hurt from %d to %d hp (answer %d)\n", frameGameTime, players, hp,
                             m->hitPoints, left);
             }
+        // A probe: at battleLiftAt game seconds the first player's first carrier lifts the
+        // last player's wounded priest, as a carrier that walked to it would, so that the
+        // first player's brain builds its dais and sacrifices it without the walk there.
+        if (brains && liftAt > 0 && !lifted && frameGameTime - start >= liftAt)
+            if (const Ai* attacker = getAi(1); attacker && attacker->carriers.count > 0)
+                if (const int p = findPriest(players); p && mayCapturePriest(attacker->carriers.at(0), p))
+                {
+                    lifted = pickUp(attacker->carriers.at(0), p);
+                    std::printf("t=%.1f probe: carrier %d of 1 lifts the priest of %d (%d)\n", frameGameTime,
+                                attacker->carriers.at(0), players, lifted);
+                }
         if (brains && statusEvery > 0)
             for (int id = 1; id <= players && id < 9; ++id)
                 if (const int p = findPriest(id))
