@@ -93,12 +93,21 @@ class TcpBattleTest(unittest.TestCase):
         home = os.path.join(WORK, name + "-client")
         shutil.rmtree(home, ignore_errors=True)
         shutil.copytree(os.path.join(BUILD, "d"), os.path.join(home, "d"))
+        # The client's clock runs pace times as fast as real time, so a host frame that a
+        # loaded machine holds up for a second reads as 20 seconds of silence, after which
+        # the client would take the host for gone and serve the battle itself. The host
+        # here never goes before the end: the client keeps to it (the options menu's Allow
+        # Reconnect off).
+        with open(os.path.join(home, "d", "user.cfg"), "a", encoding="ascii") as cfg:
+            cfg.write("allowReconnectToggle = 0\n")
         env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
                    BATTLE_PEER_CLOCK_SCALE=str(pace))
+        # The host's login wait counts game seconds, pace times as fast as the client, which
+        # may take seconds to start on a loaded machine: it gets the minute a player has.
         host = Process([BATTLE, BUILD, os.path.join(WORK, name + "-host"), "battleSeed=%d" % seed,
                         "battlePlayers=%d" % players, "battleSeconds=%d" % seconds, "battleTcpPlayer=2",
-                        "battlePace=%d" % pace, "battleChecks=%d" % checks, "gameServerPort=%d" % port, *probes],
-                       os.path.join(WORK, name + "-host.log"))
+                        "battlePace=%d" % pace, "battleChecks=%d" % checks, "gameServerPort=%d" % port,
+                        "loginTimeout=%d" % (60 * pace), *probes], os.path.join(WORK, name + "-host.log"))
         client = None
         try:
             self.assertIsNotNone(host.wait_for("serving player 2 on TCP port %d" % port, 60), host.seen)
