@@ -9,8 +9,14 @@ datagen="$build/tools/datagen/cirrovex_datagen"
 work=$(mktemp -d "$build/datagen-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+# The two runs side by side, each into its own directory.
+pids=()
 for run in first second; do
-    "$datagen" --source "$source_dir" --out "$work/$run/d" --sheets "$work/$run/sheets"
+    "$datagen" --source "$source_dir" --out "$work/$run/d" --sheets "$work/$run/sheets" &
+    pids+=($!)
+done
+for pid in "${pids[@]}"; do
+    wait "$pid"
 done
 diff -r "$work/first" "$work/second"
 
