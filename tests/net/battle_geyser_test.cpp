@@ -40,8 +40,24 @@ protected:
         ASSERT_TRUE(client.start("client", clientDir, {std::to_string(port), "1002", "1"}));
         ASSERT_EQ(client.waitFor("REPLY"), "REPLY 1 2");
         ASSERT_NE(client.waitFor("PKT 110"), "");
-        host.drain(500);
-        client.drain(300);
+        // The host places its geysers as the battle starts; they, the ground under them
+        // and the placements reach the player in the frames after.
+        settle(host, client, "geysers", "GEYSERS", true);
+        settle(host, client, "grounded", "GROUNDED");
+        settle(host, client, "placements", "PLACEMENTS");
+    }
+
+    /// Waits, at most 10 s, until the player's answer to command is the host's (what the
+    /// test then checks), and with some entries when hostHasSome is set.
+    static void settle(Peer& host, Peer& client, const std::string& command, const std::string& answer,
+                       bool hostHasSome = false)
+    {
+        eventually(
+            [&] {
+                const std::string onHost = ask(host, command, answer);
+                return (!hostHasSome || !entries(onHost).empty()) && ask(client, command, answer) == onHost;
+            },
+            10);
     }
 
     static std::string ask(Peer& p, const std::string& command, const std::string& answer)
@@ -153,7 +169,8 @@ TEST_F(BattleGeyserTest, AGeyserMinedDryGoesOnEveryPeerAndLeavesItsMarker)
     for (int i = 0; i < 100 && mined != "MINED " + std::to_string(sid) + " 0"; ++i)
         mined = ask(host, "mine " + std::to_string(sid), "MINED");
     ASSERT_EQ(mined, "MINED " + std::to_string(sid) + " 0");
-    client.drain(300);
+    settle(host, client, "geysers", "GEYSERS");
+    settle(host, client, "placements", "PLACEMENTS");
     const std::string left = ask(client, "geysers", "GEYSERS");
     EXPECT_EQ(left.find(" " + sky), std::string::npos) << "the player saw it go";
     EXPECT_EQ(ask(host, "geysers", "GEYSERS"), left);
@@ -164,7 +181,7 @@ TEST_F(BattleGeyserTest, AGeyserMinedDryGoesOnEveryPeerAndLeavesItsMarker)
 
     // Placed again, what the player sees is still the host's board.
     ask(host, "regeysers", "GEYSERS");
-    client.drain(300);
+    settle(host, client, "geysers", "GEYSERS");
     EXPECT_EQ(ask(client, "geysers", "GEYSERS"), ask(host, "geysers", "GEYSERS"));
     EXPECT_EQ(verify(host, client), 0);
 }
