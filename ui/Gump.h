@@ -171,6 +171,9 @@ public:
     /// The gump's screen position (cached in screenX, screenY unless anchored).
     void screenPos(int& sx, int& sy);
     GumpRect screenRect();
+    /// The screen box the gump's paint may change: its rectangle, or more for a gump
+    /// whose pieces reach beyond it. Redraws collect the gump by this box.
+    virtual GumpRect paintedRect() { return screenRect(); }
     /// Float offsets from the screen position, each corner truncated.
     GumpRect screenBox(float x0, float y0, float x1, float y1);
     /// A screen point in the gump's own coordinates.

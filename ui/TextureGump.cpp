@@ -173,6 +173,7 @@ FramedGump::FramedGump(int gumpClass, float w, float h)
       cornerShape(shapesOf(fortGumpType)), cornerType(fortGumpType),
       cornerBaseFrame(std::max(0, firstFrameOfGroup(fortGumpType, 'I')))
 {
+    readCornerReach();
 }
 
 void FramedGump::paint()
@@ -192,9 +193,35 @@ void FramedGump::invalidate(int)
 {
     if (!isShownDeep())
         return;
+    const GumpRect r = paintedRect();
+    invalidateRect(r.left, r.top, r.right - r.left, r.bottom - r.top, 0);
+}
+
+GumpRect FramedGump::paintedRect()
+{
     int x0, y0;
     screenPos(x0, y0);
-    invalidateRect(x0 - CORNER_MARGIN_BEFORE, y0 - CORNER_MARGIN_BEFORE,
-                   int(displayWidth) + CORNER_MARGIN_BEFORE + CORNER_MARGIN_AFTER,
-                   int(displayHeight) + CORNER_MARGIN_BEFORE + CORNER_MARGIN_AFTER, 0);
+    const int x1 = int(float(x0) + displayWidth), y1 = int(float(y0) + displayHeight);
+    return GumpRect{x0 - cornerReach[0], y0 - cornerReach[1], x1 + cornerReach[2], y1 + cornerReach[3]};
+}
+
+void FramedGump::readCornerReach()
+{
+    cornerReach[0] = cornerReach[1] = CORNER_MARGIN_BEFORE;
+    cornerReach[2] = cornerReach[3] = CORNER_MARGIN_AFTER;
+    if (!cornerShape)
+        return;
+    // The pieces are drawn by their hot spots at the corners (top-left, top-right,
+    // bottom-right, bottom-left) and may reach further than the margins say.
+    const int frames = shapeTableCount(cornerShape);
+    for (int i = 0; i < 4 && cornerBaseFrame + i < frames; ++i)
+    {
+        const FrameHeader h = readFrameHeader(cornerShape, cornerBaseFrame + i);
+        const bool right = i == 1 || i == 2, bottom = i >= 2;
+        const int before = h.hx, above = h.hy, after = h.w - h.hx, below = h.h - h.hy;
+        cornerReach[0] = std::max(cornerReach[0], right ? -after : before);
+        cornerReach[1] = std::max(cornerReach[1], bottom ? -below : above);
+        cornerReach[2] = std::max(cornerReach[2], right ? after : -before);
+        cornerReach[3] = std::max(cornerReach[3], bottom ? below : -above);
+    }
 }

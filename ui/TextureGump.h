@@ -84,16 +84,24 @@ public:
     FramedGump(float w, float h);
 
     void paint() override;
-    /// The rectangle widened by 1 left and above and 3 right and below, where the
-    /// corner pieces reach.
+    /// The painted box (below) marked dirty.
     void invalidate(int arg = 0) override;
+    /// The rectangle widened by at least 1 left and above and 3 right and below, and as
+    /// far as the corner pieces' frames reach.
+    GumpRect paintedRect() override;
 
     const uint8_t* cornerShape = nullptr;
     int cornerType = 0;
     int cornerBaseFrame = 0; ///< the first frame of the corner group: top-left, top-right, bottom-right, bottom-left
+    /// How far the painted box reaches beyond the rectangle: left, above, right, below
+    /// (read from the pieces' frames when the panel is made).
+    int cornerReach[4] = {};
 
 protected:
     FramedGump(int gumpType, float w, float h);
+
+private:
+    void readCornerReach();
 };
 
 /// The first frame of a frame group (letter 'A'..'P') of a type, -1 when it has none.

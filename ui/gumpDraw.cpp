@@ -33,7 +33,7 @@ struct Collector
 
     void visit(Gump* g)
     {
-        if (meets(g->screenRect(), area))
+        if (meets(g->paintedRect(), area))
         {
             if (count < max)
             {
