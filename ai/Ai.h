@@ -165,6 +165,9 @@ public:
     BoardCoord nearestBridgeStart(int x, int y) const;
     /// Once joined to the enemy: a bridge step along the route toward the enemy priest.
     void attackEnemyPriest();
+    /// What the attack bridge heads for: the gun that shot a priest getter nearest home
+    /// while one stands, else the enemy priest.
+    int attackGoal() const;
     /// The route field: for every tile of open sky, the steps to the open sky near
     /// (goalX, goalY); ROUTE_NONE where no route leads.
     void mapRouteTo(int goalX, int goalY);
@@ -320,6 +323,9 @@ public:
     double givenUpRetryTime = 0.0;
     double rechargeTime = 0.0;
     double getterPause = 0.0;
+    /// Guns that shot a priest getter: while one stands no getter walks into its fire,
+    /// and the attack bridge heads for it.
+    IntList getterShooters{20};
     double salvageTime = 0.0;
     /// When a brain off the game server may ask for its dais's reward again.
     double rewardOrderTime = 0.0;

@@ -227,12 +227,36 @@ BoardCoord Ai::routeStart(BoardCoord& aim) const
     return BoardCoord(static_cast<float>(bestX), static_cast<float>(bestY));
 }
 
+int Ai::attackGoal() const
+{
+    // A gun that shot a priest getter stands first in the way: the bridge goes for the one
+    // nearest home, so that guns at its end shoot it down before getters walk again.
+    const MainSquid* vortex = getMainSquid(homeVortex);
+    const MainSquid* best = nullptr;
+    float bestDistance = 0.0f;
+    for (int i = 0; i < getterShooters.count; ++i)
+    {
+        const MainSquid* gun = getMainSquid(getterShooters.items[i]);
+        // A sid freed and taken again names another squid: only a live gun of another player.
+        if (!gun || gun->isFree() || gun->isDead() || gun->getOwner() == playerId ||
+            (gun->getGroup() != grARCHER && gun->getGroup() != grCANNON))
+            continue;
+        const float d = vortex ? gun->getPos().distanceTo(vortex->getPos()) : 0.0f;
+        if (!best || d < bestDistance)
+        {
+            best = gun;
+            bestDistance = d;
+        }
+    }
+    return best ? best->getSid() : enemyPriest;
+}
+
 void Ai::attackEnemyPriest()
 {
-    const MainSquid* priest = getMainSquid(enemyPriest);
-    if (!priest)
+    const MainSquid* goalSquid = getMainSquid(attackGoal());
+    if (!goalSquid)
         return;
-    const int px = static_cast<int>(priest->x), py = static_cast<int>(priest->y);
+    const int px = static_cast<int>(goalSquid->x), py = static_cast<int>(goalSquid->y);
     if (bridgeEnd.isInvalid())
     {
         mapRouteTo(px, py);

@@ -163,6 +163,9 @@ void Ai::returnDisconnectedGeysers()
 
 bool Ai::enemyPriestHuntable() const
 {
+    // No getter walks into the fire that shot the last ones while a gun of it stands.
+    if (attackGoal() != enemyPriest)
+        return false;
     const MainSquid* p = liveMain(enemyPriest);
     return settings.has(abCAPTURE_ENEMY_PRIEST) && priestGetters.count < priestGetters.capacity && p &&
            isPriestFree(enemyPlayerId) && p->getHitPoints() * 2 < p->getMaxHitPoints() && now() >= getterPause;

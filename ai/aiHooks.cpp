@@ -242,6 +242,13 @@ void Ai::onAttacked(int victimSid, int attackerSid)
     if (victim->getType() == altarType)
         genus |= gDAIS;
     bool guard = priestGetters.contains(victimSid);
+    if (guard && (attacker->getGroup() == grARCHER || attacker->getGroup() == grCANNON))
+    {
+        for (int i = getterShooters.count - 1; i >= 0; --i)
+            if (!isLiveSquid(getterShooters.items[i]))
+                getterShooters.remove(getterShooters.items[i]);
+        getterShooters.addOnce(attackerSid);
+    }
     if (genus & (gVORTEX | gFACTORY | gDAIS))
     {
         if (!hatedMore.contains(attackerSid))

@@ -278,6 +278,63 @@ TEST_F(AiGoalTest, TheAttackBridgeGoesRoundWhatStandsBetweenAndStopsWithinReachO
     EXPECT_EQ(piecesOf(ME, tBridge).size(), laid) << "arrived, the brain lays no more bridges there";
 }
 
+TEST_F(AiGoalTest, AGunThatShotAPriestGetterHoldsTheHuntBackAndDrawsTheAttackBridgeUntilItFalls)
+{
+    Ai& brain = readyBrain();
+    brain.goal = goalATTACK;
+    brain.enemyGraph = brain.homeGraph;
+    MainSquid* weak = priest(50.0f, 60.0f, ENEMY); // south-east, wounded and free
+    weak->setHitPoints(10);
+    brain.enemyPriest = weak->getSid();
+    MainSquid* getter = put(sunWalkerType, 26.0f, 27.0f, ME);
+    MainSquid* other = put(sunWalkerType, 27.0f, 27.0f, ME);
+    brain.priestGetters.add(getter->getSid());
+    MainSquid* gun = put(tArcher, 22.0f, 46.0f, ENEMY); // south-west, on the way
+    MainSquid* walker = put(sunWalkerType, 23.0f, 46.0f, ENEMY);
+    ASSERT_TRUE(brain.enemyPriestHuntable()) << "nothing has shot a getter yet";
+
+    struct Case
+    {
+        const char* what;
+        MainSquid* victim;
+        MainSquid* attacker;
+        bool noted;
+    } cases[] = {
+        {"a walker that is no getter", other, gun, false},
+        {"a getter hit by a walker", getter, walker, false},
+        {"a getter hit by a gun", getter, gun, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        brain.onAttacked(c.victim->getSid(), c.attacker->getSid());
+        EXPECT_EQ(brain.getterShooters.contains(gun->getSid()), c.noted);
+        EXPECT_EQ(brain.enemyPriestHuntable(), !c.noted) << "no getter walks into the fire while the gun stands";
+        EXPECT_EQ(brain.attackGoal(), c.noted ? gun->getSid() : weak->getSid());
+    }
+
+    // The attack bridge heads for the gun, not for the priest.
+    auto nearestTo = [](const MainSquid* m) {
+        float d = 1e9f;
+        for (const MainSquid* b : piecesOf(ME, tBridge))
+            d = std::min(d, std::hypot(b->x - m->x, b->y - m->y));
+        return d;
+    };
+    for (int i = 0; i < 4000 && nearestTo(gun) > 9.0f; ++i)
+    {
+        advance(0.25);
+        brain.buildBridges();
+        runProcesses();
+    }
+    EXPECT_LE(nearestTo(gun), 9.0f);
+    EXPECT_GT(nearestTo(weak), 20.0f);
+
+    // Shot down, the gun holds nothing back: the hunt and the bridge go for the priest again.
+    gun->destroySquid(0);
+    EXPECT_TRUE(brain.enemyPriestHuntable());
+    EXPECT_EQ(brain.attackGoal(), weak->getSid());
+}
+
 TEST_F(AiGoalTest, TheAttackBridgeTakesABatteryAlongBeforeItLeavesTheReachOfTheBrainsMana)
 {
     Ai& brain = readyBrain();

@@ -226,6 +226,9 @@ void traceStatus(int players)
             for (int i = 0; i < ai->joinedGeysers.count; ++i)
                 joinedHome += getSidGraphNum(ai->joinedGeysers.at(i)) == ai->homeGraph;
             std::printf(" joined on the home graph %d ineligible %d", joinedHome, ai->ineligibleGeysers.count);
+            std::printf("\n  attack: bridge end %.0f,%.0f aim %.0f,%.0f refused starts %d budget %d hand %d/%d",
+                        ai->bridgeEnd.x, ai->bridgeEnd.y, ai->attackAim.x, ai->attackAim.y, ai->refusedStarts.count,
+                        ai->attackBudget, ai->hand.state, ai->hand.pieceCount);
             std::printf("\n  carrier types:");
             for (int i = 0; i < ai->carrierTypes.count; ++i)
                 std::printf(" %s%s", getType(ai->carrierTypes.at(i))->name.c_str(),
