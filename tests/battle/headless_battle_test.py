@@ -22,11 +22,33 @@ def battle(name, *lines):
     return done.returncode, done.stdout.splitlines()
 
 
-def battles(*runs):
-    """Runs the battles (name, lines...) side by side, each a process in its own directory;
-    answers their (exit code, lines) in the order given."""
-    with ThreadPoolExecutor(max_workers=len(runs)) as pool:
-        return list(pool.map(lambda run: battle(*run), runs))
+# The battles the cases check, by their directory's name: all run side by side from the
+# start, each a process in its own directory, and each case waits for its own.
+BATTLES = {
+    "first": ("battleSeed=2", "battlePlayers=2", "battleSeconds=4000"),
+    "again": ("battleSeed=2", "battlePlayers=2", "battleSeconds=4000"),
+    "other": ("battleSeed=3", "battlePlayers=2", "battleSeconds=4000"),
+    "sacrifice": ("battleSeed=1", "battlePlayers=2", "battleSeconds=1500", "battleWoundAt=60", "battleIdleVictim=1"),
+    "sacrifice-again": ("battleSeed=1", "battlePlayers=2", "battleSeconds=1500", "battleWoundAt=60",
+                        "battleIdleVictim=1"),
+}
+pool, running = None, {}
+
+
+def setUpModule():
+    global pool
+    pool = ThreadPoolExecutor(max_workers=len(BATTLES))
+    for name, lines in BATTLES.items():
+        running[name] = pool.submit(battle, name, *lines)
+
+
+def tearDownModule():
+    pool.shutdown()
+
+
+def battles(*names):
+    """The (exit code, lines) of the named battles, in the order given, once they ended."""
+    return [running[name].result() for name in names]
 
 
 class HeadlessBattleTest(unittest.TestCase):
@@ -35,9 +57,7 @@ class HeadlessBattleTest(unittest.TestCase):
         # down, fetch it and sacrifice it: the battle ends decided well before its limit.
         runs = {}
         names = ("first", "again", "other")
-        results = battles(*((name, "battleSeed=%d" % seed, "battlePlayers=2", "battleSeconds=4000")
-                            for name, seed in zip(names, (2, 2, 3))))
-        for name, (code, out) in zip(names, results):
+        for name, (code, out) in zip(names, battles(*names)):
             self.assertEqual(code, 0, "\n".join(out[-20:]))
             self.assertRegex(out[-1], LAST_LINE)
             winner = re.match(r"^outcome victory of player (\d) checksum ", out[-1])
@@ -57,9 +77,7 @@ class HeadlessBattleTest(unittest.TestCase):
         # its text goes to the trace, and the battle ends.
         lines = []
         names = ("sacrifice", "sacrifice-again")
-        results = battles(*((name, "battleSeed=1", "battlePlayers=2", "battleSeconds=1500", "battleWoundAt=60",
-                             "battleIdleVictim=1") for name in names))
-        for name, (code, out) in zip(names, results):
+        for name, (code, out) in zip(names, battles(*names)):
             self.assertEqual(code, 0, "\n".join(out[-20:]))
             self.assertRegex(out[-1], LAST_LINE)
             self.assertTrue(any(l.startswith("player 2: priest dead") for l in out), "\n".join(out[-5:]))
