@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The data generator writes the same bytes on every run: two runs into fresh
 # directories, the contact sheets included, give identical trees; the pictures are
-# GIF and PNG files that a reader outside the program recognises.
+# GIF and PNG files that a reader outside the program recognises. Sources that are
+# missing or empty are refused with a message, not a crash.
 set -euo pipefail
 source_dir=$(realpath "$(dirname "$0")/../../data")
 build=$(realpath "$2")
@@ -37,3 +38,20 @@ for dirpath, _, files in os.walk(root):
 assert count > 40, count
 print(count, "pictures")
 PY
+
+# A source directory that is missing, or that holds no types, is refused with a line
+# that says why and a failing exit code, never a crash.
+mkdir -p "$work/empty/types"
+for case in "$work/missing:no types directory" "$work/empty:no isle or fringe type"; do
+    dir=${case%%:*}
+    expected=${case#*:}
+    set +e
+    "$datagen" --source "$dir" --out "$work/refused/d" 2> "$work/refused.err" > /dev/null
+    rc=$?
+    set -e
+    if [[ $rc -ne 1 && $rc -ne 2 ]]; then
+        echo "datagen on $dir exited with $rc"; exit 1
+    fi
+    grep -q "$expected" "$work/refused.err" || { echo "datagen on $dir did not say: $expected"; cat "$work/refused.err"; exit 1; }
+done
+echo "bad sources refused"

@@ -125,6 +125,15 @@ void writeShapes(DataContext& ctx)
         ctx.writeSheet(t.name + ".gif", contactSheet(blocks.back(), 1 + (t.number % 8)));
     }
     const auto& specs = typeSpecs(ctx);
+    const auto painted = [&](int type) {
+        const size_t i = size_t(type - 70);
+        return i < blocks.size() && !blocks[i].empty();
+    };
+    if (!painted(isleType) || !painted(fringeType))
+    {
+        ctx.errors.push_back("the type sources hold no isle or fringe type: no shapes written");
+        return;
+    }
     ctx.writeSheet("islandPreview.gif", islandPreview(specs[isleType - 70], blocks[isleType - 70],
                                                       specs[fringeType - 70], blocks[fringeType - 70]));
     ctx.writeData("_shapes.shp", buildShapeDatabase(blocks, ctx.errors));

@@ -2,6 +2,7 @@
 /// "data" and from code, identically on every run.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "tools/datagen/dataset.h"
@@ -24,6 +25,12 @@ int main(int argc, char** argv)
     if (ctx.sourceDir.empty() || ctx.outDir.empty())
     {
         std::fprintf(stderr, "usage: %s --source <data dir> --out <d dir> [--sheets <dir>]\n", argv[0]);
+        return 2;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::path(ctx.sourceDir) / "types", ec))
+    {
+        std::fprintf(stderr, "datagen: %s holds no data sources (no types directory)\n", ctx.sourceDir.c_str());
         return 2;
     }
     for (const datagen::DataStep& step : datagen::dataSteps()) step.run(ctx);
