@@ -100,22 +100,25 @@ void MuxletStream::dispatchContainer(MxPacket* container)
     // place of the next packet stays in a register.
     uint8_t* const first = container->bytes() + MX_HEADER_SIZE;
     uint8_t* const stop = container->bytes() + end;
-    // A container lies in the read buffer, whose slack behind it makes the length of a
-    // packet of fewer than 4 bytes at its end readable: such a length is either below a
-    // header or past the end, both refused.
-    for (const uint8_t* at = first; at < stop;)
+    // A container lies in the read buffer, whose slack behind it makes the length field
+    // of a last packet of fewer than 4 bytes readable: the walk stops there, or passes
+    // the end, and both are refused.
+    const ptrdiff_t size = stop - first;
+    ptrdiff_t walked = 0;
+    while (walked < size)
     {
-        const int length = MxPacket::at(at)->length();
-        if (length < MX_HEADER_SIZE || length > stop - at)
-        {
-            trace(TRACE_LEVEL, "version mismatch %s, incoming = %d, should be %d\n", peerText(),
-                  container->version(), 0);
-            // A datagram stands alone: a damaged one is dropped and the stream goes on.
-            if (isStreamSocket())
-                endStream();
-            return;
-        }
-        at += length;
+        const int length = MxPacket::at(first + walked)->length();
+        if (length < MX_HEADER_SIZE)
+            break;
+        walked += length;
+    }
+    if (walked != size)
+    {
+        trace(TRACE_LEVEL, "version mismatch %s, incoming = %d, should be %d\n", peerText(), container->version(), 0);
+        // A datagram stands alone: a damaged one is dropped and the stream goes on.
+        if (isStreamSocket())
+            endStream();
+        return;
     }
 
     int delay = -1;
@@ -130,15 +133,14 @@ void MuxletStream::dispatchContainer(MxPacket* container)
         const int length = inner->length();
         at += length;
         muxletLog("[%p] %02d: buffered packet disp type=%d len=%d", this, transceiverId, inner->type(), length);
-        // Most packets are of a type above the stream's own with a handler, pass every
-        // check, carry the registered version and go to their handler at once: this
-        // path does for them what dispatchInner does, in the same order (the tiling has
-        // shown their lengths to be at least a header). Any other packet, and every
-        // packet while a latency profile holds them back, goes there.
+        // Most packets are of a type above the stream's own with a handler and no
+        // version policy, pass every check and go to their handler at once: this path
+        // does for them what dispatchInner does, in the same order (the tiling has shown
+        // their lengths to be at least a header). Any other packet, and every packet
+        // while a latency profile holds them back, goes there.
         const PacketEntry& entry = packetTables::entryOf(inner);
         if (entry.handled && !latencyProfile &&
             (entry.fixedLength == length || entry.fixedLength == MX_VARIABLE_LENGTH) &&
-            (!entry.version.flags || inner->version() == entry.version.version) &&
             (!entry.fixup || entry.fixup(inner, 0) == length))
         {
             lastDataTime = now;

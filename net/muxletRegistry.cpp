@@ -25,11 +25,12 @@ bool arrives(int type)
     return type >= 3 && type <= MX_MAX_PACKET_TYPE && (type <= MX_LAST_STREAM_TYPE || entries[type].handler);
 }
 
-/// What follows from a type's handler.
-void noteHandler(int type)
+/// What follows from a type's handler and version policy.
+void noteEntry(int type)
 {
-    entries[type].mayArrive = arrives(type);
-    entries[type].handled = type > MX_LAST_STREAM_TYPE && entries[type].handler;
+    PacketEntry& e = entries[type];
+    e.mayArrive = arrives(type);
+    e.handled = type > MX_LAST_STREAM_TYPE && e.handler && !e.version.flags;
 }
 
 /// The catalogue is constant: its lengths and senders are copied once, before main.
@@ -38,7 +39,7 @@ void noteHandler(int type)
     {
         entries[type].fixedLength = catalogueExpectedLength(type);
         entries[type].senders = packetRules::senders[static_cast<size_t>(type)];
-        noteHandler(type);
+        noteEntry(type);
     }
     return true;
 }();
@@ -65,7 +66,7 @@ void initPacketTables()
         e.version = PacketVersion{};
     }
     for (int type = 0; type < MX_NUM_PACKET_TYPES; ++type)
-        noteHandler(type);
+        noteEntry(type);
 }
 
 void registerPacketHandler(int type, PacketHandler handler)
@@ -73,7 +74,7 @@ void registerPacketHandler(int type, PacketHandler handler)
     if (MX_ASSERT(validType(type)))
     {
         entries[type].handler = handler;
-        noteHandler(type);
+        noteEntry(type);
     }
 }
 
@@ -86,7 +87,10 @@ void registerPacketFixup(int type, PacketFixup fixup)
 void registerPacketVersion(int type, int version, int flags)
 {
     if (MX_ASSERT(validType(type)))
+    {
         entries[type].version = {static_cast<uint8_t>(version), static_cast<uint8_t>(flags)};
+        noteEntry(type);
+    }
 }
 
 int expectedPacketLength(int type)

@@ -53,8 +53,9 @@ struct alignas(32) PacketEntry
     /// Whether a peer may send the type at all: a stream type from 3 to 9, or a type
     /// with a handler. Kept with the handler.
     bool mayArrive = false;
-    /// A type above the stream's own with a handler: its packets arrive (no type or
-    /// handler refusal) and are neither containers nor keep-alives. Kept with the handler.
+    /// A type above the stream's own with a handler and no version policy: its packets
+    /// arrive (no type or handler refusal), are neither containers nor keep-alives, and
+    /// go on whatever their version. Kept with the handler and the version.
     bool handled = false;
 };
 
