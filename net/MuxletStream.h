@@ -121,8 +121,13 @@ private:
     /// The rest of writeOne for a packet of that length that the open container cannot
     /// take with no further check: an unbuffered write, or the write queue's limits.
     int writeMeasured(MxPacket* packet, int length);
-    /// Copies a packet of that length, its fix-up done, to the end of the open container.
+    /// Copies a packet of that length, its fix-up done, to the end of the open container,
+    /// and logs and captures it.
     void appendPacket(const MxPacket* packet, int length);
+    /// The copy of appendPacket alone.
+    void appendBytes(const MxPacket* packet, int length);
+    /// writePacket for any packet: checks, fix-up, write queue, log and capture.
+    int writeWhole(MxPacket* packet);
     /// The limits of the write queue for a packet of that length: closes and sends a
     /// full container, grows the buffer; false when the stream ended on it.
     bool makeWriteRoom(int length);

@@ -136,16 +136,19 @@ void MuxletStream::dispatchContainer(MxPacket* container)
         // Most packets are of a type above the stream's own with a handler and no
         // version policy, pass every check and go to their handler at once: this path
         // does for them what dispatchInner does, in the same order (the tiling has shown
-        // their lengths to be at least a header). Any other packet, and every packet
+        // their lengths to be at least a header), while nothing is captured and the
+        // sender check is none or the catalogue's. Any other packet, and every packet
         // while a latency profile holds them back, goes there.
         const PacketEntry& entry = packetTables::entryOf(inner);
-        if (entry.handled && !latencyProfile &&
+        if (entry.handled && !latencyProfile && !isPacketCaptureOn() && !packetTables::ownSenderCheck &&
             (entry.fixedLength == length || entry.fixedLength == MX_VARIABLE_LENGTH) &&
-            (!entry.fixup || entry.fixup(inner, 0) == length))
+            (!entry.fixup || (entry.countedInline ? countedPartLength(entry.counted, inner->bytes(), length)
+                                                  : entry.fixup(inner, 0)) == inner->length()))
         {
             lastDataTime = now;
-            capturePacket(0, peerAddress, transceiverId, inner);
-            if (packetSenderAllowed(entry, inner->type(), transceiverId))
+            if (packetTables::senderCheck && !sendersInclude(entry.senders, transceiverId))
+                refusePacketSender(inner->type(), transceiverId);
+            else
                 entry.handler(transceiverId, this, inner);
             continue;
         }

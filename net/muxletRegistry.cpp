@@ -15,7 +15,7 @@ namespace packetTables
 
 PacketEntry entries[ENTRIES];
 PacketSenderCheck senderCheck = nullptr;
-bool catalogueSenders = false;
+bool ownSenderCheck = false;
 
 namespace
 {
@@ -63,6 +63,7 @@ void initPacketTables()
     {
         e.handler = nullptr;
         e.fixup = nullptr;
+        e.countedInline = false;
         e.version = PacketVersion{};
     }
     for (int type = 0; type < MX_NUM_PACKET_TYPES; ++type)
@@ -81,7 +82,12 @@ void registerPacketHandler(int type, PacketHandler handler)
 void registerPacketFixup(int type, PacketFixup fixup)
 {
     if (MX_ASSERT(validType(type)))
-        entries[type].fixup = fixup;
+    {
+        PacketEntry& e = entries[type];
+        e.fixup = fixup;
+        e.countedInline = fixup && (fixup == catalogueFixupOf(type) || fixup == catalogueFixup) &&
+                          oneCountedPart(packetRules::lengths[static_cast<size_t>(type)], e.counted);
+    }
 }
 
 void registerPacketVersion(int type, int version, int flags)
@@ -101,7 +107,7 @@ int expectedPacketLength(int type)
 void setPacketSenderCheck(PacketSenderCheck check)
 {
     senderCheck = check;
-    catalogueSenders = check == mayReceivePacket;
+    ownSenderCheck = check && check != mayReceivePacket;
 }
 
 bool refusePacketSender(int type, int transceiverId)

@@ -41,12 +41,12 @@ void registerPacketVersion(int type, int version, int flags);
 
 /// What the registry holds for one type: every packet sent and received reads it, so
 /// the look-ups below are inline, and a packet's entries share one record.
-struct alignas(32) PacketEntry
+struct alignas(64) PacketEntry
 {
     PacketHandler handler = nullptr;
     PacketFixup fixup = nullptr;
     /// The fixed length of the type, or MX_VARIABLE_LENGTH; from the catalogue.
-    int fixedLength = MX_VARIABLE_LENGTH;
+    uint16_t fixedLength = MX_VARIABLE_LENGTH;
     PacketVersion version;
     /// The FROM_* kinds that may send the type; from the catalogue.
     uint8_t senders = 0;
@@ -57,7 +57,12 @@ struct alignas(32) PacketEntry
     /// arrive (no type or handler refusal), are neither containers nor keep-alives, and
     /// go on whatever their version. Kept with the handler and the version.
     bool handled = false;
+    /// The fix-up is the catalogue's for a type of one counted part: countedPartLength
+    /// with counted answers as it does wherever it answers. Kept with the fix-up.
+    bool countedInline = false;
+    CountedPart counted;
 };
+static_assert(sizeof(PacketEntry) == 64, "one entry, one cache line");
 
 /// The registry's tables. Written only through the functions above.
 namespace packetTables
@@ -102,8 +107,8 @@ void setPacketSenderCheck(PacketSenderCheck check);
 namespace packetTables
 {
 extern PacketSenderCheck senderCheck;
-/// Whether senderCheck is the catalogue's, mayReceivePacket.
-extern bool catalogueSenders;
+/// Whether senderCheck is one of the game's own, neither none nor the catalogue's.
+extern bool ownSenderCheck;
 } // namespace packetTables
 /// Writes the trace line of a refused sender; answers false.
 bool refusePacketSender(int type, int transceiverId);
@@ -116,13 +121,6 @@ bool refusePacketSender(int type, int transceiverId);
         return true;
     const bool allowed = check == mayReceivePacket ? quickMayReceive(type, transceiverId) : check(type, transceiverId);
     return allowed || refusePacketSender(type, transceiverId);
-}
-/// The same check for a packet whose type's entry is known (a type of the tables).
-[[gnu::always_inline]] inline bool packetSenderAllowed(const PacketEntry& entry, int type, int transceiverId)
-{
-    if (packetTables::catalogueSenders)
-        return sendersInclude(entry.senders, transceiverId) || refusePacketSender(type, transceiverId);
-    return packetSenderAllowed(type, transceiverId);
 }
 
 /// Fills bufferSize bytes with 0xFF and writes the header (a length of at least 4).

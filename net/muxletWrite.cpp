@@ -65,6 +65,13 @@ inline void copyPacketBytes(uint8_t* to, const uint8_t* from, int length)
 
 [[gnu::always_inline]] inline void MuxletStream::appendPacket(const MxPacket* packet, int length)
 {
+    appendBytes(packet, length);
+    muxletLog("[%p] %02d: writing type=%d len=%d", this, transceiverId, packet->type(), length);
+    capturePacket(1, peerAddress, transceiverId, packet);
+}
+
+[[gnu::always_inline]] inline void MuxletStream::appendBytes(const MxPacket* packet, int length)
+{
     // The header apart from the body: the fix-up has just stored the length, and a wide
     // load across those bytes would wait for the stores to complete. The length sent is
     // the one counted here.
@@ -75,8 +82,6 @@ inline void copyPacketBytes(uint8_t* to, const uint8_t* from, int length)
     to[3] = static_cast<uint8_t>(length >> 8);
     copyPacketBytes(to + MX_HEADER_SIZE, packet->bytes() + MX_HEADER_SIZE, length - MX_HEADER_SIZE);
     writeEnd += static_cast<size_t>(length);
-    muxletLog("[%p] %02d: writing type=%d len=%d", this, transceiverId, packet->type(), length);
-    capturePacket(1, peerAddress, transceiverId, packet);
 }
 
 int MuxletStream::writeMeasured(MxPacket* packet, int length)
@@ -114,6 +119,32 @@ bool MuxletStream::makeWriteRoom(int length)
 }
 
 int MuxletStream::writePacket(MxPacket* packet)
+{
+    // The common write makes no call: a packet of a type without a fix-up or of one
+    // counted part, whose length countedPartLength answers as the fix-up would (and is
+    // stored as the fix-up stores it), joins the open container while it has room and
+    // nothing is logged or captured. Any other goes the whole way.
+    if (packet && !(flags & MX_CLOSED) && !(socket.flags & SA_FAILED) && !isPacketCaptureOn() &&
+        traceLevel < MUXLET_LOG_LEVEL)
+    {
+        const PacketEntry& entry = packetTables::entryOf(packet);
+        int length = -1;
+        if (entry.countedInline)
+            length = countedPartLength(entry.counted, packet->bytes(), packet->length());
+        else if (!entry.fixup)
+            length = packet->length();
+        if (length >= MX_HEADER_SIZE && writeEnd + static_cast<size_t>(length) <= writeRoomEnd)
+        {
+            if (entry.countedInline)
+                packet->setLength(length);
+            appendBytes(packet, length);
+            return 1;
+        }
+    }
+    return writeWhole(packet);
+}
+
+int MuxletStream::writeWhole(MxPacket* packet)
 {
     int result = writeOne(packet);
     if (reapIfClosed())

@@ -5,6 +5,7 @@
 
 #include "net/MxPacket.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -110,6 +111,52 @@ bool mayReceivePacket(int type, int transceiverId);
     if (direction == 1)
         packet->setLength(static_cast<int>(total));
     return static_cast<int>(total);
+}
+
+/// A type of one counted part, as a stream checks or sets a packet's length without a
+/// call: its count is the word that ends at wordEnd, masked.
+struct CountedPart
+{
+    uint16_t wordEnd = 0; ///< the count's offset + 4
+    uint16_t fixedSize = 0;
+    uint16_t elementSize = 0;
+    /// Counts from here on (negative, unset, or too many for a packet) are left to the
+    /// fix-up: the smallest of 65535, the field's all-ones value and a signed field's
+    /// first negative one.
+    uint32_t below = 0;
+    uint32_t mask = 0;
+};
+
+/// The counted part of a rule of exactly one, in part; false for any other rule.
+constexpr bool oneCountedPart(const PacketLengthRule& rule, CountedPart& part)
+{
+    if (rule.kind != PacketLengthRule::COUNTED || rule.counts != 1)
+        return false;
+    const PacketLengthRule::Count& c = rule.count[0];
+    const uint32_t firstNegative = c.isSigned ? uint32_t{1} << (8 * c.width - 1) : c.mask;
+    part = {static_cast<uint16_t>(c.offset + 4), rule.fixedSize, c.elementSize,
+            std::min({uint32_t{MX_MAX_PACKET_LENGTH}, c.mask, firstNegative}), c.mask};
+    return true;
+}
+
+/// The length the catalogue's fix-up answers for a packet of that counted part, or
+/// ASK_THE_WALK where the fix-up itself must answer (and report): the count's word does
+/// not lie inside the packet, the count is not below part.below, or the total passes
+/// 65535. Either direction; stores nothing.
+[[gnu::always_inline]] inline int countedPartLength(const CountedPart& part, const uint8_t* bytes, int length)
+{
+    if (length < part.wordEnd)
+        return packetRules::ASK_THE_WALK;
+    uint32_t word;
+    std::memcpy(&word, bytes + part.wordEnd - 4, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = byteSwapped(word);
+    const uint32_t count = word & part.mask;
+    if (count >= part.below)
+        return packetRules::ASK_THE_WALK;
+    // At most 65534 x 65535 + 65535: no overflow.
+    const uint32_t total = part.fixedSize + count * part.elementSize;
+    return total <= MX_MAX_PACKET_LENGTH ? static_cast<int>(total) : packetRules::ASK_THE_WALK;
 }
 
 /// The catalogue's sender check: whether a packet of the type that arrived on that

@@ -3,7 +3,10 @@
 #include "net_test_support.h"
 
 #include "net/mxtrans.h"
+#include "net/packetCatalogue.h"
 #include "net/socket.h"
+
+#include <utility>
 
 using namespace nettest;
 
@@ -126,16 +129,20 @@ TEST_F(MalformedTest, EachMalformedPacketEndsTheStreamOrIsDropped)
 
 TEST_F(MalformedTest, APacketDroppedInsideAContainerLeavesTheSameLineAndItsNeighboursArrive)
 {
-    for (const MalformedCase& c : malformedCases())
-    {
-        if (c.ends || MxPacket::at(c.bytes.data())->type() == MX_CONTAINER)
-            continue;
-        SCOPED_TRACE(c.name);
-        traceLines.clear();
-        EXPECT_TRUE(survives(container({fixedPacket(1), c.bytes, fixedPacket(2)}), {1, 2}));
-        EXPECT_TRUE(traced(c.line));
-        EXPECT_EQ(traceLines.size(), 1u);
-    }
+    // With the test's fix-up of the counted type and with the catalogue's, which the
+    // game registers (the same layout).
+    for (PacketFixup fixup : {countedFixup, catalogueFixupOf(COUNTED_TYPE)})
+        for (const MalformedCase& c : malformedCases())
+        {
+            if (c.ends || MxPacket::at(c.bytes.data())->type() == MX_CONTAINER)
+                continue;
+            SCOPED_TRACE(c.name);
+            registerPacketFixup(COUNTED_TYPE, fixup);
+            traceLines.clear();
+            EXPECT_TRUE(survives(container({fixedPacket(1), c.bytes, fixedPacket(2)}), {1, 2}));
+            EXPECT_TRUE(traced(c.line));
+            EXPECT_EQ(traceLines.size(), 1u);
+        }
 }
 
 /// The game's own sender check in the test: the counted type from the game server only.
@@ -144,60 +151,67 @@ bool countedFromTheServer(int type, int transceiverId)
     return type != COUNTED_TYPE || transceiverId == GAME_SERVER_ID;
 }
 
-/// Records the packet, then makes its stream the game server's, as a login answer
-/// makes a pending connection a player's.
-void recordAndBecomeTheServer(int id, MuxletStream* stream, MxPacket* p)
+/// The id a stream takes after the first packet handed to recordAndSwitch, as a login
+/// answer makes a pending connection a player's; 0 for none.
+int switchedId = 0;
+void recordAndSwitch(int id, MuxletStream* stream, MxPacket* p)
 {
     recordPacket(id, stream, p);
-    stream->transceiverId = GAME_SERVER_ID;
+    if (switchedId)
+        stream->transceiverId = std::exchange(switchedId, 0);
 }
 
 TEST_F(MalformedTest, InsideAContainerEachPacketMeetsTheSenderCheckWithTheStreamsIdOfTheMoment)
 {
     // The catalogue lets the game server alone send the counted type, and nobody the
-    // fixed one.
+    // fixed one. The container holds a counted, a fixed and a counted packet.
     struct Case
     {
         const char* name;
         PacketSenderCheck check;
         int id;
-        PacketHandler fixedHandler;
+        int switchTo;
         std::vector<int> types; ///< what reaches the handlers, in order
         size_t refusals;
     } cases[] = {
-        {"no check", nullptr, 3, recordPacket, {COUNTED_TYPE, FIXED_TYPE, COUNTED_TYPE}, 0},
-        {"the catalogue's, from a player", mayReceivePacket, 3, recordPacket, {}, 3},
-        {"the catalogue's, from the server", mayReceivePacket, GAME_SERVER_ID, recordPacket,
-         {COUNTED_TYPE, COUNTED_TYPE}, 1},
-        {"the game's own, from a player", countedFromTheServer, 3, recordPacket, {FIXED_TYPE}, 2},
-        {"the game's own, the id changing", countedFromTheServer, 3, recordAndBecomeTheServer,
+        {"no check", nullptr, 3, 0, {COUNTED_TYPE, FIXED_TYPE, COUNTED_TYPE}, 0},
+        {"the catalogue's, from a player", mayReceivePacket, 3, 0, {}, 3},
+        {"the catalogue's, from the server", mayReceivePacket, GAME_SERVER_ID, 0, {COUNTED_TYPE, COUNTED_TYPE}, 1},
+        {"the catalogue's, the server becoming a player", mayReceivePacket, GAME_SERVER_ID, 3, {COUNTED_TYPE}, 2},
+        {"the game's own, from a player", countedFromTheServer, 3, 0, {FIXED_TYPE}, 2},
+        {"the game's own, a player becoming the server", countedFromTheServer, 3, GAME_SERVER_ID,
          {FIXED_TYPE, COUNTED_TYPE}, 1},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        setPacketSenderCheck(c.check);
-        registerPacketHandler(FIXED_TYPE, c.fixedHandler);
-        Socket raw;
-        MuxletStream* server = acceptRaw(raw, "mxlocal,*:7400,c");
-        ASSERT_NE(server, nullptr);
-        server->transceiverId = c.id;
-        received.clear();
-        traceLines.clear();
-        Bytes bytes = container({countedPacket(2, 2), fixedPacket(1), countedPacket(1, 1)});
-        raw.write(bytes.data(), static_cast<int>(bytes.size()), 1);
-        server->readPacket(1);
-        server->readPacket(1);
-        std::vector<int> types;
-        for (const Received& r : received)
-            types.push_back(r.type);
-        EXPECT_EQ(types, c.types);
-        EXPECT_EQ(traceLines.size(), c.refusals);
-        for (const std::string& line : traceLines)
-            EXPECT_NE(line.find("refused: that peer may not send it"), std::string::npos) << line;
-        closePending(-1);
-    }
+    for (PacketFixup fixup : {countedFixup, catalogueFixupOf(COUNTED_TYPE)})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            setPacketSenderCheck(c.check);
+            registerPacketFixup(COUNTED_TYPE, fixup);
+            registerPacketHandler(FIXED_TYPE, recordAndSwitch);
+            registerPacketHandler(COUNTED_TYPE, recordAndSwitch);
+            Socket raw;
+            MuxletStream* server = acceptRaw(raw, "mxlocal,*:7400,c");
+            ASSERT_NE(server, nullptr);
+            server->transceiverId = c.id;
+            switchedId = c.switchTo;
+            received.clear();
+            traceLines.clear();
+            Bytes bytes = container({countedPacket(2, 2), fixedPacket(1), countedPacket(1, 1)});
+            raw.write(bytes.data(), static_cast<int>(bytes.size()), 1);
+            server->readPacket(1);
+            server->readPacket(1);
+            std::vector<int> types;
+            for (const Received& r : received)
+                types.push_back(r.type);
+            EXPECT_EQ(types, c.types);
+            EXPECT_EQ(traceLines.size(), c.refusals);
+            for (const std::string& line : traceLines)
+                EXPECT_NE(line.find("refused: that peer may not send it"), std::string::npos) << line;
+            closePending(-1);
+        }
     setPacketSenderCheck(nullptr);
+    switchedId = 0;
 }
 
 TEST_F(MalformedTest, VersionPolicyDropsOrEndsAsRegistered)

@@ -3,6 +3,8 @@
 /// the stream, and containers never exceed their 16-bit length.
 #include "net_test_support.h"
 
+#include "net/packetCatalogue.h"
+
 #include <algorithm>
 #include <string>
 
@@ -102,6 +104,51 @@ TEST_F(MuxletWriteTest, PacketTooLargeForAContainerEndsTheStream)
     EXPECT_EQ(client->writePacket(MxPacket::at(b.data())), 0);
     ASSERT_EQ(terminated.size(), 1u);
     EXPECT_TRUE(traced("write buffer overflow"));
+}
+
+TEST_F(MuxletWriteTest, EachWriteAnswersAsTheCatalogsFixupDoes)
+{
+    // The game registers the catalogue's fix-up for the counted type (the test's layout):
+    // a write sends the length the counts call for, or refuses the packet and the stream
+    // goes on.
+    registerPacketFixup(COUNTED_TYPE, catalogueFixupOf(COUNTED_TYPE));
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        int values;
+        int headerLength;
+    } cases[] = {
+        {"length from the count", 3, 5, -1}, {"no values", 0, 0, 10},
+        {"count left unset", -1, 1, 12},     {"negative count", -5, 1, 12},
+        {"too many for a packet", 40000, 1, 12}, {"header cutting the count", 3, 3, 8},
+        {"a long packet", 100, 100, -1},
+    };
+    std::vector<int> sent;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> b = countedPacket(c.count, c.values, c.headerLength);
+        std::vector<uint8_t> copy = b;
+        const int expected = catalogueFixup(MxPacket::at(copy.data()), 1);
+        EXPECT_EQ(client->writePacket(MxPacket::at(b.data())), expected >= 0 ? 1 : 0);
+        if (expected >= 0)
+        {
+            EXPECT_EQ(MxPacket::at(b.data())->length(), expected);
+            sent.push_back(expected);
+        }
+    }
+    EXPECT_EQ(sent.size(), 3u);
+    ASSERT_EQ(client->flush(), 1);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            client->flush();
+            server->readPacket(1);
+        },
+        [&] { return received.size() == sent.size(); }));
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(static_cast<int>(received[i].bytes.size()), sent[i]);
+    EXPECT_TRUE(terminated.empty());
 }
 
 TEST_F(MuxletWriteTest, ContainersStayWithinSixteenBits)

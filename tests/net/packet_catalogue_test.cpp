@@ -339,12 +339,13 @@ TEST_F(PacketCatalogueTest, TheStreamsQuickCheckPassesExactlyWhatTheFullCheckPas
 
 TEST_F(PacketCatalogueTest, EachTypesOwnFixupAnswersAndWritesAsTheCatalogueDoes)
 {
-    // The fix-up the game registers for a type against the catalogue's, both ways, on
+    // The fix-up the game registers for a type (and the streams' inline answer for a
+    // type of one counted part) against the catalogue's, both ways, on
     // copies of one packet: counts of zero, all ones (unset, negative) and random bytes,
     // at lengths that cut the count fields, hold them or pass 65535 with the counts.
     std::mt19937 rng(95);
     std::vector<uint8_t> own(size_t(MX_MAX_PACKET_LENGTH) + 256), theirs(own.size());
-    int answered = 0, refused = 0;
+    int answered = 0, refused = 0, inlineAnswered = 0;
     for (const PacketLayout* const* s = allPacketLayouts(); *s; ++s)
     {
         const PacketLayout& layout = **s;
@@ -373,6 +374,16 @@ TEST_F(PacketCatalogueTest, EachTypesOwnFixupAnswersAndWritesAsTheCatalogueDoes)
                     const int before = assertReportCount;
                     SCOPED_TRACE(::testing::Message() << "type " << layout.type << " length " << length << " fill "
                                                       << fill << " direction " << direction);
+                    // The streams' inline answer, where it gives one, is the fix-up's.
+                    if (CountedPart part; oneCountedPart(packetRules::lengths[size_t(layout.type)], part))
+                    {
+                        const int inlineAnswer = countedPartLength(part, p->bytes(), p->length());
+                        if (inlineAnswer != packetRules::ASK_THE_WALK)
+                        {
+                            EXPECT_EQ(inlineAnswer, expected);
+                            ++inlineAnswered;
+                        }
+                    }
                     EXPECT_EQ(fixup(p, direction), expected);
                     EXPECT_TRUE(std::equal(own.begin(), own.begin() + 256, theirs.begin()));
                     EXPECT_EQ(traceLines, expectedTrace);
@@ -382,6 +393,7 @@ TEST_F(PacketCatalogueTest, EachTypesOwnFixupAnswersAndWritesAsTheCatalogueDoes)
     }
     EXPECT_GT(answered, 100);
     EXPECT_GT(refused, 100);
+    EXPECT_GT(inlineAnswered, 50);
 }
 
 TEST_F(PacketCatalogueTest, APacketLongerThanItsLengthFieldIsRefusedBySender)
