@@ -167,7 +167,10 @@ MenuGump* MenuGump::childOf(int index) const
 void MenuGump::layout()
 {
     const bool v = vertical();
-    marginLeft = marginRight = (menuFlags & MF_COMPACT) ? SIDE_MARGIN_COMPACT : v ? SIDE_MARGIN_VERTICAL : SIDE_MARGIN_HORIZONTAL;
+    marginLeft = marginRight = sideMargins >= 0       ? sideMargins
+                               : (menuFlags & MF_COMPACT) ? SIDE_MARGIN_COMPACT
+                               : v                        ? SIDE_MARGIN_VERTICAL
+                                                          : SIDE_MARGIN_HORIZONTAL;
     marginTop = marginBottom = 1;
     int markW = 0, markH = 0;
     measureText(SUBMENU_MARK, markW, markH, textContext);

@@ -114,6 +114,9 @@ public:
     void traceItems();
 
     bool growing = false;
+    /// When not negative, the side margins of every item instead of those the menu's
+    /// kind gives: a grid of narrow menus keeps its labels readable with it.
+    float sideMargins = -1;
     float marginLeft = 0, marginRight = 0, marginTop = 1, marginBottom = 1;
     int highlighted = -1;
     float itemHeights[MAX_MENU_ITEMS] = {};

@@ -13,6 +13,7 @@
 #include "core/state.h"
 #include "core/trace.h"
 #include "core/xlat.h"
+#include "display/Screen.h"
 #include "net/Player.h"
 #include "pieces/deck.h"
 #include "ui/MenuGump.h"
@@ -59,22 +60,34 @@ bool isOverviewCandidate(int typeNum)
 /// menu holds, so that both halves stay short.
 void splitName(const std::string& name, std::string& first, std::string& second)
 {
-    constexpr size_t LINE_CHARS = 10;
+    constexpr size_t LINE_CHARS = 8, SEARCH_CHARS = 10;
     first = name;
     second.clear();
     if (name.size() <= LINE_CHARS)
         return;
-    const size_t cut = name.find_last_of(" -", LINE_CHARS);
+    size_t cut = name.find_last_of(" -", SEARCH_CHARS);
     if (cut == std::string::npos || cut == 0)
+        cut = name.find_first_of(" -", 1);
+    if (cut == std::string::npos || cut + 1 >= name.size())
         return;
     first = name.substr(0, name[cut] == '-' ? cut + 1 : cut);
     second = name.substr(cut + 1);
 }
 
+/// A cell of the overview: a plain menu, so that no frame reaches past the cell and
+/// a heading stands inside its own row, with narrow side margins for the names.
+MenuGump* pushCellMenu()
+{
+    MenuGump* menu = pushMenu(0);
+    if (menu)
+        menu->sideMargins = TECH_SIDE_MARGIN;
+    return menu;
+}
+
 /// One small menu of the overview for the entry.
 MenuGump* buildEntryMenu(const TypeMenuEntry& e)
 {
-    MenuGump* menu = pushFancyMenu();
+    MenuGump* menu = pushCellMenu();
     if (!menu)
         return nullptr;
     const bool held = e.affordable;
@@ -96,7 +109,7 @@ MenuGump* buildEntryMenu(const TypeMenuEntry& e)
 
 MenuGump* buildThemeMenu(int theme)
 {
-    MenuGump* menu = pushFancyMenu();
+    MenuGump* menu = pushCellMenu();
     if (!menu)
         return nullptr;
     const int help = keepCommandText("themeHelp");
@@ -213,28 +226,41 @@ void showTechnologyMenu()
         }
     std::stable_sort(entries.begin(), entries.end());
 
+    // Built first: the columns follow the widest heading and the longest row.
+    std::vector<std::pair<MenuGump*, int>> built; // menu, row
+    float headingWidth = 0;
+    for (int theme = 0; theme < 4; ++theme)
+        if (MenuGump* m = buildThemeMenu(theme))
+        {
+            built.emplace_back(m, technologyRow(theme));
+            headingWidth = std::max(headingWidth, m->totalWidth);
+        }
+    int typesInRow[4] = {};
+    for (const TypeMenuEntry& e : entries)
+        if (const int theme = getType(e.type)->theme; theme >= themeWIND && theme < themeNONE)
+            if (MenuGump* m = buildEntryMenu(e))
+            {
+                built.emplace_back(m, technologyRow(theme));
+                ++typesInRow[technologyRow(theme)];
+            }
+    const TechnologyColumns columns =
+        technologyColumns(*std::max_element(std::begin(typesInRow), std::end(typesInRow)), headingWidth);
+
     float nextX[4];
-    std::fill(std::begin(nextX), std::end(nextX), TECH_FIRST_X);
+    std::fill(std::begin(nextX), std::end(nextX), columns.left);
+    bool headed[4] = {};
     std::vector<MenuGump*> menus;
-    auto placeInRow = [&](MenuGump* menu, int theme) {
-        if (!menu)
-            return;
-        const int row = technologyRow(theme);
-        menu->setMenuSize(TECH_MENU_WIDTH, TECH_MENU_HEIGHT);
+    for (auto [menu, row] : built)
+    {
+        const float w = headed[row] ? columns.width : columns.headingWidth;
+        headed[row] = true;
+        menu->setMenuSize(w, TECH_MENU_HEIGHT);
         menu->place(nextX[row], TECH_ROW_TOP + TECH_ROW_PITCH * row, rootGump, PLACE_NO_CLAMP);
         // A transient menu closes the transient ones placed before it: the overview's
         // menus become transient together once all are placed.
         menu->flags &= ~(GF_SHOWN | GF_TRANSIENT);
-        nextX[row] += TECH_MENU_WIDTH + TECH_GAP;
+        nextX[row] += w + TECH_GAP;
         menus.push_back(menu);
-    };
-    for (int theme = 0; theme < 4; ++theme)
-        placeInRow(buildThemeMenu(theme), theme);
-    for (const TypeMenuEntry& e : entries)
-    {
-        const int theme = getType(e.type)->theme;
-        if (theme >= themeWIND && theme < themeNONE)
-            placeInRow(buildEntryMenu(e), theme);
     }
     // Placed first, shown together.
     for (MenuGump* m : menus)
@@ -244,6 +270,16 @@ void showTechnologyMenu()
     }
     // The help of a type opened from here comes back to the overview at its end.
     setHelpReturn(cmdShowTechnology, nullptr);
+}
+
+TechnologyColumns technologyColumns(int mostTypesInRow, float headingWidth)
+{
+    const float n = float(std::max(mostTypesInRow, 1));
+    const float heading = std::max(TECH_MENU_WIDTH, headingWidth);
+    if (TECH_FIRST_X + heading + n * (TECH_MENU_WIDTH + TECH_GAP) <= float(SCREEN_WIDTH))
+        return {TECH_FIRST_X, heading, TECH_MENU_WIDTH};
+    const float room = float(SCREEN_WIDTH) - 2 * TECH_SCREEN_EDGE - heading;
+    return {TECH_SCREEN_EDGE, heading, float(int(room / n - TECH_GAP))};
 }
 
 std::string getConfigValueItem(const char* key, int n)

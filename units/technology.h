@@ -55,6 +55,21 @@ inline constexpr float TECH_MENU_WIDTH = 65.0f * 1.1f;
 inline constexpr float TECH_MENU_HEIGHT = 60.0f + 46.0f;
 inline constexpr float TECH_ROW_TOP = 20.0f, TECH_ROW_PITCH = 110.0f;
 inline constexpr float TECH_FIRST_X = 31.0f, TECH_GAP = 2.0f;
+/// Side margins of the overview's cells, and the least distance of a row squeezed to
+/// fit the screen from either side of it.
+inline constexpr float TECH_SIDE_MARGIN = 3.0f, TECH_SCREEN_EDGE = 2.0f;
+
+/// The overview's first column, the width of the headings' column and that of every
+/// other cell.
+struct TechnologyColumns
+{
+    float left, headingWidth, width;
+};
+/// The standard columns when a heading as wide as the widest one and the longest row of
+/// types fit the screen; otherwise the types' cells grow narrower, evenly, and the rows
+/// start nearer the edge, so that every row ends on the screen.
+TechnologyColumns technologyColumns(int mostTypesInRow, float headingWidth);
+
 /// The overview's row of a theme: sun, wind, rain, thunder from the top.
 inline int technologyRow(int theme)
 {

@@ -5,6 +5,7 @@
 
 #include "core/ConfigInterface.h"
 #include "core/config.h"
+#include "display/Screen.h"
 #include "ui/MenuGump.h"
 #include "ui/TellGump.h"
 #include "ui/ui.h"
@@ -143,7 +144,6 @@ TEST_F(TechnologyTest, TheOverviewLaysOutFourRowsOfSmallMenusByTheme)
         if (auto* m = dynamic_cast<const MenuGump*>(g); m && (m->flags & GF_SHOWN))
         {
             ++count;
-            EXPECT_FLOAT_EQ(m->width, TECH_MENU_WIDTH);
             const float row = (m->y - TECH_ROW_TOP) / TECH_ROW_PITCH;
             EXPECT_FLOAT_EQ(row, float(int(row))) << m->y;
             rows[int(row)].push_back(m);
@@ -158,17 +158,21 @@ TEST_F(TechnologyTest, TheOverviewLaysOutFourRowsOfSmallMenusByTheme)
     }
     EXPECT_EQ(count, 4 + candidates);
     ASSERT_EQ(rows.size(), 4u);
+    float firstColumn = -1;
     for (auto& [row, menus] : rows)
     {
         SCOPED_TRACE(row);
         EXPECT_EQ(int(menus.size()), 1 + perRow[row]) << "the theme's header and its types";
-        std::vector<float> xs;
-        for (const MenuGump* m : menus)
-            xs.push_back(m->x);
-        std::sort(xs.begin(), xs.end());
-        EXPECT_FLOAT_EQ(xs.front(), TECH_FIRST_X);
-        for (size_t i = 1; i < xs.size(); ++i)
-            EXPECT_FLOAT_EQ(xs[i] - xs[i - 1], TECH_MENU_WIDTH + TECH_GAP);
+        std::vector<const MenuGump*> byX(menus.begin(), menus.end());
+        std::sort(byX.begin(), byX.end(), [](const MenuGump* a, const MenuGump* b) { return a->x < b->x; });
+        if (firstColumn < 0)
+            firstColumn = byX.front()->x;
+        EXPECT_EQ(byX.front()->x, firstColumn) << "every row starts in one column";
+        for (size_t i = 1; i < byX.size(); ++i)
+        {
+            EXPECT_FLOAT_EQ(byX[i]->x - byX[i - 1]->x, byX[i - 1]->width + TECH_GAP);
+            EXPECT_EQ(byX[i]->width, byX[1]->width) << "the types' cells are alike";
+        }
     }
     EXPECT_EQ(technologyRow(themeSUN), 0);
     EXPECT_EQ(technologyRow(themeWIND), 1);
@@ -190,6 +194,66 @@ TEST_F(TechnologyTest, TheOverviewLaysOutFourRowsOfSmallMenusByTheme)
             }
     EXPECT_EQ(pictures, candidates);
     EXPECT_EQ(enabledPictures, 1);
+}
+
+TEST_F(TechnologyTest, TheOverviewStandsOnTheScreenInCellsThatHoldTheirTextAndNeverOverlap)
+{
+    showTechnologyMenu();
+    struct Cell
+    {
+        float left, top, right, bottom;
+    };
+    std::vector<Cell> cells;
+    for (Gump* g = rootGump->child; g; g = g->next)
+        if (auto* m = dynamic_cast<const MenuGump*>(g); m && (m->flags & GF_SHOWN))
+        {
+            // A frame around a menu is part of what the cell covers.
+            Cell c{m->x, m->y, m->x + m->width, m->y + m->height};
+            if (const Gump* f = m->titleFrame)
+                c = {m->x + f->x, m->y + f->y, m->x + f->x + f->width, m->y + f->y + f->height};
+            SCOPED_TRACE(::testing::Message() << "cell at " << c.left << ", " << c.top);
+            EXPECT_GE(c.left, 0);
+            EXPECT_GE(c.top, 0);
+            EXPECT_LE(c.right, float(SCREEN_WIDTH));
+            EXPECT_LE(c.bottom, float(SCREEN_HEIGHT));
+            // Every heading, picture and name line fits the cell, none clipped.
+            EXPECT_LE(m->totalWidth, m->width);
+            EXPECT_LE(m->totalHeight, m->height);
+            cells.push_back(c);
+        }
+    ASSERT_GT(cells.size(), 4u);
+    for (size_t i = 0; i < cells.size(); ++i)
+        for (size_t j = i + 1; j < cells.size(); ++j)
+        {
+            const Cell &a = cells[i], &b = cells[j];
+            EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                << "cells at " << a.left << ", " << a.top << " and " << b.left << ", " << b.top << " overlap";
+        }
+}
+
+TEST(TechnologyColumns, RowsThatFitKeepTheStandardColumnsAndLongerOnesAreSqueezedOntoTheScreen)
+{
+    struct Case
+    {
+        int types;
+        float heading;
+    };
+    for (const Case& c : {Case{4, 40}, Case{7, 60}, Case{7, 80}, Case{8, 75}, Case{12, 75}})
+    {
+        SCOPED_TRACE(c.types);
+        const TechnologyColumns col = technologyColumns(c.types, c.heading);
+        EXPECT_EQ(col.headingWidth, std::max(c.heading, TECH_MENU_WIDTH));
+        const float right = col.left + col.headingWidth + float(c.types) * (col.width + TECH_GAP);
+        EXPECT_LE(right, float(SCREEN_WIDTH));
+        EXPECT_GE(col.left, 0);
+        if (TECH_FIRST_X + col.headingWidth + float(c.types) * (TECH_MENU_WIDTH + TECH_GAP) <= float(SCREEN_WIDTH))
+        {
+            EXPECT_EQ(col.left, TECH_FIRST_X);
+            EXPECT_EQ(col.width, TECH_MENU_WIDTH);
+        }
+        else
+            EXPECT_GT(right, float(SCREEN_WIDTH) - 2 * TECH_SCREEN_EDGE - float(c.types) - 1) << "no room wasted";
+    }
 }
 
 } // namespace
