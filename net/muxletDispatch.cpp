@@ -135,15 +135,12 @@ void MuxletStream::dispatchContainer(MxPacket* container)
         muxletLog("[%p] %02d: buffered packet disp type=%d len=%d", this, transceiverId, inner->type(), length);
         // Most packets are of a type above the stream's own with a handler and no
         // version policy, pass every check and go to their handler at once: this path
-        // does for them what dispatchInner does, in the same order (the tiling has shown
-        // their lengths to be at least a header), while nothing is captured and the
-        // sender check is none or the catalogue's. Any other packet, and every packet
-        // while a latency profile holds them back, goes there.
+        // does for them what dispatchInner does, in the same order, while nothing is
+        // captured and the sender check is none or the catalogue's. Any other packet,
+        // and every packet while a latency profile holds them back, goes there.
         const PacketEntry& entry = packetTables::entryOf(inner);
         if (entry.handled && !latencyProfile && !isPacketCaptureOn() && !packetTables::ownSenderCheck &&
-            (entry.fixedLength == length || entry.fixedLength == MX_VARIABLE_LENGTH) &&
-            (!entry.fixup || (entry.countedInline ? countedPartLength(entry.counted, inner->bytes(), length)
-                                                  : entry.fixup(inner, 0)) == inner->length()))
+            packetPassesQuietly(entry, inner))
         {
             lastDataTime = now;
             if (packetTables::senderCheck && !sendersInclude(entry.senders, transceiverId))

@@ -136,11 +136,10 @@ void freePacket(MxPacket* packet);
 /// handler for types above 9, its fixed length, and a length that agrees with its own
 /// count fields. Each refusal writes one trace line.
 int validatePacket(MxPacket* packet);
-/// validatePacket with the checks of a packet that passes inline, for the streams'
-/// dispatch of every packet; a packet that fails one goes through validatePacket for
-/// its trace line.
 /// The checks of a packet that passes, given its type's entry: true when the packet
 /// passes them all, false when validatePacket must answer (and write its trace line).
+/// A fix-up that countedPartLength stands for is not called: where that does not
+/// answer, the packet is left to validatePacket and so to the fix-up itself.
 [[gnu::always_inline]] inline bool packetPassesQuietly(const PacketEntry& entry, MxPacket* packet)
 {
     // Type 0 and the events 1 and 2 never arrive: stream types that may be sent are
@@ -150,9 +149,15 @@ int validatePacket(MxPacket* packet);
     if (!entry.mayArrive || length < MX_HEADER_SIZE ||
         (entry.fixedLength != MX_VARIABLE_LENGTH && entry.fixedLength != length))
         return false;
-    return !entry.fixup || packet->type() == MX_CONTAINER || entry.fixup(packet, 0) == length;
+    if (!entry.fixup || packet->type() == MX_CONTAINER)
+        return true;
+    return (entry.countedInline ? countedPartLength(entry.counted, packet->bytes(), length)
+                                : entry.fixup(packet, 0)) == length;
 }
 
+/// validatePacket with the checks of a packet that passes inline, for the streams'
+/// dispatch of every packet; a packet that fails one goes through validatePacket for
+/// its trace line.
 [[gnu::always_inline]] inline int packetPasses(MxPacket* packet)
 {
     return packetPassesQuietly(packetTables::entryOf(packet), packet) ? 1 : validatePacket(packet);
