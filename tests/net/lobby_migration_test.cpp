@@ -212,7 +212,9 @@ TEST_F(LobbyMigrationTest, OfTwoMachinesSearchingAtOnceOnlyTheLowerQueryIdLaunch
     Peer& lower = idA < idB ? a : b;
     Peer& higher = idA < idB ? b : a;
 
-    ASSERT_NE(lower.waitFor("STATE S_META_LAUNCH_SERVER", 15000), "");
+    // The search runs its full length first: under the sanitizers and a loaded machine
+    // that takes well over 10 s.
+    ASSERT_NE(lower.waitFor("STATE S_META_LAUNCH_SERVER", 30000), "");
     ASSERT_NE(lower.waitFor("STATE S_META_AWAITING_LAUNCH_SERVER"), "");
     ASSERT_TRUE(waitForLine(lower.home / "launched.txt", "lan")) << "the program ran with the one argument";
     // The higher id heard the lower one's queries until it launched: 12 s after the
